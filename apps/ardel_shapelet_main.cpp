@@ -1,0 +1,4 @@
+#include "apps/driver.h"
+#include "search_bound/bounded_search.h"
+
+int main(int argc, char** argv) { return ardel::run_driver(argc, argv, ardel::make_bounded_search); }

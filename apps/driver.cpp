@@ -1,0 +1,71 @@
+#include "apps/driver.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <vector>
+
+#include "apps/arguments.h"
+#include "core/fatal.h"
+#include "core/run_clock.h"
+#include "core/training_reader.h"
+#include "tree/build_node.h"
+
+namespace ardel {
+namespace {
+
+std::vector<Series> read_series(const Arguments& arguments, RunParameters& parameters) {
+  std::error_code error;
+  const bool is_directory = std::filesystem::is_directory(arguments.train_file, error);
+  std::ifstream in;
+  if (!is_directory) in.open(arguments.train_file);
+  if (is_directory || !in) fatal_after_key("ERROR : File not Found!!!\n\n");
+  ReadResult result = read_training_file(in, arguments.series_count, arguments.class_count,
+                                         arguments.train_file, parameters);
+  if (!result.error.empty()) fatal(result.error);
+  return std::move(result.series);
+}
+
+int run(int argc, const char* const* argv, SearchStep search_step) {
+  Arguments arguments;
+  const std::string problem = read_arguments(argc, argv, arguments);
+  if (!problem.empty()) fatal(problem);
+
+  RunParameters parameters;
+  std::vector<Series> series = read_series(arguments, parameters);
+  const double t1 = elapsed_milliseconds();
+  parameters.min_length = 10;
+  parameters.max_length = parameters.longest_length;
+  parameters.step = 10;
+  if (arguments.has_max_length) parameters.max_length = arguments.max_length;
+  if (arguments.has_min_length) parameters.min_length = arguments.min_length;
+  if (arguments.has_step) parameters.step = arguments.step;
+  std::printf("maxlen %d minLen %d\n", parameters.longest_length, parameters.shortest_length);
+
+  TreeFile tree;
+  create_tree_file(tree, arguments.train_file + "_tree");
+  std::vector<Series*> pointers;
+  pointers.reserve(series.size());
+  for (Series& s : series) pointers.push_back(&s);
+  TreeBuild build{parameters, tree, search_step};
+  build_node(build, pointers.data(), arguments.series_count, arguments.class_count, 1);
+  tree.out.close();
+  if (tree.out.fail()) fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
+
+  const double t2 = elapsed_milliseconds();
+  std::printf("Total Execution Time : %lf\n\n", (t2 - t1) / 1000);
+  return 0;
+}
+
+}  // namespace
+
+int run_driver(int argc, const char* const* argv, SearchStep search_step) {
+  try {
+    return run(argc, argv, search_step);
+  } catch (const std::bad_alloc&) {
+    fatal("ERROR!!! Memory can't be allocated for the training series or the tree\n");
+  }
+}
+
+}  // namespace ardel

@@ -1,0 +1,89 @@
+#include "core/distance_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/fatal.h"
+
+namespace ardel {
+
+double class_entropy(const int32_t* counts, int32_t class_count, double total) {
+  double entropy = 0.0;
+  for (int32_t c = 0; c < class_count; ++c) {
+    const double p = counts[c] / total;
+    if (p > 0) entropy = entropy - std::log(p) * p;
+  }
+  return entropy;
+}
+
+DistanceLine::DistanceLine(int32_t capacity_in, int32_t class_count_in,
+                           const int32_t* class_totals_in)
+    : capacity(capacity_in), count(0), class_count(class_count_in), split_distance(-1.0),
+      split_position(-1) {
+  entries.resize(static_cast<size_t>(capacity));
+  left_counts.resize(static_cast<size_t>(class_count));
+  right_counts.resize(static_cast<size_t>(class_count));
+  class_totals.assign(class_totals_in, class_totals_in + class_count);
+  entropy = class_entropy(class_totals.data(), class_count, static_cast<double>(capacity));
+  std::printf("entropy is : %lf\n\n", entropy);
+}
+
+void copy_from(DistanceLine& target, const DistanceLine& source) {
+  target.series_index = source.series_index;
+  target.start = source.start;
+  target.length = source.length;
+  target.capacity = source.capacity;
+  target.count = source.count;
+  target.split_position = source.split_position;
+  target.split_distance = source.split_distance;
+  target.class_count = source.class_count;
+  target.gain = source.gain;
+  target.gap = source.gap;
+  const auto entry_count = static_cast<size_t>(source.capacity);
+  const auto class_count = static_cast<size_t>(source.class_count);
+  if (target.entries.size() < entry_count) target.entries.resize(entry_count);
+  std::copy_n(source.entries.begin(), entry_count, target.entries.begin());
+  if (target.left_counts.size() < class_count) target.left_counts.resize(class_count);
+  if (target.right_counts.size() < class_count) target.right_counts.resize(class_count);
+  if (target.class_totals.size() < class_count) target.class_totals.resize(class_count);
+  std::copy_n(source.left_counts.begin(), class_count, target.left_counts.begin());
+  std::copy_n(source.right_counts.begin(), class_count, target.right_counts.begin());
+  std::copy_n(source.class_totals.begin(), class_count, target.class_totals.begin());
+  target.entropy = class_entropy(target.class_totals.data(), target.class_count,
+                                 static_cast<double>(target.capacity));
+}
+
+void reset(DistanceLine& line, int32_t series_index, int32_t start, int32_t length) {
+  line.series_index = series_index;
+  line.start = start;
+  line.length = length;
+  line.split_distance = -1.0;
+  line.left_size = 0.0;
+  line.right_size = 0.0;
+  line.split_position = -1;
+  line.count = 0;
+  std::fill_n(line.entries.begin(), line.capacity, DistanceLineEntry{});
+  std::fill_n(line.left_counts.begin(), line.class_count, 0);
+  std::fill_n(line.right_counts.begin(), line.class_count, 0);
+  line.gain = 0.0;
+  line.gap = 0.0;
+}
+
+void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& entry) {
+  if (line.count == line.capacity) fatal("ERROR!!! line is full.\n");
+  // Strictly greater: an entry of equal distance goes after those already in the line.
+  int32_t i = 0;
+  while (i < line.count && !(line.entries[i].distance > entry.distance)) ++i;
+  for (int32_t k = line.count; k > i; --k) line.entries[k] = line.entries[k - 1];
+  line.entries[i] = entry;
+  line.right_counts[entry.class_index] += 1;
+  line.right_size += 1.0;
+  if (order_index == line.count) {
+    line.count += 1;
+  } else {
+    std::printf("ERROR!!! insertion order missmatch\n");
+  }
+}
+
+}  // namespace ardel

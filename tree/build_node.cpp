@@ -1,0 +1,111 @@
+#include "tree/build_node.h"
+
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "core/fatal.h"
+#include "core/run_clock.h"
+#include "core/split_scoring.h"
+
+namespace ardel {
+namespace {
+
+void print_node_report(const DistanceLine& best, const NodeCounters& counters, double start_time,
+                       double end_time) {
+  std::printf("Shpelet ID : %d , Start Position : %d , Shapelet Length : %d\n\n", best.series_index,
+              best.start, best.length);
+  std::printf(
+      "Split informationGain : %lf , split position %d , split distance %lf and the separation "
+      "gap %lf\n\n",
+      best.gain, best.split_position, best.split_distance, best.gap);
+  std::printf("Total candidates : %lld , ", static_cast<long long>(counters.total_candidates));
+  std::printf("Number of Pruned candidates : %lld\n\n",
+              static_cast<long long>(counters.pruned_candidates));
+  std::printf("Time for current shapelet : %lf seconds and Bound Computation Time %lf\n\n\n",
+              (end_time - start_time) / 1000.0, counters.bound_time);
+  std::printf("Bhool Count %lld\n\n\n", static_cast<long long>(counters.bound_violations));
+}
+
+// The most frequent label class among the node's series, the smallest on a tie.
+int32_t majority_label(Series* const* series, int32_t series_count) {
+  std::vector<int64_t> votes;
+  for (int32_t k = 0; k < series_count; ++k) {
+    const auto label = static_cast<size_t>(series[k]->label_class);
+    if (votes.size() <= label) votes.resize(label + 1, 0);
+    votes[label] += 1;
+  }
+  int32_t best = 0;
+  for (size_t label = 1; label < votes.size(); ++label)
+    if (votes[label] > votes[static_cast<size_t>(best)]) best = static_cast<int32_t>(label);
+  return best;
+}
+
+// Writes a leaf for one side of the split or grows it as child `child_number`.
+void grow_side(TreeBuild& build, Series* const* series, const DistanceLine& best, int32_t first,
+               int32_t size, double side_entropy, int32_t label_entry,
+               std::vector<int32_t>& present, int64_t child_number) {
+  if (side_entropy == 0.0) {
+    const int32_t label = series[best.entries[label_entry].series_index]->label_class;
+    append_leaf_record(build.tree, child_number, label);
+    return;
+  }
+  // The child's series in distance line order.
+  std::vector<Series*> side(static_cast<size_t>(size));
+  for (int32_t e = 0; e < size; ++e) side[e] = series[best.entries[first + e].series_index];
+  std::fill(present.begin(), present.end(), 0);
+  for (Series* s : side) present[s->class_index] = 1;
+  // Present classes become 0..k-1 in the order of their old indices; n never exceeds the
+  // old index j, so a series already renumbered is never matched again.
+  int32_t n = 0;
+  for (int32_t j = 0; j < static_cast<int32_t>(present.size()); ++j) {
+    if (present[j] == 0) continue;
+    for (Series* s : side)
+      if (s->class_index == j) s->class_index = n;
+    n += 1;
+  }
+  build_node(build, side.data(), size, n, child_number);
+}
+
+}  // namespace
+
+int build_node(TreeBuild& build, Series* const* series, int32_t series_count,
+               int32_t class_count, int64_t node_number) {
+  const double start_time = elapsed_milliseconds();
+  std::vector<int32_t> class_counts(static_cast<size_t>(class_count), 0);
+  for (int32_t k = 0; k < series_count; ++k) class_counts[series[k]->class_index] += 1;
+
+  DistanceLine working(series_count, class_count, class_counts.data());
+  DistanceLine best;
+  NodeCounters counters;
+  const std::unique_ptr<NodeSearch> search =
+      build.search_step(NodeSearchInput{series, series_count, build.parameters});
+  search->search(working, best, counters);
+  const double end_time = elapsed_milliseconds();
+
+  // A best line that no candidate was copied into names no shapelet: the node is a leaf.
+  if (best.count == -1) {
+    const int32_t label = majority_label(series, series_count);
+    std::printf("No split found for node %lld: leaf of class %d\n\n",
+                static_cast<long long>(node_number), label);
+    append_leaf_record(build.tree, node_number, label);
+    return 1;
+  }
+  if (node_number > (std::numeric_limits<int64_t>::max() - 1) / 2) {
+    fatal("ERROR!!! the tree is too deep: the children of node " + std::to_string(node_number) +
+          " would need node numbers beyond the 64-bit range\n");
+  }
+
+  print_node_report(best, counters, start_time, end_time);
+  append_node_record(build.tree, node_number, best, series);
+  recompute_at_split(best);
+
+  const int32_t split = best.split_position;
+  std::vector<int32_t>& present = class_counts;  // reused as the presence flags of a side
+  grow_side(build, series, best, 0, split + 1, best.left_entropy, split, present, 2 * node_number);
+  grow_side(build, series, best, split + 1, series_count - split - 1, best.right_entropy,
+            split + 1, present, 2 * node_number + 1);
+  return 1;
+}
+
+}  // namespace ardel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/distance_line.h"
+#include "core/run_parameters.h"
+#include "core/series.h"
+
+namespace ardel {
+
+// Counted by the search and printed in the node report; zeroed at every node.
+struct NodeCounters {
+  int64_t total_candidates = 0;
+  int64_t pruned_candidates = 0;
+  int64_t bound_violations = 0;
+  double bound_time = 0.0;  // seconds
+};
+
+// What a node hands to its search step.
+struct NodeSearchInput {
+  Series* const* series;
+  int32_t series_count;
+  const RunParameters& parameters;
+};
+
+// A node's search state, made when the node starts and held until it ends (after its
+// children). `search` leaves the winning candidate in `best`, or leaves `best` fresh
+// when no candidate beats a gain and gap of 0.
+class NodeSearch {
+ public:
+  virtual ~NodeSearch() = default;
+  virtual void search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) = 0;
+};
+
+// The one thing the two programs differ in: how a node's search state is made.
+using SearchStep = std::unique_ptr<NodeSearch> (*)(const NodeSearchInput& input);
+
+}  // namespace ardel

@@ -72,8 +72,8 @@ ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_cou
       if (in.bad()) {
         result.error = "ERROR : cannot read training file " + printable_name(file_name) + "\n";
       } else {
-        result.error = "ERROR : bad training file " + printable_name(file_name) + ": it has " +
-                       std::to_string(i) + " lines, fewer than N = " + std::to_string(count) + "\n";
+        result.error = "ERROR : bad training file " + printable_name(file_name) + ": it ends after " +
+                       std::to_string(i) + " lines, but N is " + std::to_string(count) + "\n";
       }
       return result;
     }

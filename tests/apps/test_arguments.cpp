@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "apps/arguments.h"
+
+namespace ardel {
+namespace {
+
+TEST(Arguments, IntegersFollowTheAtoiRule) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"25", 25}, {"25x", 25}, {"  7", 7}, {"-3", -3}, {"+4", 4}, {"x", 0}, {"", 0},
+      {"3.9", 3}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(read_integer(text), value) << text;
+}
+
+TEST(Arguments, OptionalArgumentsArePositional) {
+  const char* only_max[] = {"p", "f", "10", "2", "30"};
+  Arguments a;
+  EXPECT_EQ(read_arguments(5, only_max, a), "");
+  EXPECT_TRUE(a.has_max_length);
+  EXPECT_FALSE(a.has_min_length);
+  EXPECT_EQ(a.max_length, 30);
+  const char* all[] = {"p", "f", "10", "2", "30", "5", "1", "extra"};
+  Arguments b;
+  EXPECT_EQ(read_arguments(8, all, b), "");
+  EXPECT_EQ(b.min_length, 5);
+  EXPECT_EQ(b.step, 1);
+  // maxln below minln stays legal: the root becomes a leaf.
+  const char* crossed[] = {"p", "f", "10", "2", "3", "5"};
+  Arguments c;
+  EXPECT_EQ(read_arguments(6, crossed, c), "");
+}
+
+}  // namespace
+}  // namespace ardel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ardel::test {
+
+struct RunResult {
+  std::string console;  // standard output
+  int status = -1;      // exit status; -1 when the program did not exit normally
+};
+
+// Runs a program in `folder` with the given arguments, standard input closed, and collects
+// its standard output. No shell is involved.
+RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& folder);
+
+// The console text with every time figure replaced by <T>.
+std::string mask_times(const std::string& console);
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& text);
+
+// A fresh, empty folder for one test, removed when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The shared data folder beside the checkout, or empty: then the caller skips, unless CI=true,
+// where its absence is a failure (the macro below does both).
+std::filesystem::path shared_folder();
+bool running_in_ci();
+
+#define ARDEL_REQUIRE_SHARED()                                                       \
+  do {                                                                               \
+    if (::ardel::test::shared_folder().empty()) {                                    \
+      if (::ardel::test::running_in_ci()) FAIL() << "the shared data folder is missing"; \
+      GTEST_SKIP() << "the shared data folder beside the checkout is absent";        \
+    }                                                                                \
+  } while (0)
+
+inline const std::string kBoundProgram = ARDEL_BOUND_PROGRAM;
+inline const std::string kMatrixProgram = ARDEL_MATRIX_PROGRAM;
+inline const std::vector<std::string> kPrograms = {kBoundProgram, kMatrixProgram};
+
+}  // namespace ardel::test

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/split_scoring.h"
+#include "search_bound/gain_bound.h"
+
+namespace ardel {
+namespace {
+
+// A reference as the pool holds it: a full, scored working line copied into a slot.
+DistanceLine reference_of(const std::vector<double>& distances, const std::vector<int>& classes,
+                          int32_t class_count) {
+  std::vector<int32_t> totals(class_count, 0);
+  for (int c : classes) totals[c] += 1;
+  testing::internal::CaptureStdout();
+  DistanceLine line(static_cast<int32_t>(distances.size()), class_count, totals.data());
+  testing::internal::GetCapturedStdout();
+  reset(line, 0, 0, 4);
+  for (int32_t j = 0; j < static_cast<int32_t>(distances.size()); ++j)
+    insert(line, j, DistanceLineEntry{j, 0, 4, distances[j], classes[j]});
+  find_best_split(line);
+  DistanceLine slot;
+  copy_from(slot, line);
+  slot.stored_gain = line.gain;
+  return slot;
+}
+
+TEST(GainBound, EntriesWithinRMoveToTheSideTheirClassFavours) {
+  const struct {
+    double R;
+    double bound;
+  } cases[] = {{1.5, 0.693147}, {0.0, 0.215762}, {0.5, 0.215762}};
+  for (const auto& c : cases) {
+    DistanceLine slot = reference_of({1, 2, 3, 4}, {0, 1, 0, 1}, 2);
+    const double bound = gain_bound(slot, c.R);
+    EXPECT_NEAR(bound, c.bound, 1e-6) << c.R;
+    EXPECT_EQ(slot.gain, bound);
+    EXPECT_EQ(slot.start, 0);
+    EXPECT_EQ(slot.entries[1].distance, 2.0);
+  }
+  DistanceLine slot = reference_of({1, 2, 3, 4}, {0, 1, 0, 1}, 2);
+  EXPECT_EQ(gain_bound(slot, 1.5), std::log(2.0));
+}
+
+TEST(GainBound, RZeroMovesOnlyEqualDistancesOnTheRight) {
+  // Split point 0 with R = 0: the entry at the same distance (class 0, right side) joins
+  // class 0 on the left, which leaves both sides pure.
+  DistanceLine slot = reference_of({1, 1, 3, 4}, {0, 0, 1, 1}, 2);
+  EXPECT_EQ(gain_bound(slot, 0.0), std::log(2.0));
+}
+
+TEST(GainBound, NoSplitPointGivesZero) {
+  DistanceLine slot = reference_of({1}, {0}, 1);
+  slot.gain = 0.7;
+  EXPECT_EQ(gain_bound(slot, 2.0), 0.0);
+  EXPECT_EQ(slot.gain, 0.0);
+}
+
+TEST(GainBound, BoundIsNeverBelowTheTrueBestGain) {
+  const std::vector<double> distances = {0.1, 0.4, 0.45, 0.9, 1.3, 1.35, 2.0, 2.2};
+  const std::vector<int> classes = {0, 2, 0, 1, 2, 1, 1, 2};
+  for (double R : {0.0, 0.05, 0.3, 1.0, 5.0}) {
+    DistanceLine slot = reference_of(distances, classes, 3);
+    EXPECT_GE(gain_bound(slot, R), slot.stored_gain) << R;
+  }
+}
+
+}  // namespace
+}  // namespace ardel

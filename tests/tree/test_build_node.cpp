@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "search_bound/bounded_search.h"
+#include "tree/build_node.h"
+
+namespace ardel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SmallNode {
+  std::vector<Series> series;
+  std::vector<Series*> pointers;
+  RunParameters parameters;
+  SmallNode() {
+    const std::vector<std::vector<double>> rows = {{0, 0, 9, 0, 0, 1}, {1, 2, 3, 4, 5, 6}};
+    for (int k = 0; k < 2; ++k) series.push_back(make_series(k, 6, rows[k].data()));
+    for (Series& s : series) pointers.push_back(&s);
+    parameters.min_length = 3;
+    parameters.max_length = 3;
+    parameters.step = 1;
+    parameters.longest_length = 6;
+    parameters.shortest_length = 6;
+  }
+};
+
+std::string tree_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(BuildNode, NodeNumbersBeyondThirtyTwoBitsAreWrittenWhole) {
+  SmallNode node;
+  const fs::path path = fs::temp_directory_path() / "ardel_deep_tree";
+  TreeFile tree;
+  create_tree_file(tree, path.string());
+  TreeBuild build{node.parameters, tree, make_bounded_search};
+  testing::internal::CaptureStdout();
+  build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 40);
+  testing::internal::GetCapturedStdout();
+  tree.out.close();
+  const std::string text = tree_text(path);
+  fs::remove(path);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "1099511627776");
+  EXPECT_NE(text.find("\n2199023255552\n0\n"), std::string::npos);
+  EXPECT_NE(text.find("\n2199023255553\n0\n"), std::string::npos);
+}
+
+TEST(BuildNodeDeathTest, ChildNumbersBeyondSixtyFourBitsStopTheRun) {
+  SmallNode node;
+  const fs::path path = fs::temp_directory_path() / "ardel_too_deep_tree";
+  TreeFile tree;
+  create_tree_file(tree, path.string());
+  TreeBuild build{node.parameters, tree, make_bounded_search};
+  EXPECT_EXIT(build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 62),
+              testing::ExitedWithCode(1), "");
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace ardel

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,9 +44,33 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 }
 
 std::string mask_times(const std::string& console) {
-  static const std::regex times(
-      "(Time for current shapelet : |Bound Computation Time |Total Execution Time : )[0-9.]+");
-  return std::regex_replace(console, times, "$1<T>");
+  static const char* const labels[] = {"Time for current shapelet : ", "Bound Computation Time ",
+                                       "Total Execution Time : "};
+  std::string masked = console;
+  for (const char* label : labels) {
+    const std::string text = label;
+    for (size_t at = masked.find(text); at != std::string::npos; at = masked.find(text, at)) {
+      at += text.size();
+      size_t end = at;
+      while (end < masked.size() && ((masked[end] >= '0' && masked[end] <= '9') || masked[end] == '.'))
+        ++end;
+      if (end > at) masked.replace(at, end - at, "<T>");
+    }
+  }
+  return masked;
+}
+
+std::vector<std::string> lines_starting_with(const std::string& console, const std::string& prefix) {
+  std::vector<std::string> found;
+  size_t begin = 0;
+  while (begin < console.size()) {
+    size_t end = console.find('\n', begin);
+    if (end == std::string::npos) end = console.size();
+    const std::string line = console.substr(begin, end - begin);
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    begin = end + 1;
+  }
+  return found;
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -19,6 +19,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 // The console text with every time figure replaced by <T>.
 std::string mask_times(const std::string& console);
 
+// The lines of the console text that begin with `prefix`, in order.
+std::vector<std::string> lines_starting_with(const std::string& console, const std::string& prefix);
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 

@@ -1,7 +1,6 @@
 // Whole runs of both programs on small hand-checked files: console text and tree file.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "tests/e2e/run_program.h"
@@ -49,12 +48,7 @@ Outcome run_on_copy(const std::string& program, const fs::path& source,
 
 // Every "Total candidates" figure, node by node.
 std::vector<std::string> candidate_counts(const std::string& console) {
-  static const std::regex counts("Total candidates : [0-9]+");
-  std::vector<std::string> found;
-  for (auto it = std::sregex_iterator(console.begin(), console.end(), counts);
-       it != std::sregex_iterator(); ++it)
-    found.push_back(it->str());
-  return found;
+  return lines_starting_with(console, "Total candidates : ");
 }
 
 TEST(Fixtures, BothProgramsWriteTheExpectedConsoleAndTree) {

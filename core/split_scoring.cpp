@@ -13,40 +13,64 @@ void put_all_right(DistanceLine& line) {
   line.right_size = static_cast<double>(line.capacity);
 }
 
-double information_gain(DistanceLine& line) {
-  // An empty side gives 0/0 for every class, fails p > 0 and so has entropy 0.
-  line.left_entropy = class_entropy(line.left_counts.data(), line.class_count, line.left_size);
-  line.right_entropy = class_entropy(line.right_counts.data(), line.class_count, line.right_size);
+namespace {
+
+// Entropy of one side, class by class in order; an empty side gives 0/0 for every class, fails
+// p > 0 and so has entropy 0.
+struct DirectEntropy {
+  double operator()(const int32_t* counts, int32_t class_count, double size) const {
+    return class_entropy(counts, class_count, size);
+  }
+};
+
+struct TabledEntropy {
+  const EntropyTerms& terms;
+  double operator()(const int32_t* counts, int32_t class_count, double size) const {
+    return tabled_entropy(terms, counts, class_count, size);
+  }
+};
+
+template <typename Entropy>
+double gain_of(DistanceLine& line, const Entropy& entropy_of) {
+  line.left_entropy = entropy_of(line.left_counts.data(), line.class_count, line.left_size);
+  line.right_entropy = entropy_of(line.right_counts.data(), line.class_count, line.right_size);
   const double capacity = static_cast<double>(line.capacity);
   return (line.entropy - (line.left_size / capacity) * line.left_entropy) -
          (line.right_size / capacity) * line.right_entropy;
 }
 
-double separation_gap(const DistanceLine& line, int32_t position) {
-  const int32_t n = line.capacity;
-  double left_sum = 0.0;
-  for (int32_t k = 0; k <= position; ++k) left_sum += line.entries[k].distance;
+// The right side's sum is formed afresh in entry order at every position, as the gap is
+// defined; the left side's running sum adds the same terms in the same order.
+double gap_of(const DistanceLine& line, int32_t position, double left_sum) {
   double right_sum = 0.0;
-  for (int32_t k = position + 1; k < n; ++k) right_sum += line.entries[k].distance;
+  for (int32_t k = position + 1; k < line.capacity; ++k) right_sum += line.entries[k].distance;
   const double left_mean = left_sum / (position + 1);
-  const double right_mean = right_sum / (n - position);
+  const double right_mean = right_sum / (line.capacity - position);
   return (right_mean - left_mean) / std::sqrt(static_cast<double>(line.length));
 }
 
-double find_best_split(DistanceLine& line) {
+template <typename Entropy>
+double best_split(DistanceLine& line, const Entropy& entropy_of) {
   put_all_right(line);
   double best_gain = 0.0;
   double best_gap = 0.0;
   int32_t best_position = -1;
+  double left_sum = 0.0;
   for (int32_t i = 0; i < line.capacity; ++i) {
     move_to_left(line, line.entries[i].class_index);
-    const double g = information_gain(line);
-    const double s = separation_gap(line, i);
-    // Strict: of equal gains and gaps the earliest position stays.
-    if (g > best_gain || (g == best_gain && s > best_gap)) {
+    left_sum += line.entries[i].distance;
+    const double g = gain_of(line, entropy_of);
+    // The gap only matters when the gain does not lose; strict: the earliest position stays.
+    if (g > best_gain) {
       best_gain = g;
-      best_gap = s;
+      best_gap = gap_of(line, i, left_sum);
       best_position = i;
+    } else if (g == best_gain) {
+      const double s = gap_of(line, i, left_sum);
+      if (s > best_gap) {
+        best_gap = s;
+        best_position = i;
+      }
     }
   }
   line.gap = best_gap;
@@ -59,6 +83,26 @@ double find_best_split(DistanceLine& line) {
   }
   line.gain = best_gain;
   return best_gain;
+}
+
+}  // namespace
+
+double information_gain(DistanceLine& line) { return gain_of(line, DirectEntropy{}); }
+
+double information_gain(DistanceLine& line, const EntropyTerms& terms) {
+  return gain_of(line, TabledEntropy{terms});
+}
+
+double separation_gap(const DistanceLine& line, int32_t position) {
+  double left_sum = 0.0;
+  for (int32_t k = 0; k <= position; ++k) left_sum += line.entries[k].distance;
+  return gap_of(line, position, left_sum);
+}
+
+double find_best_split(DistanceLine& line) { return best_split(line, DirectEntropy{}); }
+
+double find_best_split(DistanceLine& line, const EntropyTerms& terms) {
+  return best_split(line, TabledEntropy{terms});
 }
 
 double recompute_at_split(DistanceLine& line) {

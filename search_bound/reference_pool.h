@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "core/distance_line.h"
+#include "core/entropy_terms.h"
 #include "core/series.h"
 #include "core/segment_stats.h"
+#include "search_bound/gain_bound.h"
 #include "tree/search_step.h"
 
 namespace ardel {
@@ -15,7 +17,10 @@ struct ReferencePool {
   static constexpr int32_t kSlots = 5;
   std::array<DistanceLine, kSlots> slots;
   int32_t pool_count = 0;  // copied in since the last reset; consulted from 5 on
+  BoundScratch scratch;
 };
+
+inline bool pool_is_full(const ReferencePool& pool) { return pool.pool_count >= ReferencePool::kSlots; }
 
 // At every candidate length: the count restarts, the slots keep their contents.
 inline void reset_pool(ReferencePool& pool) { pool.pool_count = 0; }
@@ -32,13 +37,11 @@ struct CandidateWindow {
 // Normalised distance between the candidate window and another window of the same series.
 double reference_distance(const CandidateWindow& candidate, int32_t reference_start);
 
-// With a full pool, the gain bound against each of the five references (kept in their gain);
-// then the candidate's time since `start_clock` (processor milliseconds) goes to bound_time.
-void compute_bounds(ReferencePool& pool, const CandidateWindow& candidate, double start_clock,
-                    NodeCounters& counters);
-
-// Counts the candidate once when its true gain exceeds any of the five bounds.
-void check_bounds(const ReferencePool& pool, const DistanceLine& working, NodeCounters& counters);
+// With a full pool: whether the candidate's true gain (the working line, scored) exceeds its
+// gain bound against any of the five references; if so, bound_violations grows by 1. A bound
+// is only worked out as far as this answer needs.
+void check_bounds(ReferencePool& pool, const CandidateWindow& candidate, const DistanceLine& working,
+                  const EntropyTerms& terms, NodeCounters& counters);
 
 // Takes in the candidate when its gain is below the best so far, in the slot of the greatest
 // stored gain once the pool is full.

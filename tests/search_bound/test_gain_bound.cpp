@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "core/split_scoring.h"
 #include "search_bound/gain_bound.h"
@@ -19,6 +21,7 @@ DistanceLine reference_of(const std::vector<double>& distances, const std::vecto
   reset(line, 0, 0, 4);
   for (int32_t j = 0; j < static_cast<int32_t>(distances.size()); ++j)
     insert(line, j, DistanceLineEntry{j, 0, 4, distances[j], classes[j]});
+  // Inserting distances already in order keeps the given classes beside them.
   find_best_split(line);
   DistanceLine slot;
   copy_from(slot, line);
@@ -63,6 +66,28 @@ TEST(GainBound, BoundIsNeverBelowTheTrueBestGain) {
   for (double R : {0.0, 0.05, 0.3, 1.0, 5.0}) {
     DistanceLine slot = reference_of(distances, classes, 3);
     EXPECT_GE(gain_bound(slot, R), slot.stored_gain) << R;
+  }
+}
+
+TEST(GainBound, EarlyStopGivesTheSameAnswerAsTheFullBound) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(0.0, 3.0);
+  std::uniform_int_distribution<int> klass(0, 2);
+  const EntropyTerms terms(12);
+  BoundScratch scratch;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<double> distances(12);
+    std::vector<int> classes(12);
+    for (double& d : distances) d = unit(random);
+    std::sort(distances.begin(), distances.end());
+    for (int& c : classes) c = klass(random);
+    const double R = unit(random) * 0.5;
+    DistanceLine full = reference_of(distances, classes, 3);
+    const double bound = gain_bound(full, R);
+    for (double gain : {0.0, bound * 0.5, bound, std::nextafter(bound, 2.0), bound + 0.1}) {
+      DistanceLine slot = reference_of(distances, classes, 3);
+      EXPECT_EQ(gain_bound_reaches(slot, R, gain, terms, scratch), bound >= gain);
+    }
   }
 }
 

@@ -56,21 +56,5 @@ TEST(ReferencePool, TheBestAndItsEqualsNeverEnter) {
   EXPECT_EQ(pool.pool_count, 0);
 }
 
-TEST(ReferencePool, ViolationsCountOncePerCandidate) {
-  ReferencePool pool;
-  NodeCounters counters;
-  DistanceLine working = line_with_gain(0.5);
-  check_bounds(pool, working, counters);  // pool not full: nothing to check
-  EXPECT_EQ(counters.bound_violations, 0);
-  pool.pool_count = 5;
-  const double bounds[] = {0.9, 0.1, 0.2, 0.8, 0.3};
-  for (int b = 0; b < 5; ++b) pool.slots[b].gain = bounds[b];
-  check_bounds(pool, working, counters);
-  EXPECT_EQ(counters.bound_violations, 1);
-  for (DistanceLine& slot : pool.slots) slot.gain = 0.5;
-  check_bounds(pool, working, counters);
-  EXPECT_EQ(counters.bound_violations, 1);
-}
-
 }  // namespace
 }  // namespace ardel

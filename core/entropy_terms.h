@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace ardel {
+
+// ln(p) * p for p = count / size, for every count and size up to a node's series count, so a
+// split scan needs no logarithm. Each term is computed by the same operations as the direct
+// formula, so sums of terms are the same to the last bit. Nodes too large for the table
+// compute the terms directly.
+class EntropyTerms {
+ public:
+  static constexpr int32_t kLargestTabled = 1024;
+
+  explicit EntropyTerms(int32_t largest_size);
+
+  // The term for count >= 1 and size >= count, as a double-valued size.
+  double term(int32_t count, double size) const {
+    const auto s = static_cast<int32_t>(size);
+    if (tabled_ && s <= largest_) return terms_[row_start(s) + count];
+    const double p = count / size;
+    return std::log(p) * p;
+  }
+
+ private:
+  static int64_t row_start(int32_t size) { return int64_t{size} * (size + 1) / 2; }
+  int32_t largest_;
+  bool tabled_;
+  std::vector<double> terms_;  // row s holds counts 0..s
+};
+
+}  // namespace ardel

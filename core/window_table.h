@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/series.h"
+
+namespace ardel {
+
+// Mean and target-rule deviation of every window of one length in every series of a node,
+// computed once per length instead of once per candidate.
+struct WindowTable {
+  int32_t length = 0;
+  std::vector<int64_t> offsets;      // series j's windows start at offsets[j]
+  std::vector<int32_t> windows;      // number of windows of series j; 0 when it is too short
+  std::vector<double> mean;
+  std::vector<double> deviation;
+  std::vector<unsigned char> flat;   // 1 where the candidate rule skips the window
+};
+
+void fill_window_table(WindowTable& table, Series* const* series, int32_t series_count,
+                       int32_t length);
+
+}  // namespace ardel

@@ -64,4 +64,10 @@ void reset(DistanceLine& line, int32_t series_index, int32_t start, int32_t leng
 // A full line is fatal; an order_index other than count is reported and the run goes on.
 void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& entry);
 
+// The state that `insert` leaves after a reset and the entries of series 0, 1, ..., capacity-1
+// inserted in that order with matching order indices: entries ascending by distance, equal
+// distances in insertion order, all on the right side. `entries` holds capacity entries in
+// series order.
+void insert_all(DistanceLine& line, const DistanceLineEntry* entries);
+
 }  // namespace ardel

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace ardel {
 namespace {
@@ -21,26 +22,6 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline V broadcast(double x) {
   return x - V{};
-}
-
-// Dot products of `a` with the windows of `b` that start at 0 .. A*W - 1, A accumulators of W
-// lanes: lane w sums a[t] * b[w + t] for t = 0, 1, ..., L - 1 in that order, like dot_product.
-// Several chains keep the arithmetic ports busy through the latency of each addition.
-template <typename V, int A>
-[[gnu::always_inline]] inline void block_dots(const double* a, int32_t L, const double* b,
-                                              double* dots) {
-  constexpr int W = sizeof(V) / sizeof(double);
-  V s[A];
-#pragma GCC unroll 8
-  for (int u = 0; u < A; ++u) s[u] = broadcast<V>(0.0);
-  for (int32_t t = 0; t < L; ++t) {
-    const V x = broadcast<V>(a[t]);
-    const double* y = b + t;
-#pragma GCC unroll 8
-    for (int u = 0; u < A; ++u) s[u] += x * load<V>(y + u * W);
-  }
-#pragma GCC unroll 8
-  for (int u = 0; u < A; ++u) std::memcpy(dots + u * W, &s[u], sizeof(V));
 }
 
 // The squared distance before its square root; <= 0 and not-a-number count as 0, whose root
@@ -66,6 +47,16 @@ template <typename V>
   std::memcpy(out, &kept, sizeof kept);
 }
 
+// Whether any of the W values is below `limit`.
+template <typename V>
+[[gnu::always_inline]] inline bool any_below(const double* values, double limit) {
+  constexpr int W = sizeof(V) / sizeof(double);
+  const auto below = load<V>(values) < broadcast<V>(limit);
+  bool any = false;
+  for (int w = 0; w < W; ++w) any |= below[w] != 0;
+  return any;
+}
+
 // The plain rule, window by window in order: a window wins only if its distance is strictly
 // smaller. The root is taken only when the squared distance is smaller than the best one's,
 // which the root's monotonicity makes a necessary condition.
@@ -85,50 +76,81 @@ struct Tracker {
   }
 };
 
-// The whole scan with A accumulators of type V; compiled once per instruction set below.
+// One block of A*W target windows from k0 over every length its first window reaches: lane w
+// sums a[t] * b[k0 + w + t] for t = 0, 1, ... in that order, like dot_product, and is read at
+// each length. Several chains keep the arithmetic ports busy through each addition's latency.
 template <typename V, int A>
-[[gnu::always_inline]] inline BestMatch scan(const double* a, int32_t L, const CandidateTerms& terms,
-                                             const TargetWindows& target) {
+[[gnu::always_inline]] inline void scan_block(const double* a, const LengthPoint* points,
+                                              int32_t last, int32_t k0, Tracker* trackers) {
   constexpr int32_t W = sizeof(V) / sizeof(double);
   constexpr int32_t kBlock = A * W;
-  Tracker tracker;
-  const double* b = target.values;
-  const int32_t windows = target.windows;
+  const double* b = points[0].target.values + k0;
+  V s[A];
+#pragma GCC unroll 8
+  for (int u = 0; u < A; ++u) s[u] = broadcast<V>(0.0);
   double dots[kBlock];
   double d2[kBlock];
-  // Full blocks, then one narrower block over the rest: the padding after the target's values
-  // makes the windows past its end readable, and they are not offered.
-  for (int32_t k = 0; k < windows; k += kBlock) {
-    const int32_t rest = windows - k;
-    if (rest > kBlock / 2) {
-      block_dots<V, A>(a, L, b + k, dots);
-    } else if (rest > kBlock / 4) {
-      block_dots<V, A / 2>(a, L, b + k, dots);
-    } else {
-      block_dots<V, A / 4>(a, L, b + k, dots);
+  int32_t t = 0;
+  for (int32_t i = 0; i <= last; ++i) {
+    const LengthPoint& point = points[i];
+    for (; t < point.length; ++t) {
+      const V x = broadcast<V>(a[t]);
+      const double* y = b + t;
+#pragma GCC unroll 8
+      for (int u = 0; u < A; ++u) s[u] += x * load<V>(y + u * W);
     }
-    const int32_t count = rest < kBlock ? rest : kBlock;
+#pragma GCC unroll 8
+    for (int u = 0; u < A; ++u) std::memcpy(dots + u * W, &s[u], sizeof(V));
+    // Lanes past the last window of this length read the padding; they are not offered.
+    const int32_t valid = point.target.windows - k0;
+    const int32_t count = valid < kBlock ? valid : kBlock;
+    const double* mean = point.target.mean + k0;
+    const double* deviation = point.target.deviation + k0;
+    Tracker& tracker = trackers[i];
     int32_t w = 0;
-    for (; w + W <= count; w += W)
-      squared_block<V>(dots + w, terms, target.mean + k + w, target.deviation + k + w, d2 + w);
-    for (; w < count; ++w) d2[w] = squared(dots[w], terms, target.mean[k + w], target.deviation[k + w]);
-    for (w = 0; w < count; ++w) tracker.offer(d2[w], k + w);
+    for (; w + W <= count; w += W) {
+      squared_block<V>(dots + w, point.terms, mean + w, deviation + w, d2 + w);
+      // Most vectors hold no window below the best: one comparison passes them over. Lanes
+      // that pass are offered one by one in order, as the plain rule takes them.
+      if (any_below<V>(d2 + w, tracker.best_squared))
+        for (int32_t v = w; v < w + W; ++v) tracker.offer(d2[v], k0 + v);
+    }
+    for (; w < count; ++w) tracker.offer(squared(dots[w], point.terms, mean[w], deviation[w]), k0 + w);
   }
-  return {tracker.best, tracker.position};
 }
 
-[[gnu::target("avx2")]] BestMatch scan_avx2(const double* a, int32_t L,
-                                            const CandidateTerms& terms,
-                                            const TargetWindows& target) {
-  return scan<Vec4, 8>(a, L, terms, target);
+// The whole scan for vectors of type V; compiled once per instruction set below.
+template <typename V>
+[[gnu::always_inline]] inline void scan(const double* a, const LengthPoint* points, int32_t count,
+                                        BestMatch* out, Tracker* trackers) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  constexpr int32_t kBlock = 8 * W;
+  for (int32_t i = 0; i < count; ++i) trackers[i] = Tracker{};
+  const int32_t first_windows = count > 0 ? points[0].target.windows : 0;
+  int32_t last = count - 1;
+  for (int32_t k0 = 0; k0 < first_windows; k0 += kBlock) {
+    // The longest length whose windows still include k0; windows shrink as lengths grow.
+    while (last >= 0 && points[last].target.windows <= k0) --last;
+    if (first_windows - k0 > kBlock / 2) {
+      scan_block<V, 8>(a, points, last, k0, trackers);
+    } else {
+      scan_block<V, 4>(a, points, last, k0, trackers);
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) out[i] = {trackers[i].best, trackers[i].position};
 }
 
-BestMatch scan_baseline(const double* a, int32_t L, const CandidateTerms& terms,
-                        const TargetWindows& target) {
-  return scan<Vec4, 8>(a, L, terms, target);
+[[gnu::target("avx2")]] void scan_avx2(const double* a, const LengthPoint* points, int32_t count,
+                                       BestMatch* out, Tracker* trackers) {
+  scan<Vec4>(a, points, count, out, trackers);
 }
 
-using Scan = BestMatch (*)(const double*, int32_t, const CandidateTerms&, const TargetWindows&);
+void scan_baseline(const double* a, const LengthPoint* points, int32_t count, BestMatch* out,
+                   Tracker* trackers) {
+  scan<Vec4>(a, points, count, out, trackers);
+}
+
+using Scan = void (*)(const double*, const LengthPoint*, int32_t, BestMatch*, Tracker*);
 
 Scan choose_scan() {
   __builtin_cpu_init();
@@ -138,11 +160,25 @@ Scan choose_scan() {
 
 }  // namespace
 
-BestMatch nearest_window(const double* a, int32_t L, const CandidateTerms& terms,
-                         const TargetWindows& target) {
+void nearest_windows(const double* a, const LengthPoint* points, int32_t count, BestMatch* out) {
   // Every variant gives the same bits: lanes only change how many sums run side by side.
   static const Scan chosen = choose_scan();
-  return chosen(a, L, terms, target);
+  constexpr int32_t kOnStack = 64;
+  if (count <= kOnStack) {
+    Tracker trackers[kOnStack];
+    chosen(a, points, count, out, trackers);
+  } else {
+    std::vector<Tracker> trackers(static_cast<size_t>(count));
+    chosen(a, points, count, out, trackers.data());
+  }
+}
+
+BestMatch nearest_window(const double* a, int32_t L, const CandidateTerms& terms,
+                         const TargetWindows& target) {
+  const LengthPoint point{L, terms, target};
+  BestMatch out{};
+  nearest_windows(a, &point, 1, &out);
+  return out;
 }
 
 void reference_dots(const double* a, int32_t L, const double* b, const int32_t* starts,

@@ -18,15 +18,28 @@ constexpr int32_t kWindowPadding = 32;
 // target rule, window k at index k.
 struct TargetWindows {
   const double* values;  // followed by at least kWindowPadding readable doubles
-
   const double* mean;
   const double* deviation;
   int32_t windows;  // length of the series - L + 1, at most 0 when it has none
 };
 
-// The window of the target closest to the candidate window `a` of length L: the smallest
-// normalised distance, the earliest window of equal distance. Every dot product is summed in
-// index order, as dot_product sums it, several target windows at a time.
+// One candidate length of a scan: the candidate window's terms at that length and the
+// target's windows of that length.
+struct LengthPoint {
+  int32_t length;
+  CandidateTerms terms;
+  TargetWindows target;
+};
+
+// For each of `count` lengths, ascending and none longer than the candidate's room from `a`,
+// the window of the target closest to the candidate window of that length starting at `a`:
+// the smallest normalised distance, the earliest window of equal distance. Every dot product
+// is summed in index order, as dot_product sums it; a sum in index order passes through the
+// sums of every shorter length, so one pass per window serves all the lengths. Several target
+// windows are summed at a time, one per vector lane.
+void nearest_windows(const double* a, const LengthPoint* points, int32_t count, BestMatch* out);
+
+// The same for a single length.
 BestMatch nearest_window(const double* a, int32_t L, const CandidateTerms& terms,
                          const TargetWindows& target);
 

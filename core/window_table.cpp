@@ -14,10 +14,11 @@ void fill_window_table(WindowTable& table, Series* const* series, int32_t series
     table.windows[j] = w > 0 ? w : 0;
     table.offsets[j + 1] = table.offsets[j] + table.windows[j];
   }
-  const auto total = static_cast<size_t>(table.offsets[series_count]);
-  table.mean.resize(total);
-  table.deviation.resize(total);
-  table.flat.resize(total);
+  // Readers that take windows several at a time may read a few past the last one.
+  const auto total = static_cast<size_t>(table.offsets[series_count]) + WindowTable::kPadding;
+  table.mean.assign(total, 0.0);
+  table.deviation.assign(total, 1.0);
+  table.flat.assign(total, 1);
   for (int32_t j = 0; j < series_count; ++j) {
     const int64_t base = table.offsets[j];
     for (int32_t k = 0; k < table.windows[j]; ++k) {

@@ -10,6 +10,7 @@ namespace ardel {
 // Mean and target-rule deviation of every window of one length in every series of a node,
 // computed once per length instead of once per candidate.
 struct WindowTable {
+  static constexpr int32_t kPadding = 8;  // readable entries after the last window
   int32_t length = 0;
   std::vector<int64_t> offsets;      // series j's windows start at offsets[j]
   std::vector<int32_t> windows;      // number of windows of series j; 0 when it is too short

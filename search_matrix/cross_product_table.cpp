@@ -6,38 +6,40 @@
 
 namespace ardel {
 
+namespace {
+constexpr int32_t kReadPadding = 8;  // doubles after the last sum that vector reads may touch
+}
+
 CrossProductTable allocate_table(int32_t M) {
   CrossProductTable table;
-  const auto cell_count = static_cast<uint64_t>(M) * static_cast<uint64_t>(M);
-  if (cell_count > SIZE_MAX / sizeof(double)) fatal("ERROR!!! Memory Can't be allocated\n");
-  table.cells.reset(new (std::nothrow) double[cell_count]);
-  if (!table.cells && cell_count > 0) fatal("ERROR!!! Memory Can't be allocated insinde\n");
+  if (M < 0 || M > (1 << 28)) fatal("ERROR!!! Memory Can't be allocated\n");
+  table.buffer.reset(new (std::nothrow) double[static_cast<size_t>(M) + 1 + kReadPadding]());
+  if (!table.buffer) fatal("ERROR!!! Memory Can't be allocated insinde\n");
   table.size = M;
-  table.used_rows = M;
-  table.used_columns = M;
   return table;
 }
 
-void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb) {
-  table.used_rows = La;
-  table.used_columns = Lb;
-  const int32_t diagonals = La > Lb ? La : Lb;
-  for (int32_t i = 0; i < diagonals; ++i) {
-    if (i < La) {
-      table.row(i)[0] = A[i] * B[0];
-      for (int32_t d = 1; i + d < La && d < Lb; ++d)
-        table.row(i + d)[d] = A[i + d] * B[d] + table.row(i + d - 1)[d - 1];
-    }
-    if (i < Lb) {
-      table.row(0)[i] = A[0] * B[i];
-      for (int32_t d = 1; d < La && i + d < Lb; ++d)
-        table.row(d)[i + d] = A[d] * B[i + d] + table.row(d - 1)[i + d - 1];
-    }
-  }
+void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb,
+                int32_t diagonal) {
+  const int32_t row = diagonal < 0 ? -diagonal : 0;
+  const int32_t column = row + diagonal;
+  const int32_t rows_left = La - row;
+  const int32_t columns_left = Lb - column;
+  const int32_t cells = rows_left < columns_left ? rows_left : columns_left;
+  table.diagonal = diagonal;
+  table.first_row = row;
+  table.cells = cells;
+  double* s = table.buffer.get();
+  s[0] = 0.0;
+  const double* a = A + row;
+  const double* b = B + column;
+  if (cells <= 0) return;
+  s[1] = a[0] * b[0];
+  for (int32_t d = 1; d < cells; ++d) s[d + 1] = a[d] * b[d] + s[d];
 }
 
 void release_table(CrossProductTable& table) {
-  table.cells.reset();
+  table.buffer.reset();
   table.size = 0;
 }
 

@@ -5,28 +5,35 @@
 
 namespace ardel {
 
-// Running sums of products along every diagonal of the product matrix of a candidate series
-// (rows) and a target series (columns), so any window dot product is one subtraction.
+// Running sums of products along one diagonal of the product matrix of a candidate series
+// (rows) and a target series (columns): the cells T[r][r + diagonal] of the full table, each
+// the sum from the diagonal's first cell (in row 0 or column 0) down to it, added in that
+// order. Any window dot product on the diagonal is then one subtraction. Holding one diagonal
+// instead of the whole M x M table gives the same sums in a fraction of the memory.
 struct CrossProductTable {
-  int32_t size = 0;                     // M: rows and columns allocated
-  std::unique_ptr<double[]> cells;      // row r at cells[r * size]
-  int32_t used_rows = 0;                // after a fill, the candidate's length
-  int32_t used_columns = 0;             // after a fill, the target's length
-  double* row(int32_t r) { return cells.get() + static_cast<int64_t>(r) * size; }
-  const double* row(int32_t r) const { return cells.get() + static_cast<int64_t>(r) * size; }
+  int32_t size = 0;                  // M: the longest diagonal it can hold
+  std::unique_ptr<double[]> buffer;  // a zero, then the sums, then room for vector reads
+  int32_t diagonal = 0;              // column minus row of the cells held
+  int32_t first_row = 0;             // row of the diagonal's first cell
+  int32_t cells = 0;                 // cells of the diagonal
+  // sums()[d] is T[first_row + d][first_row + d + diagonal]; sums()[-1] is 0.
+  const double* sums() const { return buffer.get() + 1; }
 };
 
-// An M x M table; fatal, with its message, when the memory cannot be had.
+// Room for a diagonal of up to M cells; fatal, with its message, when it cannot be had.
 CrossProductTable allocate_table(int32_t M);
 
-// T[r][c] = A[r]B[c] + A[r-1]B[c-1] + ... down to row 0 or column 0, for r < La, c < Lb.
-void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb);
+// Fills the diagonal `diagonal` (column minus row, from -(La-1) to Lb-1) for candidate values
+// A (length La) and target values B (length Lb).
+void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb,
+                int32_t diagonal);
 
-// Dot product of the candidate window (i, L) and the target window (k, L).
-inline double window_dot(const CrossProductTable& table, int32_t i, int32_t k, int32_t L) {
-  const double end = table.row(i + L - 1)[k + L - 1];
-  if (i == 0 || k == 0) return end;
-  return end - table.row(i - 1)[k - 1];
+// Dot product of the candidate window (i, L) and the target window (i + diagonal, L), both
+// on the filled diagonal: T[i+L-1][k+L-1] - T[i-1][k-1], or the first alone at row or column 0
+// (subtracting the zero before the first cell changes no value).
+inline double window_dot(const CrossProductTable& table, int32_t i, int32_t L) {
+  const double* s = table.sums() - table.first_row;
+  return s[i + L - 1] - s[i - 1];
 }
 
 void release_table(CrossProductTable& table);

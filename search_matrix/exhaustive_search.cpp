@@ -1,76 +1,151 @@
 #include "search_matrix/exhaustive_search.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "core/segment_stats.h"
+#include "core/entropy_terms.h"
 #include "core/split_scoring.h"
+#include "core/window_table.h"
 #include "search_matrix/cross_product_table.h"
+#include "search_matrix/diagonal_scan.h"
 
 namespace ardel {
 namespace {
 
 constexpr double kNoMatch = 9999999999999.99;
+// Memory for the best matches and window statistics of one group of candidate lengths.
+constexpr int64_t kGroupBytes = int64_t{32} << 20;
 
 class ExhaustiveSearch final : public NodeSearch {
  public:
-  // One table per series of the node, as target; held until the node ends.
-  explicit ExhaustiveSearch(const NodeSearchInput& input) : input_(input) {
-    tables_.reserve(static_cast<size_t>(input.series_count));
-    for (int32_t q = 0; q < input.series_count; ++q)
-      tables_.push_back(allocate_table(input.parameters.longest_length));
-  }
-  ~ExhaustiveSearch() override {
-    for (CrossProductTable& table : tables_) release_table(table);
-  }
+  explicit ExhaustiveSearch(const NodeSearchInput& input)
+      : input_(input), terms_(input.series_count),
+        table_(allocate_table(input.parameters.longest_length)),
+        entries_(static_cast<size_t>(input.series_count)) {}
+  ~ExhaustiveSearch() override { release_table(table_); }
   void search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) override;
 
  private:
+  // Best matches of every start of series p in every series, for the group's lengths: the
+  // window pairs of each pair of series are visited diagonal by diagonal.
+  void match_group(int32_t p, const std::vector<int32_t>& lengths);
+  // The candidates of series p at the group's lengths, in the order length, start.
+  void score_group(int32_t p, const std::vector<int32_t>& lengths, DistanceLine& working,
+                   DistanceLine& best, NodeCounters& counters);
+  size_t at(size_t g, int32_t j, int32_t i) const {
+    return (g * input_.series_count + j) * static_cast<size_t>(starts_) + i;
+  }
+
   NodeSearchInput input_;
-  std::vector<CrossProductTable> tables_;
+  EntropyTerms terms_;
+  CrossProductTable table_;
+  std::vector<DistanceLineEntry> entries_;
+  std::vector<WindowTable> windows_;  // per length of the group
+  std::vector<double> length_times_mean_, length_times_deviation_;  // [length][start]
+  std::vector<double> best_, best_squared_;                          // [length][series][start]
+  std::vector<int32_t> position_;
+  int32_t starts_ = 0;  // starts of the group's shortest length
 };
+
+void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& lengths) {
+  const Series& candidate = *input_.series[p];
+  const int32_t n = input_.series_count;
+  const size_t group = lengths.size();
+  const int32_t La = candidate.length;
+  starts_ = La - lengths[0] + 1;
+  // Padded: the last vector of a scan may read past the last start, masked off.
+  const size_t cells = group * n * starts_;
+  best_.assign(cells + kScanPadding, kNoMatch);
+  best_squared_.assign(cells + kScanPadding, INFINITY);
+  position_.assign(cells + kScanPadding, -1);
+  length_times_mean_.assign(group * starts_ + kScanPadding, 0.0);
+  length_times_deviation_.assign(group * starts_ + kScanPadding, 0.0);
+  for (size_t g = 0; g < group; ++g) {
+    const WindowTable& table = windows_[g];
+    const double length = static_cast<double>(lengths[g]);
+    for (int32_t i = 0; i + lengths[g] <= La; ++i) {
+      length_times_mean_[g * starts_ + i] = length * table.mean[table.offsets[p] + i];
+      length_times_deviation_[g * starts_ + i] = length * table.deviation[table.offsets[p] + i];
+    }
+  }
+  std::vector<DiagonalLength> per_length(group);
+  for (int32_t j = 0; j < n; ++j) {
+    const Series& target = *input_.series[j];
+    const int32_t Lb = target.length;
+    for (size_t g = 0; g < group; ++g) {
+      const WindowTable& table = windows_[g];
+      const size_t base = at(g, j, 0);
+      per_length[g] = DiagonalLength{
+          lengths[g], La - lengths[g] + 1, Lb - lengths[g] + 1,
+          CandidateRow{length_times_mean_.data() + g * starts_,
+                       length_times_deviation_.data() + g * starts_, 2.0 * lengths[g]},
+          table.mean.data() + table.offsets[j], table.deviation.data() + table.offsets[j],
+          MatchTrackers{best_.data() + base, best_squared_.data() + base, position_.data() + base}};
+    }
+    // Centre out: 0, 1, -1, 2, -2, ... Series of one task tend to be aligned, so close
+    // matches come early and most later pairs are passed over before their division. The
+    // trackers' rule does not depend on the order.
+    const int32_t reach = std::max(La - 1, Lb - 1);
+    for (int32_t step = 0; step <= 2 * reach; ++step) {
+      const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
+      if (diagonal <= -La || diagonal >= Lb) continue;
+      fill_table(table_, candidate.values.data(), La, target.values.data(), Lb, diagonal);
+      scan_diagonal(table_, per_length.data(), static_cast<int32_t>(group));
+    }
+  }
+}
+
+void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& lengths,
+                                   DistanceLine& working, DistanceLine& best,
+                                   NodeCounters& counters) {
+  const Series& candidate = *input_.series[p];
+  const int32_t n = input_.series_count;
+  windows_.resize(lengths.size());
+  for (size_t g = 0; g < lengths.size(); ++g)
+    fill_window_table(windows_[g], input_.series, n, lengths[g]);
+  match_group(p, lengths);
+  for (size_t g = 0; g < lengths.size(); ++g) {
+    const int32_t L = lengths[g];
+    const WindowTable& table = windows_[g];
+    for (int32_t i = 0; i + L <= candidate.length; ++i) {
+      counters.total_candidates += 1;
+      if (table.flat[table.offsets[p] + i] != 0) continue;  // the candidate rule
+      reset(working, p, i, L);
+      for (int32_t j = 0; j < n; ++j) {
+        const size_t cell = at(g, j, i);
+        entries_[j] = DistanceLineEntry{j, position_[cell], L, best_[cell],
+                                        input_.series[j]->class_index};
+      }
+      insert_all(working, entries_.data());
+      find_best_split(working, terms_);
+      if (best.gain < working.gain || (best.gain == working.gain && working.gap > best.gap))
+        copy_from(best, working);
+    }
+  }
+}
 
 void ExhaustiveSearch::search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) {
   const RunParameters& parameters = input_.parameters;
-  const int32_t count = input_.series_count;
-  for (int32_t p = 0; p < count; ++p) {
-    const Series& series = *input_.series[p];
-    for (int32_t q = 0; q < count; ++q) {
-      const Series& target = *input_.series[q];
-      fill_table(tables_[q], series.values.data(), series.length, target.values.data(),
-                 target.length);
-    }
-    for (int64_t wide = parameters.min_length; wide <= parameters.max_length;
+  const int32_t n = input_.series_count;
+  int64_t total_windows = 0;
+  for (int32_t j = 0; j < n; ++j) total_windows += input_.series[j]->length;
+  for (int32_t p = 0; p < n; ++p) {
+    const int32_t La = input_.series[p]->length;
+    // Bytes one length adds to a group: its window statistics and its best matches.
+    const int64_t per_length = total_windows * 17 + int64_t{La} * n * 20 + int64_t{La} * 16;
+    const int64_t group_limit = std::max<int64_t>(1, kGroupBytes / per_length);
+    std::vector<int32_t> lengths;
+    // 64-bit, so a step past the largest 32-bit length ends the loop instead of wrapping.
+    for (int64_t wide = parameters.min_length; wide <= parameters.max_length && wide <= La;
          wide += parameters.step) {
-      const auto length = static_cast<int32_t>(wide);
-      for (int32_t i = 0; i + length <= series.length; ++i) {
-        counters.total_candidates += 1;
-        const WindowStats stats = segment_stats(series, i, length);
-        const double deviation = candidate_deviation(stats.variance);
-        if (deviation == 0) continue;
-        const CandidateTerms terms = candidate_terms(length, stats.mean, deviation);
-        reset(working, p, i, length);
-        for (int32_t j = 0; j < count; ++j) {
-          const Series& target = *input_.series[j];
-          double best_distance = kNoMatch;
-          int32_t best_position = -1;
-          for (int32_t k = 0; k + length <= target.length; ++k) {
-            const WindowStats target_stats = segment_stats(target, k, length);
-            const double dot = window_dot(tables_[j], i, k, length);
-            const double d = normalised_distance(dot, terms, target_stats.mean,
-                                                 target_deviation(target_stats.variance));
-            if (d < best_distance) {  // strict: the earliest window wins a tie
-              best_distance = d;
-              best_position = k;
-            }
-          }
-          insert(working, j,
-                 DistanceLineEntry{j, best_position, length, best_distance, target.class_index});
-        }
-        find_best_split(working);
-        if (best.gain < working.gain || (best.gain == working.gain && working.gap > best.gap))
-          copy_from(best, working);
+      lengths.push_back(static_cast<int32_t>(wide));
+      if (static_cast<int64_t>(lengths.size()) == group_limit) {
+        score_group(p, lengths, working, best, counters);
+        lengths.clear();
       }
     }
+    if (!lengths.empty()) score_group(p, lengths, working, best, counters);
   }
 }
 

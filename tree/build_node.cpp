@@ -78,9 +78,13 @@ int build_node(TreeBuild& build, Series* const* series, int32_t series_count,
   DistanceLine working(series_count, class_count, class_counts.data());
   DistanceLine best;
   NodeCounters counters;
-  const std::unique_ptr<NodeSearch> search =
-      build.search_step(NodeSearchInput{series, series_count, build.parameters});
-  search->search(working, best, counters);
+  {
+    // The search state goes before the children are built, so the nodes above the one being
+    // built hold none.
+    const std::unique_ptr<NodeSearch> search =
+        build.search_step(NodeSearchInput{series, series_count, build.parameters});
+    search->search(working, best, counters);
+  }
   const double end_time = elapsed_milliseconds();
 
   // A best line that no candidate was copied into names no shapelet: the node is a leaf.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/segment_stats.h"
@@ -8,33 +9,50 @@
 namespace ardel {
 namespace {
 
+// Fills every diagonal of A x B and collects the cells as the full table would hold them.
+std::vector<std::vector<double>> full_table(const std::vector<double>& A, const std::vector<double>& B) {
+  const auto La = static_cast<int32_t>(A.size());
+  const auto Lb = static_cast<int32_t>(B.size());
+  std::vector<std::vector<double>> T(La, std::vector<double>(Lb, 0.0));
+  CrossProductTable table = allocate_table(std::max(La, Lb));
+  for (int32_t diagonal = -(La - 1); diagonal < Lb; ++diagonal) {
+    fill_table(table, A.data(), La, B.data(), Lb, diagonal);
+    for (int32_t d = 0; d < table.cells; ++d)
+      T[table.first_row + d][table.first_row + d + diagonal] = table.sums()[d];
+  }
+  release_table(table);
+  return T;
+}
+
 TEST(CrossProductTable, DiagonalRunningSums) {
+  const auto T = full_table({1, 2, 3}, {4, 5});
+  const double expected[3][2] = {{4, 5}, {8, 14}, {12, 23}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(T[r][c], expected[r][c]) << r << "," << c;
+}
+
+TEST(CrossProductTable, WindowDotsOnADiagonal) {
   const double A[] = {1, 2, 3};
   const double B[] = {4, 5};
   CrossProductTable table = allocate_table(3);
-  EXPECT_EQ(table.used_rows, 3);
-  fill_table(table, A, 3, B, 2);
-  EXPECT_EQ(table.used_rows, 3);
-  EXPECT_EQ(table.used_columns, 2);
-  const double expected[3][2] = {{4, 5}, {8, 14}, {12, 23}};
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 2; ++c) EXPECT_EQ(table.row(r)[c], expected[r][c]) << r << "," << c;
-  EXPECT_EQ(window_dot(table, 1, 0, 2), 23.0);  // first column: one cell
-  EXPECT_EQ(window_dot(table, 1, 1, 1), 10.0);
-  EXPECT_EQ(window_dot(table, 0, 1, 1), 5.0);   // first row: one cell
+  fill_table(table, A, 3, B, 2, -1);      // cells (1,0) and (2,1)
+  EXPECT_EQ(window_dot(table, 1, 2), 23.0);  // first column: one cell, 2*4 + 3*5
+  fill_table(table, A, 3, B, 2, 0);       // cells (0,0) and (1,1)
+  EXPECT_EQ(window_dot(table, 1, 1), 10.0);  // T[1][1] - T[0][0] = 2*5
+  fill_table(table, A, 3, B, 2, 1);       // cell (0,1)
+  EXPECT_EQ(window_dot(table, 0, 1), 5.0);   // first row: one cell
   release_table(table);
 }
 
-TEST(CrossProductTable, LongerCandidateLeavesCellsBeyondTheTargetUntouched) {
+TEST(CrossProductTable, CandidateLongerThanTarget) {
   const double A[] = {1, 2, 3, 4};
   const double B[] = {1, 1};
   CrossProductTable table = allocate_table(4);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) table.row(r)[c] = -7.0;
-  fill_table(table, A, 4, B, 2);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 2; c < 4; ++c) EXPECT_EQ(table.row(r)[c], -7.0);
-  EXPECT_EQ(window_dot(table, 2, 0, 2), 7.0);
+  fill_table(table, A, 4, B, 2, -2);  // cells (2,0) and (3,1)
+  EXPECT_EQ(table.cells, 2);
+  EXPECT_EQ(window_dot(table, 2, 2), 7.0);
+  fill_table(table, A, 4, B, 2, 1);   // cell (0,1) only
+  EXPECT_EQ(table.cells, 1);
 }
 
 TEST(CrossProductTable, WindowDotsMatchDirectSumsOverAGridOfSizes) {
@@ -47,12 +65,13 @@ TEST(CrossProductTable, WindowDotsMatchDirectSumsOverAGridOfSizes) {
       for (double& x : A) x = digit(random);
       for (double& x : B) x = digit(random);
       CrossProductTable table = allocate_table(20);
-      fill_table(table, A.data(), La, B.data(), Lb);
       for (int L = 1; L <= std::min(La, Lb); ++L)
         for (int i = 0; i + L <= La; ++i)
-          for (int k = 0; k + L <= Lb; ++k)
-            ASSERT_EQ(window_dot(table, i, k, L), dot_product(A.data(), i, B.data(), k, L))
+          for (int k = 0; k + L <= Lb; ++k) {
+            fill_table(table, A.data(), La, B.data(), Lb, k - i);
+            ASSERT_EQ(window_dot(table, i, L), dot_product(A.data(), i, B.data(), k, L))
                 << La << " " << Lb << " " << L << " " << i << " " << k;
+          }
     }
   }
 }

@@ -1,0 +1,174 @@
+#pragma once
+
+// The diagonal scan for one instruction set: included once by the baseline file and once by
+// a file compiled for AVX2, which pick their vector instructions from the compiler's flags.
+
+#include <cmath>
+#include <cstring>
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
+#include "search_matrix/diagonal_scan.h"
+
+namespace ardel::diagonal_kernel {
+
+typedef double Vec4 __attribute__((vector_size(32)));
+typedef long long Mask4 __attribute__((vector_size(32)));
+
+template <typename V>
+[[gnu::always_inline]] inline V load(const double* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void store(double* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Subtracting +0.0 changes no value, -0.0 included, so this is a plain broadcast.
+template <typename V>
+[[gnu::always_inline]] inline V broadcast(double x) {
+  return x - V{};
+}
+
+template <typename M>
+[[gnu::always_inline]] inline int lane_bits(M mask) {
+#ifdef __AVX2__
+  __m256d bits;
+  std::memcpy(&bits, &mask, sizeof bits);
+  return _mm256_movemask_pd(bits);
+#else
+  int bits = 0;
+  for (size_t w = 0; w < sizeof(M) / sizeof(mask[0]); ++w) bits |= (mask[w] != 0) << w;
+  return bits;
+#endif
+}
+
+template <typename V>
+[[gnu::always_inline]] inline V root_of(V x) {
+#ifdef __AVX2__
+  __m256d bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits = _mm256_sqrt_pd(bits);
+  std::memcpy(&x, &bits, sizeof x);
+#else
+  for (size_t w = 0; w < sizeof(V) / sizeof(double); ++w) x[w] = std::sqrt(x[w]);
+#endif
+  return x;
+}
+
+// Everything one length's scan of one diagonal reads, in local restrict pointers: the stores
+// to the trackers cannot then be taken to change them.
+struct Run {
+  const double* __restrict s;  // sums by candidate row, s[-1] the zero
+  const double* __restrict lm;
+  const double* __restrict ld;
+  const double* __restrict mean;  // by candidate start: the target window is start + delta
+  const double* __restrict deviation;
+  double* __restrict best;
+  double* __restrict best_squared;
+  int32_t* __restrict position;
+  int32_t L;
+  int32_t delta;
+  double twice_length;
+  double inverse_twice_length;
+};
+
+// W pairs from candidate start i; lanes at and past `valid` are left alone.
+//
+// squared = (1 - r) * 2L, so a pair can only win with r above c = 1 - best_squared / 2L.
+// Each step of the formula, and of working c out with 1 / 2L, rounds by a relative 2^-53;
+// a margin of 1e-9 (1 + |c|) is wider than all of them together, so a pair whose numerator
+// lies below (c - margin) times its denominator has a squared distance, and a root, above the
+// best's and is passed over before its division. Only a plainly normal positive denominator
+// lets the margin hold; any other pair takes the exact path.
+template <typename V, bool kPartial>
+[[gnu::always_inline]] inline void scan_pairs(const Run& run, int32_t i, int32_t valid) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  const V dot = load<V>(run.s + i + run.L - 1) - load<V>(run.s + i - 1);
+  const V numerator = dot - load<V>(run.lm + i) * load<V>(run.mean + i);
+  const V denominator = load<V>(run.ld + i) * load<V>(run.deviation + i);
+  const V best_squared = load<V>(run.best_squared + i);
+  const V c = broadcast<V>(1.0) - best_squared * broadcast<V>(run.inverse_twice_length);
+  const V magnitude = c < broadcast<V>(0.0) ? -c : c;
+  const V threshold = c - broadcast<V>(1e-9) * (broadcast<V>(1.0) + magnitude);
+  auto rejected = (numerator < threshold * denominator) & (denominator > broadcast<V>(1e-300)) &
+                  (denominator < broadcast<V>(1e300));
+  if constexpr (kPartial) {
+    V lane;
+    for (int32_t w = 0; w < W; ++w) lane[w] = w;
+    rejected |= broadcast<V>(static_cast<double>(valid)) <= lane;
+  }
+  if (lane_bits(rejected) == (1 << W) - 1) return;
+  // The plain formula: normalised_distance before its root, <= 0 and not-a-number as 0.
+  const V r = numerator / denominator;
+  const V d = (broadcast<V>(1.0) - r) * broadcast<V>(run.twice_length);
+  const V squared = d > broadcast<V>(0.0) ? d : broadcast<V>(0.0);
+  const V root = root_of(squared);
+  const V current = load<V>(run.best + i);
+  // The smallest distance wins, and of equal distances the earliest window, whatever order
+  // the diagonals come in: the result of the plain left-to-right rule.
+  auto better = root < current;
+  auto equal = root == current;
+  if constexpr (kPartial) {
+    V lane;
+    for (int32_t w = 0; w < W; ++w) lane[w] = w;
+    const auto inside = broadcast<V>(static_cast<double>(valid)) > lane;
+    better &= inside;
+    equal &= inside;
+  }
+  int wins = lane_bits(better);
+  const int ties = lane_bits(equal);
+  for (int32_t w = 0; w < W; ++w)
+    if ((ties >> w & 1) != 0 && i + w + run.delta < run.position[i + w]) wins |= 1 << w;
+  if (wins == 0) return;
+  if (wins == (1 << W) - 1 && !kPartial) {
+    store(run.best + i, root);
+    store(run.best_squared + i, squared);
+    for (int32_t w = 0; w < W; ++w) run.position[i + w] = i + w + run.delta;
+    return;
+  }
+  for (int32_t w = 0; w < W; ++w) {
+    if ((wins >> w & 1) == 0) continue;
+    run.best[i + w] = root[w];
+    run.best_squared[i + w] = squared[w];
+    run.position[i + w] = i + w + run.delta;
+  }
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void scan_length(const CrossProductTable& table,
+                                               const DiagonalLength& length) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  const int32_t delta = table.diagonal;
+  const int32_t i_begin = delta < 0 ? -delta : 0;
+  const int32_t by_target = length.target_windows - delta;
+  const int32_t i_end = length.starts < by_target ? length.starts : by_target;
+  if (i_end <= i_begin) return;
+  const Run run{table.sums() - table.first_row,
+                length.candidate.length_times_mean,
+                length.candidate.length_times_deviation,
+                length.target_mean + delta,
+                length.target_deviation + delta,
+                length.trackers.best,
+                length.trackers.best_squared,
+                length.trackers.position,
+                length.length,
+                delta,
+                length.candidate.twice_length,
+                1.0 / length.candidate.twice_length};
+  int32_t i = i_begin;
+  for (; i + W <= i_end; i += W) scan_pairs<V, false>(run, i, W);
+  if (i < i_end) scan_pairs<V, true>(run, i, i_end - i);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void scan(const CrossProductTable& table,
+                                        const DiagonalLength* lengths, int32_t count) {
+  for (int32_t g = 0; g < count; ++g) scan_length<V>(table, lengths[g]);
+}
+
+}  // namespace ardel::diagonal_kernel

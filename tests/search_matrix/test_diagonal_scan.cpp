@@ -1,0 +1,90 @@
+// The diagonal scan, with its early rejection and centre-out order, against the plain path:
+// every window pair in order, the full table's dot product, the plain distance and strict rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/segment_stats.h"
+#include "core/window_table.h"
+#include "search_matrix/cross_product_table.h"
+#include "search_matrix/diagonal_scan.h"
+
+namespace ardel {
+namespace {
+
+constexpr double kNoMatch = 9999999999999.99;
+
+struct Plain {
+  double distance = kNoMatch;
+  int32_t position = -1;
+};
+
+// A series with flat stretches, repeats and near-constant windows: the cases where rounding
+// and the flat-window rules matter.
+std::vector<double> awkward_series(std::mt19937_64& random, int32_t n) {
+  std::uniform_real_distribution<double> value(-2.0, 2.0);
+  std::uniform_int_distribution<int> kind(0, 5);
+  std::vector<double> x(n);
+  for (int32_t t = 0; t < n; ++t) {
+    const int k = kind(random);
+    if (t > 0 && k == 0) x[t] = x[t - 1];                      // flat stretch
+    else if (t > 0 && k == 1) x[t] = x[t - 1] + 1e-13;         // nearly flat
+    else if (t > 3 && k == 2) x[t] = x[t - 4];                 // repeat
+    else x[t] = std::round(value(random) * 100) / 100;
+  }
+  return x;
+}
+
+TEST(DiagonalScan, MatchesThePlainPathExactly) {
+  std::mt19937_64 random(3);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int32_t La = 8 + trial % 13, Lb = 5 + (trial * 7) % 17;
+    std::vector<Series> series;
+    const auto a = awkward_series(random, La), b = awkward_series(random, Lb);
+    series.push_back(make_series(0, La, a.data()));
+    series.push_back(make_series(1, Lb, b.data()));
+    Series* pointers[] = {&series[0], &series[1]};
+    for (int32_t L = 2; L <= std::min(La, Lb); L += 3) {
+      WindowTable windows;
+      fill_window_table(windows, pointers, 2, L);
+      const int32_t starts = La - L + 1;
+      std::vector<double> lm(starts + kScanPadding), ld(starts + kScanPadding);
+      for (int32_t i = 0; i < starts; ++i) {
+        lm[i] = L * windows.mean[i];
+        ld[i] = L * windows.deviation[i];
+      }
+      std::vector<double> best(starts + kScanPadding, kNoMatch);
+      std::vector<double> best_squared(starts + kScanPadding, INFINITY);
+      std::vector<int32_t> position(starts + kScanPadding, -1);
+      const DiagonalLength length{L, starts, Lb - L + 1, CandidateRow{lm.data(), ld.data(), 2.0 * L},
+                                  windows.mean.data() + windows.offsets[1],
+                                  windows.deviation.data() + windows.offsets[1],
+                                  MatchTrackers{best.data(), best_squared.data(), position.data()}};
+      CrossProductTable table = allocate_table(std::max(La, Lb));
+      for (int32_t step = 0; step <= 2 * std::max(La, Lb); ++step) {
+        const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
+        if (diagonal <= -La || diagonal >= Lb) continue;
+        fill_table(table, a.data(), La, b.data(), Lb, diagonal);
+        scan_diagonal(table, &length, 1);
+      }
+      for (int32_t i = 0; i < starts; ++i) {
+        Plain plain;
+        for (int32_t k = 0; k + L <= Lb; ++k) {
+          fill_table(table, a.data(), La, b.data(), Lb, k - i);
+          const double d = normalised_distance(window_dot(table, i, L), L, windows.mean[i],
+                                               windows.deviation[i],
+                                               windows.mean[windows.offsets[1] + k],
+                                               windows.deviation[windows.offsets[1] + k]);
+          if (d < plain.distance) plain = {d, k};
+        }
+        ASSERT_EQ(best[i], plain.distance) << trial << " L " << L << " i " << i;
+        ASSERT_EQ(position[i], plain.position) << trial << " L " << L << " i " << i;
+      }
+      release_table(table);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ardel

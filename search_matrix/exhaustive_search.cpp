@@ -83,13 +83,17 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
           table.mean.data() + table.offsets[j], table.deviation.data() + table.offsets[j],
           MatchTrackers{best_.data() + base, best_squared_.data() + base, position_.data() + base}};
     }
+    // Only diagonals that hold a window pair of the shortest length.
+    const int32_t target_windows = Lb - lengths[0] + 1;
+    if (target_windows <= 0) continue;
+    const int32_t lowest = -(starts_ - 1), highest = target_windows - 1;
     // Centre out: 0, 1, -1, 2, -2, ... Series of one task tend to be aligned, so close
     // matches come early and most later pairs are passed over before their division. The
     // trackers' rule does not depend on the order.
-    const int32_t reach = std::max(La - 1, Lb - 1);
+    const int32_t reach = std::max(-lowest, highest);
     for (int32_t step = 0; step <= 2 * reach; ++step) {
       const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
-      if (diagonal <= -La || diagonal >= Lb) continue;
+      if (diagonal < lowest || diagonal > highest) continue;
       fill_table(table_, candidate.values.data(), La, target.values.data(), Lb, diagonal);
       scan_diagonal(table_, per_length.data(), static_cast<int32_t>(group));
     }

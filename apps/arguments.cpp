@@ -1,6 +1,10 @@
 #include "apps/arguments.h"
 
 #include <limits>
+#include <string_view>
+#include <vector>
+
+#include "core/fatal.h"
 
 namespace ardel {
 
@@ -27,9 +31,36 @@ std::string below_one(const char* name, int32_t value) {
          "\n";
 }
 
+// A whole non-negative decimal number that fits 32 bits, or -1.
+int32_t read_count(std::string_view text) {
+  if (text.empty() || text.size() > 9) return -1;
+  int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 }  // namespace
 
-std::string read_arguments(int argc, const char* const* argv, Arguments& arguments) {
+std::string read_arguments(int argc, const char* const* all, Arguments& arguments) {
+  constexpr std::string_view kThreads = "--threads=";
+  std::vector<const char*> positional;
+  for (int k = 0; k < argc; ++k) {
+    const std::string_view word = all[k];
+    if (k > 0 && word.substr(0, kThreads.size()) == kThreads) {
+      const int32_t threads = read_count(word.substr(kThreads.size()));
+      if (threads < 0)
+        return "ERROR!!! --threads must be a whole number of at least 0, not \"" +
+               printable_name(word.substr(kThreads.size())) + "\"\n";
+      arguments.threads = threads;
+    } else {
+      positional.push_back(all[k]);
+    }
+  }
+  argc = static_cast<int>(positional.size());
+  const char* const* argv = positional.data();
   if (argc < 4) return "ERROR!!! usage: ardel_shapelet.exe train_file N C maxln minln stepsize\n";
   arguments.train_file = argv[1];
   arguments.series_count = read_integer(argv[2]);

@@ -16,9 +16,11 @@ struct Arguments {
   int32_t class_count = 0;   // C
   bool has_max_length = false, has_min_length = false, has_step = false;
   int32_t max_length = 0, min_length = 0, step = 0;
+  int32_t threads = 1;  // --threads=N, anywhere on the line; 0 asks for every core
 };
 
 // Reads the command line; returns the one error message, empty when the arguments can run.
+// "--threads=N" may stand anywhere and is not counted among the positional arguments.
 std::string read_arguments(int argc, const char* const* argv, Arguments& arguments);
 
 }  // namespace ardel

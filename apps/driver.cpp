@@ -1,6 +1,8 @@
 #include "apps/driver.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -48,7 +50,11 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   std::vector<Series*> pointers;
   pointers.reserve(series.size());
   for (Series& s : series) pointers.push_back(&s);
-  TreeBuild build{parameters, tree, search_step};
+  const int32_t threads = arguments.threads == 0
+                              ? std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()))
+                              : arguments.threads;
+  WorkerPool workers(threads);
+  TreeBuild build{parameters, tree, search_step, workers};
   build_node(build, pointers.data(), arguments.series_count, arguments.class_count, 1);
   tree.out.close();
   if (tree.out.fail()) fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");

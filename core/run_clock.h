@@ -8,4 +8,7 @@ double elapsed_milliseconds();
 // Processor time used by the program, in milliseconds, as a double.
 double processor_milliseconds();
 
+// Processor time used by the calling thread, in milliseconds, as a double.
+double thread_processor_milliseconds();
+
 }  // namespace ardel

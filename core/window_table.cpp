@@ -30,4 +30,15 @@ void fill_window_table(WindowTable& table, Series* const* series, int32_t series
   }
 }
 
+void fill_window_tables(std::vector<WindowTable>& tables, std::vector<int32_t>& filled_lengths,
+                        const std::vector<int32_t>& lengths, Series* const* series,
+                        int32_t series_count, WorkerPool& workers) {
+  if (filled_lengths == lengths) return;
+  tables.resize(lengths.size());
+  workers.run(static_cast<int64_t>(lengths.size()), [&](int64_t g, int32_t) {
+    fill_window_table(tables[g], series, series_count, lengths[g]);
+  });
+  filled_lengths = lengths;
+}
+
 }  // namespace ardel

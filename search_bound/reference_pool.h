@@ -5,25 +5,32 @@
 
 #include "core/distance_line.h"
 #include "core/entropy_terms.h"
-#include "core/series.h"
 #include "core/segment_stats.h"
+#include "core/series.h"
 #include "search_bound/gain_bound.h"
-#include "tree/search_step.h"
 
 namespace ardel {
 
-// Distance lines of up to five earlier candidates of the current candidate series and length.
+// Up to five earlier candidates of the current candidate series and length, as references:
+// each slot names a scored candidate of the search and keeps the gain it had when it came in.
 struct ReferencePool {
   static constexpr int32_t kSlots = 5;
-  std::array<DistanceLine, kSlots> slots;
-  int32_t pool_count = 0;  // copied in since the last reset; consulted from 5 on
-  BoundScratch scratch;
+  std::array<int64_t, kSlots> candidate{-1, -1, -1, -1, -1};
+  std::array<double, kSlots> stored_gain{};
+  int32_t pool_count = 0;  // taken in since the last reset; consulted from 5 on
 };
-
-inline bool pool_is_full(const ReferencePool& pool) { return pool.pool_count >= ReferencePool::kSlots; }
 
 // At every candidate length: the count restarts, the slots keep their contents.
 inline void reset_pool(ReferencePool& pool) { pool.pool_count = 0; }
+
+inline bool pool_is_full(const ReferencePool& pool) { return pool.pool_count >= ReferencePool::kSlots; }
+
+// The slot an offer goes to: pool count mod 5 while filling; once full, the slot of the
+// greatest stored gain (the lowest of equals), or pool count mod 5 when none is above 0.
+int32_t choose_slot(const ReferencePool& pool);
+
+// Takes in the candidate when its gain is below the best so far.
+void offer_to_pool(ReferencePool& pool, int64_t candidate, double gain, double best_gain);
 
 // The candidate window of one evaluation.
 struct CandidateWindow {
@@ -34,20 +41,12 @@ struct CandidateWindow {
   double deviation;
 };
 
-// Normalised distance between the candidate window and another window of the same series.
-double reference_distance(const CandidateWindow& candidate, int32_t reference_start);
-
-// With a full pool: whether the candidate's true gain (the working line, scored) exceeds its
-// gain bound against any of the five references; if so, bound_violations grows by 1. A bound
-// is only worked out as far as this answer needs.
-void check_bounds(ReferencePool& pool, const CandidateWindow& candidate, const DistanceLine& working,
-                  const EntropyTerms& terms, NodeCounters& counters);
-
-// Takes in the candidate when its gain is below the best so far, in the slot of the greatest
-// stored gain once the pool is full.
-void offer_to_pool(ReferencePool& pool, const DistanceLine& working, const DistanceLine& best);
-
-// The slot an offer goes to.
-int32_t choose_slot(const ReferencePool& pool);
+// Whether the candidate's true gain (of the working line, scored) exceeds its gain bound
+// against any of the five references (lines of earlier candidates of the same series and
+// length). A bound is only worked out as far as this answer needs; the references' side
+// fields and gain are used as working space.
+bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
+                     std::array<DistanceLine*, ReferencePool::kSlots> references,
+                     const EntropyTerms& terms, BoundScratch& scratch);
 
 }  // namespace ardel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/entropy_terms.h"
+#include "core/scored_candidates.h"
 #include "core/split_scoring.h"
 #include "core/window_table.h"
 #include "search_matrix/cross_product_table.h"
@@ -19,11 +20,14 @@ constexpr int64_t kGroupBytes = int64_t{32} << 20;
 
 class ExhaustiveSearch final : public NodeSearch {
  public:
+  // One diagonal table and one scratch line per worker thread.
   explicit ExhaustiveSearch(const NodeSearchInput& input)
-      : input_(input), terms_(input.series_count),
-        table_(allocate_table(input.parameters.longest_length)),
-        entries_(static_cast<size_t>(input.series_count)) {}
-  ~ExhaustiveSearch() override { release_table(table_); }
+      : input_(input), terms_(input.series_count), workers_(static_cast<size_t>(input.workers.size())) {
+    for (Worker& worker : workers_) worker.table = allocate_table(input.parameters.longest_length);
+  }
+  ~ExhaustiveSearch() override {
+    for (Worker& worker : workers_) release_table(worker.table);
+  }
   void search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) override;
 
  private:
@@ -31,17 +35,26 @@ class ExhaustiveSearch final : public NodeSearch {
   // window pairs of each pair of series are visited diagonal by diagonal.
   void match_group(int32_t p, const std::vector<int32_t>& lengths);
   // The candidates of series p at the group's lengths, in the order length, start.
-  void score_group(int32_t p, const std::vector<int32_t>& lengths, DistanceLine& working,
-                   DistanceLine& best, NodeCounters& counters);
+  void score_group(int32_t p, const std::vector<int32_t>& lengths, DistanceLine& best,
+                   NodeCounters& counters);
   size_t at(size_t g, int32_t j, int32_t i) const {
     return (g * input_.series_count + j) * static_cast<size_t>(starts_) + i;
   }
 
+  struct Worker {
+    CrossProductTable table;
+    DistanceLine line;
+    std::vector<DistanceLineEntry> entries;
+    std::vector<DiagonalLength> per_length;
+  };
+
   NodeSearchInput input_;
   EntropyTerms terms_;
-  CrossProductTable table_;
-  std::vector<DistanceLineEntry> entries_;
+  std::vector<Worker> workers_;
+  ScoredCandidates scored_;
+  double best_gain_ = 0.0, best_gap_ = 0.0;
   std::vector<WindowTable> windows_;  // per length of the group
+  std::vector<int32_t> windows_lengths_;  // the lengths windows_ holds
   std::vector<double> length_times_mean_, length_times_deviation_;  // [length][start]
   std::vector<double> best_, best_squared_;                          // [length][series][start]
   std::vector<int32_t> position_;
@@ -69,14 +82,17 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
       length_times_deviation_[g * starts_ + i] = length * table.deviation[table.offsets[p] + i];
     }
   }
-  std::vector<DiagonalLength> per_length(group);
-  for (int32_t j = 0; j < n; ++j) {
+  // Each target series has trackers of its own: the targets are matched side by side.
+  input_.workers.run(n, [&](int64_t target_index, int32_t w) {
+    const auto j = static_cast<int32_t>(target_index);
+    Worker& worker = workers_[w];
     const Series& target = *input_.series[j];
     const int32_t Lb = target.length;
+    worker.per_length.resize(group);
     for (size_t g = 0; g < group; ++g) {
       const WindowTable& table = windows_[g];
       const size_t base = at(g, j, 0);
-      per_length[g] = DiagonalLength{
+      worker.per_length[g] = DiagonalLength{
           lengths[g], La - lengths[g] + 1, Lb - lengths[g] + 1,
           CandidateRow{length_times_mean_.data() + g * starts_,
                        length_times_deviation_.data() + g * starts_, 2.0 * lengths[g]},
@@ -85,7 +101,7 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
     }
     // Only diagonals that hold a window pair of the shortest length.
     const int32_t target_windows = Lb - lengths[0] + 1;
-    if (target_windows <= 0) continue;
+    if (target_windows <= 0) return;
     const int32_t lowest = -(starts_ - 1), highest = target_windows - 1;
     // Centre out: 0, 1, -1, 2, -2, ... Series of one task tend to be aligned, so close
     // matches come early and most later pairs are passed over before their division. The
@@ -94,50 +110,72 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
     for (int32_t step = 0; step <= 2 * reach; ++step) {
       const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
       if (diagonal < lowest || diagonal > highest) continue;
-      fill_table(table_, candidate.values.data(), La, target.values.data(), Lb, diagonal);
-      scan_diagonal(table_, per_length.data(), static_cast<int32_t>(group));
+      fill_table(worker.table, candidate.values.data(), La, target.values.data(), Lb, diagonal);
+      scan_diagonal(worker.table, worker.per_length.data(), static_cast<int32_t>(group));
     }
-  }
+  });
 }
 
 void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& lengths,
-                                   DistanceLine& working, DistanceLine& best,
-                                   NodeCounters& counters) {
+                                   DistanceLine& best, NodeCounters& counters) {
   const Series& candidate = *input_.series[p];
   const int32_t n = input_.series_count;
-  windows_.resize(lengths.size());
-  for (size_t g = 0; g < lengths.size(); ++g)
-    fill_window_table(windows_[g], input_.series, n, lengths[g]);
+  fill_window_tables(windows_, windows_lengths_, lengths, input_.series, n, input_.workers);
   match_group(p, lengths);
-  for (size_t g = 0; g < lengths.size(); ++g) {
-    const int32_t L = lengths[g];
+
+  // Every candidate of the group, length by length: its line filled and scored side by side.
+  const auto group = static_cast<int64_t>(lengths.size());
+  std::vector<int64_t> first(static_cast<size_t>(group) + 1, 0);
+  for (int64_t g = 0; g < group; ++g) first[g + 1] = first[g] + (candidate.length - lengths[g] + 1);
+  resize_candidates(scored_, first[group], n);
+  input_.workers.run(first[group], [&](int64_t index, int32_t w) {
+    const auto g = static_cast<size_t>(std::upper_bound(first.begin(), first.end(), index) - first.begin()) - 1;
+    const auto i = static_cast<int32_t>(index - first[g]);
     const WindowTable& table = windows_[g];
-    for (int32_t i = 0; i + L <= candidate.length; ++i) {
-      counters.total_candidates += 1;
-      if (table.flat[table.offsets[p] + i] != 0) continue;  // the candidate rule
-      reset(working, p, i, L);
-      for (int32_t j = 0; j < n; ++j) {
-        const size_t cell = at(g, j, i);
-        entries_[j] = DistanceLineEntry{j, position_[cell], L, best_[cell],
-                                        input_.series[j]->class_index};
-      }
-      insert_all(working, entries_.data());
-      find_best_split(working, terms_);
-      if (best.gain < working.gain || (best.gain == working.gain && working.gap > best.gap))
-        copy_from(best, working);
+    if (table.flat[table.offsets[p] + i] != 0) return;  // the candidate rule
+    Worker& worker = workers_[w];
+    worker.entries.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) {
+      const size_t cell = at(g, j, i);
+      worker.entries[j] = DistanceLineEntry{j, position_[cell], lengths[g], best_[cell],
+                                            input_.series[j]->class_index};
     }
+    score_candidate(scored_, index, worker.entries.data(), p, i, lengths[g], worker.line, terms_);
+  });
+
+  // In candidate order, the best so far.
+  int64_t winner = -1;
+  for (int64_t g = 0; g < group; ++g) {
+    const WindowTable& table = windows_[g];
+    for (int64_t index = first[g]; index < first[g + 1]; ++index) {
+      counters.total_candidates += 1;
+      if (table.flat[table.offsets[p] + (index - first[g])] != 0) continue;
+      const double gain = scored_.gain[index], gap = scored_.gap[index];
+      if (best_gain_ < gain || (best_gain_ == gain && gap > best_gap_)) {
+        best_gain_ = gain;
+        best_gap_ = gap;
+        winner = index;
+      }
+    }
+  }
+  if (winner >= 0) {
+    load_candidate(scored_, winner, workers_[0].line);
+    copy_from(best, workers_[0].line);
   }
 }
 
 void ExhaustiveSearch::search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) {
   const RunParameters& parameters = input_.parameters;
+  for (Worker& worker : workers_) copy_from(worker.line, working);
+  best_gain_ = best.gain;
+  best_gap_ = best.gap;
   const int32_t n = input_.series_count;
   int64_t total_windows = 0;
   for (int32_t j = 0; j < n; ++j) total_windows += input_.series[j]->length;
   for (int32_t p = 0; p < n; ++p) {
     const int32_t La = input_.series[p]->length;
     // Bytes one length adds to a group: its window statistics and its best matches.
-    const int64_t per_length = total_windows * 17 + int64_t{La} * n * 20 + int64_t{La} * 16;
+    const int64_t per_length = total_windows * 17 + int64_t{La} * n * (20 + 24) + int64_t{La} * 16;
     const int64_t group_limit = std::max<int64_t>(1, kGroupBytes / per_length);
     std::vector<int32_t> lengths;
     // 64-bit, so a step past the largest 32-bit length ends the loop instead of wrapping.
@@ -145,11 +183,11 @@ void ExhaustiveSearch::search(DistanceLine& working, DistanceLine& best, NodeCou
          wide += parameters.step) {
       lengths.push_back(static_cast<int32_t>(wide));
       if (static_cast<int64_t>(lengths.size()) == group_limit) {
-        score_group(p, lengths, working, best, counters);
+        score_group(p, lengths, best, counters);
         lengths.clear();
       }
     }
-    if (!lengths.empty()) score_group(p, lengths, working, best, counters);
+    if (!lengths.empty()) score_group(p, lengths, best, counters);
   }
 }
 

@@ -82,7 +82,7 @@ int build_node(TreeBuild& build, Series* const* series, int32_t series_count,
     // The search state goes before the children are built, so the nodes above the one being
     // built hold none.
     const std::unique_ptr<NodeSearch> search =
-        build.search_step(NodeSearchInput{series, series_count, build.parameters});
+        build.search_step(NodeSearchInput{series, series_count, build.parameters, build.workers});
     search->search(working, best, counters);
   }
   const double end_time = elapsed_milliseconds();

@@ -14,6 +14,7 @@ struct TreeBuild {
   const RunParameters& parameters;
   TreeFile& tree;
   SearchStep search_step;
+  WorkerPool& workers;
 };
 
 // Grows node `node_number` from `series` (class indices 0..class_count-1) and, depth first,

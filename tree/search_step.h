@@ -6,6 +6,7 @@
 #include "core/distance_line.h"
 #include "core/run_parameters.h"
 #include "core/series.h"
+#include "core/worker_pool.h"
 
 namespace ardel {
 
@@ -22,6 +23,7 @@ struct NodeSearchInput {
   Series* const* series;
   int32_t series_count;
   const RunParameters& parameters;
+  WorkerPool& workers;  // the run's threads; results never depend on how many
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

@@ -40,7 +40,8 @@ TEST(BuildNode, NodeNumbersBeyondThirtyTwoBitsAreWrittenWhole) {
   const fs::path path = fs::temp_directory_path() / "ardel_deep_tree";
   TreeFile tree;
   create_tree_file(tree, path.string());
-  TreeBuild build{node.parameters, tree, make_bounded_search};
+  WorkerPool workers(1);
+  TreeBuild build{node.parameters, tree, make_bounded_search, workers};
   testing::internal::CaptureStdout();
   build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 40);
   testing::internal::GetCapturedStdout();
@@ -57,7 +58,8 @@ TEST(BuildNodeDeathTest, ChildNumbersBeyondSixtyFourBitsStopTheRun) {
   const fs::path path = fs::temp_directory_path() / "ardel_too_deep_tree";
   TreeFile tree;
   create_tree_file(tree, path.string());
-  TreeBuild build{node.parameters, tree, make_bounded_search};
+  WorkerPool workers(1);
+  TreeBuild build{node.parameters, tree, make_bounded_search, workers};
   EXPECT_EXIT(build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 62),
               testing::ExitedWithCode(1), "");
   fs::remove(path);

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Times two revisions of both programs on the same inputs, run alternately.
+
+Usage: bench/compare.py [--base REV] [--runs N] [--long-runs N] [--data DIR]
+
+Builds the current revision (HEAD) and the base revision (by default the first revision in
+which both programs were complete) in temporary worktrees, runs each program on each input
+alternately, and prints per program and input: the median wall time, the peak memory, the
+speed-up against the base, the work rate, and whether both revisions printed the same console
+text (time figures masked) and wrote the same tree file.
+
+Work rate: for ardel_shapelet, nanoseconds per multiply-add of the window dot products as the
+plain search computes them (every candidate of length L against every window: L products);
+for ardel_shapelet_matrix, nanoseconds per (candidate, target window) pair. Both are counted
+from each node's "Total candidates" figure, exact for files whose series share one length.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FIRST_COMPLETE = "3c2377e"  # the first revision in which both programs built whole trees
+PROGRAMS = ["ardel_shapelet", "ardel_shapelet_matrix"]
+TIME_FIGURES = re.compile(
+    r"(Time for current shapelet : |Bound Computation Time |Total Execution Time : )[0-9.]+")
+
+
+def run(command, cwd=None):
+    subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+
+
+def build(repo, revision, where):
+    run(["git", "-C", repo, "worktree", "add", "--detach", "--force", where, revision])
+    build_dir = os.path.join(where, "build")
+    run(["cmake", "-S", where, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+         "-DARDEL_BUILD_TESTS=OFF"])
+    run(["cmake", "--build", build_dir, "-j", "2", "--target"] + PROGRAMS)
+    return os.path.join(build_dir, "apps")
+
+
+def timed_run(program, train, arguments, scratch):
+    """One run in a fresh folder: wall seconds, peak memory in MB, console, tree file."""
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    name = os.path.basename(train)
+    shutil.copy(train, os.path.join(scratch, name))
+    out_path = os.path.join(scratch, "console.txt")
+    with open(out_path, "w") as out:
+        start = time.perf_counter()
+        child = subprocess.Popen([program, name] + arguments, cwd=scratch, stdout=out,
+                                 stdin=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s failed on %s" % (program, name))
+    with open(out_path) as f:
+        console = TIME_FIGURES.sub(r"\1<T>", f.read())
+    with open(os.path.join(scratch, name + "_tree")) as f:
+        tree = f.read()
+    return wall, usage.ru_maxrss / 1024.0, console, tree
+
+
+def series_length(train, count):
+    with open(train) as f:
+        lengths = {len(next(f).split()) - 1 for _ in range(count)}
+    return lengths.pop() if len(lengths) == 1 else None
+
+
+def work(console, program, length, arguments):
+    """Multiply-adds (ardel_shapelet) or window pairs (ardel_shapelet_matrix) of the run."""
+    maxln = int(arguments[2]) if len(arguments) > 2 else length
+    minln = int(arguments[3]) if len(arguments) > 3 else 10
+    step = int(arguments[4]) if len(arguments) > 4 else 10
+    lengths = [L for L in range(minln, maxln + 1, step) if L <= length]
+    per_series = sum(length - L + 1 for L in lengths)
+    total = 0
+    for figure in re.findall(r"Total candidates : (\d+)", console):
+        n = int(figure) // per_series if per_series else 0
+        for L in lengths:
+            pairs = (n * (length - L + 1)) ** 2
+            total += pairs * L if program == "ardel_shapelet" else pairs
+    return total
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--base", default=FIRST_COMPLETE)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--long-runs", type=int, default=1,
+                        help="runs on the 100 x 1,500 set, whose base runs take minutes")
+    here = os.path.dirname(os.path.abspath(__file__))
+    repo = os.path.dirname(here)
+    parser.add_argument("--data", default=os.path.join(repo, "..", "shared", "data"))
+    options = parser.parse_args()
+
+    work_dir = tempfile.mkdtemp(prefix="ardel_bench_")
+    try:
+        base_apps = build(repo, options.base, os.path.join(work_dir, "base"))
+        new_apps = build(repo, "HEAD", os.path.join(work_dir, "new"))
+        long_set = os.path.join(work_dir, "long_series.txt")
+        run([sys.executable, os.path.join(here, "make_long_series.py"), long_set])
+        inputs = [
+            (os.path.join(options.data, "GunPoint_TRAIN.txt"), ["50", "2"], options.runs),
+            (os.path.join(options.data, "ArrowHead_TRAIN.txt"), ["36", "3", "100", "20", "10"],
+             options.runs),
+            (os.path.join(options.data, "ItalyPowerDemand_TRAIN.txt"), ["67", "2"], options.runs),
+            (long_set, ["100", "2", "1500", "1490", "10"], options.long_runs),
+        ]
+        print("%-22s %-32s %9s %9s %8s %9s %9s %10s %10s %5s" %
+              ("program", "input", "base s", "new s", "speed-up", "base MB", "new MB",
+               "base rate", "new rate", "same"))
+        for program in PROGRAMS:
+            for train, arguments, runs in inputs:
+                results = {"base": [], "new": []}
+                for _ in range(runs):  # alternately, so both see the same machine
+                    for label, apps in (("base", base_apps), ("new", new_apps)):
+                        results[label].append(timed_run(os.path.join(apps, program), train,
+                                                        arguments, os.path.join(work_dir, "run")))
+                base_s = statistics.median(r[0] for r in results["base"])
+                new_s = statistics.median(r[0] for r in results["new"])
+                base_mb = max(r[1] for r in results["base"])
+                new_mb = max(r[1] for r in results["new"])
+                same = all(r[2] == results["base"][0][2] and r[3] == results["base"][0][3]
+                           for r in results["base"] + results["new"])
+                length = series_length(train, int(arguments[0]))
+                amount = work(results["new"][0][2], program, length, arguments) if length else 0
+                unit = "ns/madd" if program == "ardel_shapelet" else "ns/pair"
+                rate = (lambda s: "%.3f" % (s * 1e9 / amount) if amount else "-")
+                label = "%s %s" % (os.path.basename(train).replace("_TRAIN.txt", ""),
+                                   " ".join(arguments))
+                print("%-22s %-32s %9.3f %9.3f %7.2fx %9.1f %9.1f %10s %10s %5s" %
+                      (program, label, base_s, new_s, base_s / new_s, base_mb, new_mb,
+                       rate(base_s), rate(new_s), "yes" if same else "NO"))
+        print("rates: ardel_shapelet in ns per multiply-add, ardel_shapelet_matrix in ns per "
+              "(candidate, target window) pair; runs: %d (%d on the long set)" %
+              (options.runs, options.long_runs))
+    finally:
+        for tree in ("base", "new"):
+            subprocess.run(["git", "-C", repo, "worktree", "remove", "--force",
+                            os.path.join(work_dir, tree)], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        shutil.rmtree(work_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+#include "core/scored_candidates.h"
+
+#include <algorithm>
+
+#include "core/split_scoring.h"
+
+namespace ardel {
+
+void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity) {
+  const auto count = static_cast<size_t>(candidates);
+  scored.capacity = capacity;
+  scored.entries.resize(count * static_cast<size_t>(capacity));
+  scored.gain.resize(count);
+  scored.gap.resize(count);
+  scored.split_distance.resize(count);
+  scored.split_position.resize(count);
+  scored.series_index.resize(count);
+  scored.start.resize(count);
+  scored.length.resize(count);
+}
+
+void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLineEntry* unsorted,
+                     int32_t series_index, int32_t start, int32_t length, DistanceLine& scratch,
+                     const EntropyTerms& terms) {
+  reset(scratch, series_index, start, length);
+  insert_all(scratch, unsorted);
+  find_best_split(scratch, terms);
+  const auto i = static_cast<size_t>(index);
+  std::copy_n(scratch.entries.begin(), scored.capacity,
+              scored.entries.begin() + static_cast<int64_t>(i) * scored.capacity);
+  scored.gain[i] = scratch.gain;
+  scored.gap[i] = scratch.gap;
+  scored.split_distance[i] = scratch.split_distance;
+  scored.split_position[i] = scratch.split_position;
+  scored.series_index[i] = series_index;
+  scored.start[i] = start;
+  scored.length[i] = length;
+}
+
+void load_candidate(const ScoredCandidates& scored, int64_t index, DistanceLine& line) {
+  const auto i = static_cast<size_t>(index);
+  line.series_index = scored.series_index[i];
+  line.start = scored.start[i];
+  line.length = scored.length[i];
+  line.count = line.capacity;
+  line.gain = scored.gain[i];
+  line.gap = scored.gap[i];
+  line.split_distance = scored.split_distance[i];
+  line.split_position = scored.split_position[i];
+  std::copy_n(scored.entries.begin() + static_cast<int64_t>(i) * scored.capacity, scored.capacity,
+              line.entries.begin());
+  // The split scan ends with every entry on the left.
+  for (int32_t c = 0; c < line.class_count; ++c) {
+    line.left_counts[c] = line.class_totals[c];
+    line.right_counts[c] = 0;
+  }
+  line.left_size = static_cast<double>(line.capacity);
+  line.right_size = 0.0;
+}
+
+}  // namespace ardel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/distance_line.h"
+#include "core/entropy_terms.h"
+
+namespace ardel {
+
+// Candidates whose distance lines were filled and scored apart from the search order (and so
+// possibly side by side): per candidate its entries in distance order and the split found.
+// The steps that depend on the order (the best so far, the reference pool) then read them in
+// order.
+struct ScoredCandidates {
+  int32_t capacity = 0;                     // entries per candidate: the series of the node
+  std::vector<DistanceLineEntry> entries;   // [candidate][capacity]
+  std::vector<double> gain, gap, split_distance;
+  std::vector<int32_t> split_position, series_index, start, length;
+};
+
+void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity);
+
+// Fills `scratch` (a line of the node) with the entries of series 0..capacity-1 as the search
+// inserts them, scores it with find_best_split and keeps the result as candidate `index`.
+void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLineEntry* unsorted,
+                     int32_t series_index, int32_t start, int32_t length, DistanceLine& scratch,
+                     const EntropyTerms& terms);
+
+// Makes `line` (a line of the node, with its arrays) what the working line was right after
+// find_best_split for candidate `index`: the same fields that copy_from and the gain bound
+// read, and every entry on the left side, as the scan leaves it.
+void load_candidate(const ScoredCandidates& scored, int64_t index, DistanceLine& line);
+
+}  // namespace ardel

@@ -54,7 +54,8 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
                               ? std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()))
                               : arguments.threads;
   WorkerPool workers(threads);
-  TreeBuild build{parameters, tree, search_step, workers};
+  ProgressLine progress;
+  TreeBuild build{parameters, tree, search_step, workers, progress};
   build_node(build, pointers.data(), arguments.series_count, arguments.class_count, 1);
   tree.out.close();
   if (tree.out.fail()) fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");

@@ -218,6 +218,7 @@ void BoundedSearch::search(DistanceLine& working, DistanceLine& best, NodeCounte
       }
     }
     if (!lengths.empty()) search_group(c, lengths, best, counters);
+    input_.progress.candidate_series_done(c + 1, n);
   }
   for (const Worker& worker : workers_) counters.bound_time += worker.bound_time;
 }

@@ -188,6 +188,7 @@ void ExhaustiveSearch::search(DistanceLine& working, DistanceLine& best, NodeCou
       }
     }
     if (!lengths.empty()) score_group(p, lengths, best, counters);
+    input_.progress.candidate_series_done(p + 1, n);
   }
 }
 

@@ -81,10 +81,12 @@ int build_node(TreeBuild& build, Series* const* series, int32_t series_count,
   {
     // The search state goes before the children are built, so the nodes above the one being
     // built hold none.
-    const std::unique_ptr<NodeSearch> search =
-        build.search_step(NodeSearchInput{series, series_count, build.parameters, build.workers});
+    const NodeProgress progress{build.progress, node_number, start_time};
+    const std::unique_ptr<NodeSearch> search = build.search_step(
+        NodeSearchInput{series, series_count, build.parameters, build.workers, progress});
     search->search(working, best, counters);
   }
+  build.progress.clear();
   const double end_time = elapsed_milliseconds();
 
   // A best line that no candidate was copied into names no shapelet: the node is a leaf.

@@ -15,6 +15,7 @@ struct TreeBuild {
   TreeFile& tree;
   SearchStep search_step;
   WorkerPool& workers;
+  ProgressLine& progress;
 };
 
 // Grows node `node_number` from `series` (class indices 0..class_count-1) and, depth first,

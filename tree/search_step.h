@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/distance_line.h"
+#include "core/progress_line.h"
 #include "core/run_parameters.h"
 #include "core/series.h"
 #include "core/worker_pool.h"
@@ -24,6 +25,7 @@ struct NodeSearchInput {
   int32_t series_count;
   const RunParameters& parameters;
   WorkerPool& workers;  // the run's threads; results never depend on how many
+  const NodeProgress& progress;
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

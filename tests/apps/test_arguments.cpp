@@ -30,5 +30,17 @@ TEST(Arguments, OptionalArgumentsArePositional) {
   EXPECT_EQ(read_arguments(6, crossed, c), "");
 }
 
+TEST(Arguments, ThreadsStandAnywhereAndAreNotPositional) {
+  const char* line[] = {"p", "--threads=3", "f", "10", "2", "--threads=0", "30"};
+  Arguments a;
+  EXPECT_EQ(read_arguments(7, line, a), "");
+  EXPECT_EQ(a.threads, 0);  // the last one holds
+  EXPECT_EQ(a.train_file, "f");
+  EXPECT_EQ(a.max_length, 30);
+  const char* short_line[] = {"p", "f", "10", "--threads=2"};
+  Arguments b;
+  EXPECT_EQ(read_arguments(4, short_line, b).rfind("ERROR!!! usage:", 0), 0u);
+}
+
 }  // namespace
 }  // namespace ardel

@@ -47,6 +47,10 @@ TEST(BadInput, ArgumentsBelowOneAreRefusedBeforeAnythingIsTouched) {
        "ERROR!!! stepsize must be at least 1, not 0\n"},
       {"stepsize negative", kGood, {"4", "2", "3", "3", "-2"},
        "ERROR!!! stepsize must be at least 1, not -2\n"},
+      {"threads not a number", kGood, {"4", "--threads=many", "2"},
+       "ERROR!!! --threads must be a whole number of at least 0, not \"many\"\n"},
+      {"threads negative", kGood, {"4", "2", "--threads=-1"},
+       "ERROR!!! --threads must be a whole number of at least 0, not \"-1\"\n"},
   };
   for (const BadCase& c : cases) expect_refused(c);
 }

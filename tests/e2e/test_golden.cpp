@@ -20,7 +20,8 @@ std::vector<fs::path> golden_cases() {
   return cases;
 }
 
-void check_golden(const std::string& program) {
+// `extra` goes before the other arguments: options are accepted anywhere.
+void check_golden(const std::string& program, const std::vector<std::string>& extra = {}) {
   const std::string name = fs::path(program).filename().string();
   const std::vector<fs::path> cases = golden_cases();
   ASSERT_FALSE(cases.empty());
@@ -29,7 +30,8 @@ void check_golden(const std::string& program) {
     std::istringstream args(read_file(golden / "args.txt"));
     std::string train;
     args >> train;
-    std::vector<std::string> arguments{train};
+    std::vector<std::string> arguments = extra;
+    arguments.push_back(train);
     for (std::string a; args >> a;) arguments.push_back(a);
     fs::path source = shared_folder() / "golden" / train;
     if (!fs::exists(source)) source = shared_folder() / "data" / train;
@@ -51,6 +53,12 @@ TEST(Golden, BoundedSearchProgramMatchesEveryCase) {
 TEST(Golden, MatrixProgramMatchesEveryCase) {
   ARDEL_REQUIRE_SHARED();
   check_golden(kMatrixProgram);
+}
+
+TEST(Golden, EveryThreadCountGivesTheSameOutput) {
+  ARDEL_REQUIRE_SHARED();
+  for (const std::string& program : kPrograms) check_golden(program, {"--threads=4"});
+  check_golden(kBoundProgram, {"--threads=0"});
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(BuildNode, NodeNumbersBeyondThirtyTwoBitsAreWrittenWhole) {
   TreeFile tree;
   create_tree_file(tree, path.string());
   WorkerPool workers(1);
-  TreeBuild build{node.parameters, tree, make_bounded_search, workers};
+  ProgressLine progress;
+  TreeBuild build{node.parameters, tree, make_bounded_search, workers, progress};
   testing::internal::CaptureStdout();
   build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 40);
   testing::internal::GetCapturedStdout();
@@ -59,7 +60,8 @@ TEST(BuildNodeDeathTest, ChildNumbersBeyondSixtyFourBitsStopTheRun) {
   TreeFile tree;
   create_tree_file(tree, path.string());
   WorkerPool workers(1);
-  TreeBuild build{node.parameters, tree, make_bounded_search, workers};
+  ProgressLine progress;
+  TreeBuild build{node.parameters, tree, make_bounded_search, workers, progress};
   EXPECT_EXIT(build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 62),
               testing::ExitedWithCode(1), "");
   fs::remove(path);

@@ -139,6 +139,25 @@ def main():
         print("rates: ardel_shapelet in ns per multiply-add, ardel_shapelet_matrix in ns per "
               "(candidate, target window) pair; runs: %d (%d on the long set)" %
               (options.runs, options.long_runs))
+
+        # Threads: the new revision on GunPoint with one thread and with eight (or every core).
+        threads = min(8, os.cpu_count() or 1)
+        train, arguments, _ = inputs[0]
+        print("\nthreads (nproc %d): GunPoint with 1 and with %d threads, new revision" %
+              (os.cpu_count() or 1, threads))
+        for program in PROGRAMS:
+            results = {1: [], threads: []}
+            for _ in range(options.runs):
+                for count in (1, threads):
+                    results[count].append(timed_run(
+                        os.path.join(new_apps, program), train,
+                        arguments + ["--threads=%d" % count], os.path.join(work_dir, "run")))
+            one = statistics.median(r[0] for r in results[1])
+            many = statistics.median(r[0] for r in results[threads])
+            same = all(r[2] == results[1][0][2] and r[3] == results[1][0][3]
+                       for r in results[1] + results[threads])
+            print("%-22s 1 thread %7.3f s   %d threads %7.3f s   %5.2fx   same output %s" %
+                  (program, one, threads, many, one / many, "yes" if same else "NO"))
     finally:
         for tree in ("base", "new"):
             subprocess.run(["git", "-C", repo, "worktree", "remove", "--force",

@@ -1,0 +1,114 @@
+// ardel_classify on hand-made trees and series, malformed tree files, and learned trees.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/run_program.h"
+
+namespace ardel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kClassify = ARDEL_CLASSIFY_PROGRAM;
+
+// Shapelet (-1, 1), split distance 2: the window (3, 5) is at distance 0, a flat window (4, 4)
+// at exactly 2 (a tie, which goes to the lower side), (5, 3) at sqrt(8), and a series of one
+// value is shorter than the shapelet. Every figure here is exact in binary.
+const std::string kTwoLeaves = "1\n2\n2\n-1 1 \n2\n0\n1\n3\n0\n0\n";
+const std::string kSeries = "1 3 5\n0 4 4\n0 5 3\n0 7\n";
+
+RunResult classify(const std::string& tree, const std::string& series,
+                   const std::vector<std::string>& counts, const ScratchFolder& scratch) {
+  write_file(scratch.path() / "t_tree", tree);
+  write_file(scratch.path() / "test.txt", series);
+  std::vector<std::string> arguments{"t_tree", "test.txt"};
+  arguments.insert(arguments.end(), counts.begin(), counts.end());
+  return run_program(kClassify, arguments, scratch.path());
+}
+
+TEST(Classify, RoutesBothSidesTiesAndShortSeries) {
+  ScratchFolder scratch;
+  const RunResult run = classify(kTwoLeaves, kSeries, {"4", "2"}, scratch);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console,
+            "0 1 1\n1 0 1\n2 0 0\n3 0 0\n"
+            "Accuracy : 0.750000 (3 of 4)\n"
+            "Confusion matrix (rows: true class, columns: predicted class)\n"
+            " true\\pred        0        1\n"
+            "         0        2        1\n"
+            "         1        0        1\n");
+}
+
+TEST(Classify, DeeperTreesAndFlatShapelets) {
+  // Node 3 holds a flat shapelet (2, 2): its distance to any window is defined, here exactly 2.
+  const std::string tree = "1\n2\n0.5\n-1 1 \n2\n0\n2\n3\n2\n2.5\n2 2 \n6\n0\n1\n7\n0\n0\n";
+  ScratchFolder scratch;
+  const RunResult run = classify(tree, "2 3 5\n1 5 3\n0 4 4\n", {"3", "3"}, scratch);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console.substr(0, run.console.find("Accuracy")), "0 2 2\n1 1 1\n2 0 1\n");
+}
+
+TEST(Classify, MalformedTreeFilesNameTheLine) {
+  const std::string prefix = "ERROR : bad tree file t_tree, line ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", prefix + "1: the file holds no tree\n"},
+      {"x\n0\n1\n", prefix + "1: a node number (1 or more) was expected, not \"x\"\n"},
+      {"1\n2\n", prefix + "2: the record of node 1 ends early\n"},
+      {"1\n-4\n1\n", prefix + "2: a shapelet length (or 0 for a leaf) was expected, not \"-4\"\n"},
+      {"1\n2\nnan\n1 2 \n", prefix + "3: a split distance was expected, not \"nan\"\n"},
+      {"1\n3\n0.5\n1 2 \n2\n0\n1\n3\n0\n0\n", prefix + "4: the shapelet has 2 values, but its length is 3\n"},
+      {"1\n2\n0.5\n1 x \n", prefix + "4: shapelet value \"x\" is not a number\n"},
+      {"1\n0\n1\n1\n0\n0\n", prefix + "4: node 1 appears twice (first at line 1)\n"},
+      {"2\n0\n1\n", prefix + "1: there is no root, node 1\n"},
+      {"1\n2\n0.5\n1 2 \n2\n0\n1\n", prefix + "1: internal node 1 lacks its child node 3\n"},
+      {"1\n0\n1\n6\n0\n1\n", prefix + "4: node 6 has no parent node 3\n"},
+      {"1\n0\n1\n2\n0\n1\n", prefix + "4: node 2 has a leaf, node 1, as its parent\n"},
+      {"1\n0\n1\n\n2\n0\n1\n", prefix + "4: a blank line inside the file\n"},
+  };
+  for (const auto& [tree, message] : cases) {
+    ScratchFolder scratch;
+    const RunResult run = classify(tree, kSeries, {"4", "2"}, scratch);
+    EXPECT_EQ(run.console, message) << tree;
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST(Classify, CommandLineAndFileErrors) {
+  ScratchFolder scratch;
+  EXPECT_EQ(classify(kTwoLeaves, kSeries, {"4"}, scratch).console,
+            "ERROR!!! usage: ardel_classify tree_file test_file N C\n");
+  EXPECT_EQ(classify(kTwoLeaves, kSeries, {"0", "2"}, scratch).console,
+            "ERROR!!! N must be at least 1, not 0\n");
+  EXPECT_EQ(classify(kTwoLeaves, kSeries, {"9", "2"}, scratch).console,
+            "ERROR : bad training file test.txt: it ends after 4 lines, but N is 9\n");
+  const RunResult missing = run_program(kClassify, {"absent_tree", "test.txt", "4", "2"}, scratch.path());
+  EXPECT_EQ(missing.console, "ERROR : cannot open the tree file absent_tree\n");
+  EXPECT_EQ(missing.status, 1);
+}
+
+// Learns a tree on a training file, then classifies the same file: every series reaches a
+// leaf of its own class, as the learner's pure leaves hold it.
+void expect_training_set_recovered(const fs::path& source, const std::string& count,
+                                   const std::string& classes) {
+  ScratchFolder scratch;
+  const std::string name = source.filename().string();
+  fs::copy_file(source, scratch.path() / name);
+  ASSERT_EQ(run_program(kBoundProgram, {name, count, classes, "--threads=4"}, scratch.path()).status, 0);
+  const RunResult run = run_program(kClassify, {name + "_tree", name, count, classes}, scratch.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.console.find("Accuracy : 1.000000 (" + count + " of " + count + ")"),
+            std::string::npos)
+      << run.console;
+}
+
+TEST(Classify, TreeOfTheBundledExampleRecoversItsTrainingSet) {
+  expect_training_set_recovered(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", "30", "3");
+}
+
+TEST(Classify, TreesOfRealDataRecoverTheirTrainingSets) {
+  ARDEL_REQUIRE_SHARED();
+  expect_training_set_recovered(shared_folder() / "data" / "ItalyPowerDemand_TRAIN.txt", "67", "2");
+  expect_training_set_recovered(shared_folder() / "data" / "GunPoint_TRAIN.txt", "50", "2");
+}
+
+}  // namespace
+}  // namespace ardel::test

@@ -1,0 +1,170 @@
+#include "tree/tree_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/fatal.h"
+#include "core/number_parse.h"
+
+namespace ardel {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool read_whole_integer(std::string_view text, int64_t& value) {
+  text = trimmed(text);
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string shown(std::string_view text) {
+  text = trimmed(text);
+  if (text.size() > 40) return printable_name(text.substr(0, 40)) + "...";
+  return printable_name(text);
+}
+
+class Reader {
+ public:
+  Reader(std::istream& in, std::string_view name) : in_(in), name_(name) {}
+
+  TreeReadResult read();
+
+ private:
+  bool next_line(std::string& line) {
+    if (!std::getline(in_, line)) return false;
+    ++line_number_;
+    return true;
+  }
+  void fail(int64_t line, const std::string& what) {
+    if (result_.error.empty())
+      result_.error = "ERROR : bad tree file " + printable_name(name_) + ", line " +
+                      std::to_string(line) + ": " + what + "\n";
+  }
+  bool read_record(const std::string& first);
+  void check_structure();
+
+  std::istream& in_;
+  std::string_view name_;
+  int64_t line_number_ = 0;
+  TreeReadResult result_;
+};
+
+bool Reader::read_record(const std::string& first) {
+  TreeRecord record;
+  record.line = line_number_;
+  if (!read_whole_integer(first, record.number) || record.number < 1) {
+    fail(line_number_, "a node number (1 or more) was expected, not \"" + shown(first) + "\"");
+    return false;
+  }
+  const std::string ends_early = "the record of node " + std::to_string(record.number) + " ends early";
+  std::string line;
+  if (!next_line(line)) return fail(line_number_, ends_early), false;
+  int64_t length = 0;
+  if (!read_whole_integer(line, length) || length < 0 || length > std::numeric_limits<int32_t>::max()) {
+    fail(line_number_, "a shapelet length (or 0 for a leaf) was expected, not \"" + shown(line) + "\"");
+    return false;
+  }
+  if (!next_line(line)) return fail(line_number_, ends_early), false;
+  if (length == 0) {
+    int64_t label = 0;
+    if (!read_whole_integer(line, label) || label < 0 || label > std::numeric_limits<int32_t>::max()) {
+      fail(line_number_, "a leaf class (0 or more) was expected, not \"" + shown(line) + "\"");
+      return false;
+    }
+    record.leaf = true;
+    record.label_class = static_cast<int32_t>(label);
+  } else {
+    record.length = static_cast<int32_t>(length);
+    if (parse_number(trimmed(line), record.split_distance) != NumberStatus::ok ||
+        !std::isfinite(record.split_distance)) {
+      fail(line_number_, "a split distance was expected, not \"" + shown(line) + "\"");
+      return false;
+    }
+    if (!next_line(line)) return fail(line_number_, ends_early), false;
+    std::string_view rest = line;
+    while (true) {
+      while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+      if (rest.empty()) break;
+      size_t end = 0;
+      while (end < rest.size() && !is_blank(rest[end])) ++end;
+      double value = 0.0;
+      if (parse_number(rest.substr(0, end), value) != NumberStatus::ok) {
+        fail(line_number_, "shapelet value \"" + shown(rest.substr(0, end)) + "\" is not a number");
+        return false;
+      }
+      record.shapelet.push_back(value);
+      rest.remove_prefix(end);
+    }
+    if (static_cast<int64_t>(record.shapelet.size()) != length) {
+      fail(line_number_, "the shapelet has " + std::to_string(record.shapelet.size()) +
+                             " values, but its length is " + std::to_string(length));
+      return false;
+    }
+  }
+  const auto [at, fresh] = result_.model.by_number.emplace(record.number, result_.model.records.size());
+  if (!fresh) {
+    fail(record.line, "node " + std::to_string(record.number) + " appears twice (first at line " +
+                          std::to_string(result_.model.records[at->second].line) + ")");
+    return false;
+  }
+  result_.model.records.push_back(std::move(record));
+  return true;
+}
+
+void Reader::check_structure() {
+  const TreeModel& model = result_.model;
+  if (model.by_number.count(1) == 0) return fail(1, "there is no root, node 1");
+  for (const TreeRecord& record : model.records) {
+    if (record.number != 1) {
+      const auto parent = model.by_number.find(record.number / 2);
+      if (parent == model.by_number.end())
+        return fail(record.line, "node " + std::to_string(record.number) + " has no parent node " +
+                                     std::to_string(record.number / 2));
+      if (model.records[parent->second].leaf)
+        return fail(record.line, "node " + std::to_string(record.number) + " has a leaf, node " +
+                                     std::to_string(record.number / 2) + ", as its parent");
+    }
+    if (record.leaf) continue;
+    if (record.number > (std::numeric_limits<int64_t>::max() - 1) / 2)
+      return fail(record.line, "node " + std::to_string(record.number) +
+                                   " is too deep for the numbers of its children");
+    for (const int64_t child : {2 * record.number, 2 * record.number + 1})
+      if (model.by_number.count(child) == 0)
+        return fail(record.line, "internal node " + std::to_string(record.number) +
+                                     " lacks its child node " + std::to_string(child));
+  }
+}
+
+TreeReadResult Reader::read() {
+  std::string line;
+  while (next_line(line)) {
+    if (trimmed(line).empty()) {
+      // Blank lines may only close the file.
+      const int64_t blank = line_number_;
+      while (next_line(line))
+        if (!trimmed(line).empty()) return fail(blank, "a blank line inside the file"), result_;
+      break;
+    }
+    if (!read_record(line)) return result_;
+  }
+  if (in_.bad()) return fail(line_number_, "the file could not be read"), result_;
+  if (result_.model.records.empty()) return fail(1, "the file holds no tree"), result_;
+  check_structure();
+  return result_;
+}
+
+}  // namespace
+
+TreeReadResult read_tree_file(std::istream& in, std::string_view file_name) {
+  return Reader(in, file_name).read();
+}
+
+}  // namespace ardel

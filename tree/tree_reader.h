@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ardel {
+
+// One record of a tree file.
+struct TreeRecord {
+  int64_t number = 0;
+  bool leaf = false;
+  int32_t label_class = 0;      // a leaf's class
+  int32_t length = 0;           // an internal node's shapelet length
+  double split_distance = 0.0;
+  std::vector<double> shapelet;  // the values as stored
+  int64_t line = 0;              // 1-based line of the record's first line
+};
+
+// A tree file read whole and checked: the records in file order, found by node number.
+struct TreeModel {
+  std::vector<TreeRecord> records;
+  std::unordered_map<int64_t, size_t> by_number;
+  const TreeRecord& node(int64_t number) const { return records[by_number.at(number)]; }
+};
+
+struct TreeReadResult {
+  TreeModel model;
+  std::string error;  // one message line; empty when the file is a well-formed tree
+};
+
+// Reads the learners' format: an internal node as its number, shapelet length, split distance
+// and shapelet values; a leaf as its number, 0 and its class. The node numbers must form one
+// tree rooted at 1: every node but the root has its parent, every internal node both children
+// (2a and 2a+1), no number twice. `file_name` only names the file in the message.
+TreeReadResult read_tree_file(std::istream& in, std::string_view file_name);
+
+}  // namespace ardel

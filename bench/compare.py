@@ -43,26 +43,38 @@ def build(repo, revision, where):
     return os.path.join(build_dir, "apps")
 
 
+GNU_TIME = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
+
+
 def timed_run(program, train, arguments, scratch):
-    """One run in a fresh folder: wall seconds, peak memory in MB, console, tree file."""
+    """One run in a fresh folder: wall seconds, peak memory in MB, console, tree file.
+
+    Peak memory comes from GNU time (the resident set of the program itself); the rusage of
+    a child started from Python would count the interpreter's pages from before the exec."""
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     name = os.path.basename(train)
     shutil.copy(train, os.path.join(scratch, name))
     out_path = os.path.join(scratch, "console.txt")
+    memory_path = os.path.join(scratch, "memory.txt")
+    command = [program, name] + arguments
+    if GNU_TIME:
+        command = [GNU_TIME, "-f", "%M", "-o", memory_path] + command
     with open(out_path, "w") as out:
         start = time.perf_counter()
-        child = subprocess.Popen([program, name] + arguments, cwd=scratch, stdout=out,
-                                 stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
+        status = subprocess.run(command, cwd=scratch, stdout=out, stdin=subprocess.DEVNULL).returncode
         wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if status != 0:
         sys.exit("%s failed on %s" % (program, name))
+    peak = float("nan")
+    if GNU_TIME:
+        with open(memory_path) as f:
+            peak = int(f.read().split()[-1]) / 1024.0
     with open(out_path) as f:
         console = TIME_FIGURES.sub(r"\1<T>", f.read())
     with open(os.path.join(scratch, name + "_tree")) as f:
         tree = f.read()
-    return wall, usage.ru_maxrss / 1024.0, console, tree
+    return wall, peak, console, tree
 
 
 def series_length(train, count):

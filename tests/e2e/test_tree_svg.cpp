@@ -1,0 +1,196 @@
+// ardel_tree_svg: well-formed standalone SVG, one box per record, the file's numbers shown,
+// boxes apart and text inside them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "tests/e2e/run_program.h"
+
+#ifdef ARDEL_HAVE_LIBXML2
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#endif
+
+namespace ardel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSvgProgram = ARDEL_TREE_SVG_PROGRAM;
+
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+};
+
+#ifdef ARDEL_HAVE_LIBXML2
+// Every element of a well-formed document, in document order; fails the test otherwise.
+std::vector<Element> parse(const std::string& svg) {
+  std::vector<Element> elements;
+  xmlDocPtr doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "tree.svg", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  EXPECT_NE(doc, nullptr) << "not well-formed XML";
+  if (doc == nullptr) return elements;
+  const auto walk = [&](auto&& self, xmlNodePtr node) -> void {
+    for (; node != nullptr; node = node->next) {
+      if (node->type != XML_ELEMENT_NODE) continue;
+      Element e;
+      e.name = reinterpret_cast<const char*>(node->name);
+      for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+        e.attributes[reinterpret_cast<const char*>(a->name)] = reinterpret_cast<const char*>(value);
+        xmlFree(value);
+      }
+      xmlChar* text = xmlNodeGetContent(node);
+      e.text = reinterpret_cast<const char*>(text);
+      xmlFree(text);
+      elements.push_back(e);
+      self(self, node->children);
+    }
+  };
+  walk(walk, xmlDocGetRootElement(doc));
+  xmlFreeDoc(doc);
+  return elements;
+}
+#endif
+
+std::vector<Element> of_class(const std::vector<Element>& all, const std::string& kind) {
+  std::vector<Element> found;
+  for (const Element& e : all)
+    if (e.attributes.count("class") != 0 && e.attributes.at("class") == kind) found.push_back(e);
+  return found;
+}
+
+double attribute(const Element& e, const char* name) { return std::stod(e.attributes.at(name)); }
+
+struct Drawn {
+  RunResult run;
+  std::string svg;
+  std::vector<Element> elements;
+};
+
+Drawn draw(const std::string& tree, const std::vector<std::string>& test = {},
+           const std::string& series = "") {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "t_tree", tree);
+  if (!series.empty()) write_file(scratch.path() / "test.txt", series);
+  std::vector<std::string> arguments{"t_tree"};
+  arguments.insert(arguments.end(), test.begin(), test.end());
+  Drawn drawn{run_program(kSvgProgram, arguments, scratch.path()), {}, {}};
+  drawn.svg = read_file(scratch.path() / "t_tree.svg");
+#ifdef ARDEL_HAVE_LIBXML2
+  if (drawn.run.status == 0) drawn.elements = parse(drawn.svg);
+#endif
+  return drawn;
+}
+
+// No two boxes meet, and every text inside a box fits it at the width the drawing allows for.
+void expect_readable(const std::vector<Element>& elements) {
+  std::vector<Element> boxes = of_class(elements, "node");
+  const std::vector<Element> leaves = of_class(elements, "leaf");
+  boxes.insert(boxes.end(), leaves.begin(), leaves.end());
+  for (size_t a = 0; a < boxes.size(); ++a)
+    for (size_t b = a + 1; b < boxes.size(); ++b) {
+      const bool apart = attribute(boxes[a], "x") + attribute(boxes[a], "width") <= attribute(boxes[b], "x") ||
+                         attribute(boxes[b], "x") + attribute(boxes[b], "width") <= attribute(boxes[a], "x") ||
+                         attribute(boxes[a], "y") + attribute(boxes[a], "height") <= attribute(boxes[b], "y") ||
+                         attribute(boxes[b], "y") + attribute(boxes[b], "height") <= attribute(boxes[a], "y");
+      EXPECT_TRUE(apart) << boxes[a].attributes.at("data-node") << " and " << boxes[b].attributes.at("data-node");
+    }
+  for (const char* kind : {"number", "class", "length", "correct"})
+    for (const Element& t : of_class(elements, kind))
+      EXPECT_LE(0.62 * attribute(t, "font-size") * t.text.size(), 150 - 12 + 0.01) << t.text;
+  for (const Element& t : of_class(elements, "split"))  // half a box each
+    EXPECT_LE(0.62 * attribute(t, "font-size") * t.text.size(), 75 - 9 + 0.01) << t.text;
+}
+
+#define REQUIRE_XML()                                                                   \
+  do {                                                                                   \
+    if (!kHaveXml) {                                                                     \
+      if (running_in_ci()) FAIL() << "built without libxml2";                            \
+      GTEST_SKIP() << "built without libxml2 (Debian libxml2-dev): structure not checked"; \
+    }                                                                                    \
+  } while (0)
+
+#ifdef ARDEL_HAVE_LIBXML2
+constexpr bool kHaveXml = true;
+#else
+constexpr bool kHaveXml = false;
+#endif
+
+TEST(TreeSvg, SingleLeaf) {
+  REQUIRE_XML();
+  const Drawn drawn = draw("1\n0\n2\n");
+  EXPECT_EQ(drawn.run.console, "t_tree.svg\n");
+  EXPECT_EQ(drawn.run.status, 0);
+  EXPECT_EQ(of_class(drawn.elements, "leaf").size(), 1u);
+  EXPECT_EQ(of_class(drawn.elements, "node").size(), 0u);
+  EXPECT_EQ(of_class(drawn.elements, "class").at(0).text, "class 2");
+  EXPECT_EQ(drawn.svg.find("<script"), std::string::npos);
+  EXPECT_EQ(drawn.svg.find("href"), std::string::npos);
+  EXPECT_NE(drawn.svg.find("viewBox=\"0 0 "), std::string::npos);
+}
+
+TEST(TreeSvg, RootWithTwoLeavesShowsTheFilesNumbers) {
+  REQUIRE_XML();
+  const Drawn drawn = draw("1\n3\n1.67303\n9 0 0 \n2\n0\n1\n3\n0\n0\n");
+  ASSERT_EQ(of_class(drawn.elements, "node").size(), 1u);
+  ASSERT_EQ(of_class(drawn.elements, "leaf").size(), 2u);
+  EXPECT_EQ(of_class(drawn.elements, "number").at(0).text, "node 1");
+  EXPECT_EQ(of_class(drawn.elements, "length").at(0).text, "length 3");
+  const auto splits = of_class(drawn.elements, "split");
+  ASSERT_EQ(splits.size(), 2u);
+  EXPECT_EQ(splits[0].text, "<= 1.67303");
+  EXPECT_EQ(splits[1].text, "> 1.67303");
+  // The lower child, node 2 (class 1), is drawn left of the upper one.
+  const auto leaves = of_class(drawn.elements, "leaf");
+  const Element& two = leaves[0].attributes.at("data-node") == "2" ? leaves[0] : leaves[1];
+  const Element& three = &two == &leaves[0] ? leaves[1] : leaves[0];
+  EXPECT_LT(attribute(two, "x"), attribute(three, "x"));
+  const auto polyline = of_class(drawn.elements, "shapelet");
+  ASSERT_EQ(polyline.size(), 1u);
+  EXPECT_EQ(std::count(polyline[0].attributes.at("points").begin(),
+                       polyline[0].attributes.at("points").end(), ','), 3);
+  expect_readable(drawn.elements);
+}
+
+TEST(TreeSvg, UnbalancedTreeOfDepthSixWithTestCounts) {
+  REQUIRE_XML();
+  // Internal nodes 1, 3, 7, 15, 31, 63 down the upper side; a leaf on each lower side.
+  std::string tree;
+  for (int64_t a : {1, 3, 7, 15, 31, 63}) {
+    tree += std::to_string(a) + "\n2\n0.5\n-1 1 \n";
+    tree += std::to_string(2 * a) + "\n0\n" + std::to_string(a % 3) + "\n";
+  }
+  tree += "127\n0\n1\n";
+  // (3, 5) is at distance 0 from (-1, 1) and goes left at the root; (5, 3) goes right each time.
+  const Drawn drawn = draw(tree, {"test.txt", "3", "3"}, "1 3 5\n1 5 3\n0 5 3\n");
+  EXPECT_EQ(drawn.run.status, 0);
+  EXPECT_EQ(of_class(drawn.elements, "node").size(), 6u);
+  EXPECT_EQ(of_class(drawn.elements, "leaf").size(), 7u);
+  expect_readable(drawn.elements);
+  std::map<std::string, std::string> correct;
+  const auto leaves = of_class(drawn.elements, "leaf");
+  const auto texts = of_class(drawn.elements, "correct");
+  ASSERT_EQ(texts.size(), 7u);
+  for (size_t k = 0; k < leaves.size(); ++k) correct[leaves[k].attributes.at("data-node")] = texts[k].text;
+  EXPECT_EQ(correct["2"], "1 of 1 correct");    // the (3, 5) series of class 1, leaf 2 of class 1
+  EXPECT_EQ(correct["127"], "1 of 2 correct");  // the two (5, 3) series, classes 1 and 0
+  const auto reach = of_class(drawn.elements, "reach");
+  EXPECT_EQ(reach.at(0).text, "n = 1");
+  EXPECT_EQ(reach.at(1).text, "n = 2");
+}
+
+TEST(TreeSvg, ErrorsAreOneMessage) {
+  const Drawn usage = draw("1\n0\n2\n", {"test.txt"});
+  EXPECT_EQ(usage.run.console, "ERROR!!! usage: ardel_tree_svg tree_file [test_file N C]\n");
+  EXPECT_EQ(usage.run.status, 1);
+  const Drawn bad = draw("1\n2\n0.5\n1 2 \n");
+  EXPECT_EQ(bad.run.console, "ERROR : bad tree file t_tree, line 1: internal node 1 lacks its child node 2\n");
+  EXPECT_EQ(bad.run.status, 1);
+}
+
+}  // namespace
+}  // namespace ardel::test

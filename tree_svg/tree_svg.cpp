@@ -1,0 +1,190 @@
+#include "tree_svg/tree_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace ardel {
+namespace {
+
+constexpr double kSlot = 180;        // horizontal room of one leaf
+constexpr double kBoxWidth = 150;    // narrower than a slot: boxes of one row never meet
+constexpr double kNodeHeight = 112;
+constexpr double kLeafHeight = 52;
+constexpr double kLevel = 170;       // from one row of boxes to the next
+constexpr double kMargin = 24;
+constexpr double kTop = 40;          // room for the title
+constexpr double kCharWidth = 0.62;  // of the font size: a safe width for digits and letters
+
+// Okabe and Ito's palette, told apart with every common kind of colour blindness.
+const char* const kPalette[] = {"#E69F00", "#56B4E9", "#009E73", "#F0E442",
+                                "#0072B2", "#D55E00", "#CC79A7", "#999999"};
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+  }
+  return out;
+}
+
+// Six significant digits, as the tree file writes its numbers.
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// A font size at which `text` fits `width`, at most `largest`.
+double fitting_size(const std::string& text, double width, double largest) {
+  const double needed = width / (kCharWidth * std::max<size_t>(text.size(), 1));
+  return std::min(largest, needed);
+}
+
+std::string text_element(double x, double y, const std::string& text, double width, double size,
+                         const char* anchor, const char* kind) {
+  char head[200];
+  std::snprintf(head, sizeof head,
+                "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" text-anchor=\"%s\">",
+                kind, x, y, fitting_size(text, width, size), anchor);
+  return head + escaped(text) + "</text>\n";
+}
+
+struct Placed {
+  double x = 0;  // centre
+  double y = 0;  // top
+  int depth = 0;
+};
+
+}  // namespace
+
+std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, NodeCounts>& counts,
+                      const std::string& title) {
+  // Leaves in slots from left to right, lower side first; a node sits over its subtree.
+  std::unordered_map<int64_t, Placed> placed;
+  double next_slot = 0;
+  int deepest = 0;
+  const std::function<void(int64_t, int)> place = [&](int64_t number, int depth) {
+    const TreeRecord& record = model.node(number);
+    Placed& p = placed[number];
+    p.depth = depth;
+    p.y = kTop + depth * kLevel;
+    deepest = std::max(deepest, depth);
+    if (record.leaf) {
+      p.x = kMargin + (next_slot + 0.5) * kSlot;
+      next_slot += 1;
+      return;
+    }
+    place(2 * number, depth + 1);
+    place(2 * number + 1, depth + 1);
+    placed[number].x = (placed[2 * number].x + placed[2 * number + 1].x) / 2;
+  };
+  place(1, 0);
+
+  const double width = 2 * kMargin + next_slot * kSlot;
+  const double height = kTop + deepest * kLevel + kNodeHeight + kMargin + 20;
+  std::string svg;
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %.0f %.0f\" "
+                "width=\"100%%\" preserveAspectRatio=\"xMidYMin meet\" "
+                "font-family=\"DejaVu Sans, Arial, sans-serif\">\n",
+                width, height);
+  svg += line;
+  svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  svg += text_element(kMargin, 24, title, width - 2 * kMargin, 16, "start", "title");
+
+  // Edges first, so that boxes cover their ends.
+  for (const TreeRecord& record : model.records) {
+    if (record.leaf) continue;
+    const Placed& p = placed[record.number];
+    for (int side = 0; side < 2; ++side) {
+      const int64_t child = 2 * record.number + side;
+      const Placed& c = placed[child];
+      const double x0 = p.x + (side == 0 ? -kBoxWidth / 4 : kBoxWidth / 4);
+      const double y0 = p.y + kNodeHeight;
+      std::snprintf(line, sizeof line,
+                    "<line class=\"edge\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
+                    "stroke=\"#555\" stroke-width=\"1.5\"/>\n",
+                    x0, y0, c.x, c.y);
+      svg += line;
+      const auto reached = counts.find(child);
+      if (!counts.empty()) {
+        const int64_t n = reached == counts.end() ? 0 : reached->second.reached;
+        // Above the edge on its outer side, where the line does not run.
+        svg += text_element((x0 + c.x) / 2 + (side == 0 ? -6 : 6), (y0 + c.y) / 2 - 4,
+                            "n = " + std::to_string(n), kSlot / 2 - 12, 11,
+                            side == 0 ? "end" : "start", "reach");
+      }
+    }
+  }
+
+  for (const TreeRecord& record : model.records) {
+    const Placed& p = placed[record.number];
+    const double left = p.x - kBoxWidth / 2;
+    if (record.leaf) {
+      const char* colour = kPalette[record.label_class % 8];
+      std::snprintf(line, sizeof line,
+                    "<rect class=\"leaf\" data-node=\"%lld\" x=\"%.1f\" y=\"%.1f\" width=\"%.0f\" "
+                    "height=\"%.0f\" rx=\"8\" fill=\"%s\" stroke=\"#333\"/>\n",
+                    static_cast<long long>(record.number), left, p.y, kBoxWidth, kLeafHeight,
+                    colour);
+      svg += line;
+      svg += text_element(p.x, p.y + 20, "class " + std::to_string(record.label_class),
+                          kBoxWidth - 12, 14, "middle", "class");
+      const auto reached = counts.find(record.number);
+      if (!counts.empty()) {
+        const NodeCounts c = reached == counts.end() ? NodeCounts{} : reached->second;
+        svg += text_element(p.x, p.y + 40,
+                            std::to_string(c.correct) + " of " + std::to_string(c.reached) +
+                                " correct",
+                            kBoxWidth - 12, 11, "middle", "correct");
+      }
+      continue;
+    }
+    std::snprintf(line, sizeof line,
+                  "<rect class=\"node\" data-node=\"%lld\" x=\"%.1f\" y=\"%.1f\" width=\"%.0f\" "
+                  "height=\"%.0f\" rx=\"6\" fill=\"#f7f7f7\" stroke=\"#333\"/>\n",
+                  static_cast<long long>(record.number), left, p.y, kBoxWidth, kNodeHeight);
+    svg += line;
+    svg += text_element(p.x, p.y + 16, "node " + std::to_string(record.number), kBoxWidth - 12,
+                        12, "middle", "number");
+    // The shapelet's values, scaled to the plot's room.
+    const double plot_left = left + 8, plot_width = kBoxWidth - 16;
+    const double plot_top = p.y + 24, plot_height = 44;
+    const auto [low, high] = std::minmax_element(record.shapelet.begin(), record.shapelet.end());
+    const double span = *high - *low;
+    std::string points;
+    const size_t count = record.shapelet.size();
+    for (size_t t = 0; t < count; ++t) {
+      const double x = plot_left + (count == 1 ? plot_width / 2 : plot_width * t / (count - 1));
+      const double y = span > 0 ? plot_top + plot_height * (*high - record.shapelet[t]) / span
+                                : plot_top + plot_height / 2;
+      std::snprintf(line, sizeof line, "%s%.1f,%.1f", t == 0 ? "" : " ", x, y);
+      points += line;
+    }
+    svg += "<polyline class=\"shapelet\" fill=\"none\" stroke=\"#0072B2\" stroke-width=\"1.5\" "
+           "points=\"" + points + "\"/>\n";
+    svg += text_element(p.x, p.y + 84, "length " + std::to_string(record.length), kBoxWidth - 12,
+                        11, "middle", "length");
+    // The split: the lower side's rule in the left corner, the upper side's in the right.
+    const std::string split = number(record.split_distance);
+    svg += text_element(left + 6, p.y + 104, "<= " + split, kBoxWidth / 2 - 9, 11, "start", "split");
+    svg += text_element(left + kBoxWidth - 6, p.y + 104, "> " + split, kBoxWidth / 2 - 9, 11, "end",
+                        "split");
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
+}  // namespace ardel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "tree/tree_reader.h"
+
+namespace ardel {
+
+// Test series counted at one node: how many reach it and, at a leaf, how many of those it
+// classifies correctly.
+struct NodeCounts {
+  int64_t reached = 0;
+  int64_t correct = 0;
+};
+
+// The tree drawn top-down as a standalone SVG (no scripts, no outside references), the root at
+// the top and the lower child (2a) left of the upper (2a+1). `counts` is empty without test
+// series; `title` heads the picture.
+std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, NodeCounts>& counts,
+                      const std::string& title);
+
+}  // namespace ardel

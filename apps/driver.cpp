@@ -68,11 +68,7 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
 }  // namespace
 
 int run_driver(int argc, const char* const* argv, SearchStep search_step) {
-  try {
-    return run(argc, argv, search_step);
-  } catch (const std::bad_alloc&) {
-    fatal("ERROR!!! Memory can't be allocated for the training series or the tree\n");
-  }
+  return run_or_fail([&] { return run(argc, argv, search_step); }, "the training series or the tree");
 }
 
 }  // namespace ardel

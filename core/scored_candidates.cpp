@@ -19,6 +19,12 @@ void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t cap
   scored.length.resize(count);
 }
 
+std::vector<int64_t> first_candidates(int32_t series_length, const std::vector<int32_t>& lengths) {
+  std::vector<int64_t> first(lengths.size() + 1, 0);
+  for (size_t g = 0; g < lengths.size(); ++g) first[g + 1] = first[g] + (series_length - lengths[g] + 1);
+  return first;
+}
+
 void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLineEntry* unsorted,
                      int32_t series_index, int32_t start, int32_t length, DistanceLine& scratch,
                      const EntropyTerms& terms) {

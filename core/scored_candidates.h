@@ -21,6 +21,18 @@ struct ScoredCandidates {
 
 void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity);
 
+// Where each length's candidates of a series of `series_length` values begin when they are
+// numbered length by length, start by start; the last entry is their number. Lengths ascend
+// and none exceeds the series.
+std::vector<int64_t> first_candidates(int32_t series_length, const std::vector<int32_t>& lengths);
+
+// The length (its index in `lengths`) of candidate `index`.
+inline size_t length_of(const std::vector<int64_t>& first, int64_t index) {
+  size_t g = 0;
+  while (first[g + 1] <= index) ++g;
+  return g;
+}
+
 // Fills `scratch` (a line of the node) with the entries of series 0..capacity-1 as the search
 // inserts them, scores it with find_best_split and keeps the result as candidate `index`.
 void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLineEntry* unsorted,

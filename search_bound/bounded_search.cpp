@@ -116,11 +116,10 @@ void BoundedSearch::search_group(int32_t c, const std::vector<int32_t>& lengths,
   });
 
   // Every candidate of the group, length by length: its line filled and scored.
-  std::vector<int64_t> first(static_cast<size_t>(group) + 1, 0);
-  for (int64_t g = 0; g < group; ++g) first[g + 1] = first[g] + (series.length - lengths[g] + 1);
+  const std::vector<int64_t> first = first_candidates(series.length, lengths);
   resize_candidates(scored_, first[group], n);
   workers.run(first[group], [&](int64_t index, int32_t w) {
-    const auto g = static_cast<int64_t>(std::upper_bound(first.begin(), first.end(), index) - first.begin()) - 1;
+    const auto g = static_cast<int64_t>(length_of(first, index));
     const auto s = static_cast<int32_t>(index - first[g]);
     const WindowTable& table = tables_[g];
     if (table.flat[table.offsets[c] + s] != 0) return;  // the candidate rule
@@ -167,7 +166,7 @@ void BoundedSearch::search_group(int32_t c, const std::vector<int32_t>& lengths,
       references[b] = &worker.references[b];
     }
     const int32_t s = scored_.start[check.candidate];
-    const WindowTable& table = tables_[std::upper_bound(first.begin(), first.end(), check.candidate) - first.begin() - 1];
+    const WindowTable& table = tables_[length_of(first, check.candidate)];
     const int64_t own = table.offsets[c] + s;
     const CandidateWindow candidate{&series, s, scored_.length[check.candidate], table.mean[own],
                                     table.deviation[own]};

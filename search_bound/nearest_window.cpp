@@ -4,25 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/vector_ops.h"
+
 namespace ardel {
 namespace {
 
 constexpr double kNoMatch = 9999999999999.99;
 
-typedef double Vec4 __attribute__((vector_size(32)));
-
-template <typename V>
-[[gnu::always_inline]] inline V load(const double* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Subtracting +0.0 changes no value, -0.0 included, so this is a plain broadcast.
-template <typename V>
-[[gnu::always_inline]] inline V broadcast(double x) {
-  return x - V{};
-}
 
 // The squared distance before its square root; <= 0 and not-a-number count as 0, whose root
 // is the distance 0 that the plain formula gives them.

@@ -9,30 +9,15 @@
 #include <immintrin.h>
 #endif
 
+#include "core/vector_ops.h"
 #include "search_matrix/diagonal_scan.h"
 
 namespace ardel::diagonal_kernel {
 
-typedef double Vec4 __attribute__((vector_size(32)));
-typedef long long Mask4 __attribute__((vector_size(32)));
-
-template <typename V>
-[[gnu::always_inline]] inline V load(const double* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void store(double* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-// Subtracting +0.0 changes no value, -0.0 included, so this is a plain broadcast.
-template <typename V>
-[[gnu::always_inline]] inline V broadcast(double x) {
-  return x - V{};
-}
+using ardel::broadcast;
+using ardel::load;
+using ardel::store;
+using ardel::Vec4;
 
 template <typename M>
 [[gnu::always_inline]] inline int lane_bits(M mask) {

@@ -125,11 +125,10 @@ void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& length
 
   // Every candidate of the group, length by length: its line filled and scored side by side.
   const auto group = static_cast<int64_t>(lengths.size());
-  std::vector<int64_t> first(static_cast<size_t>(group) + 1, 0);
-  for (int64_t g = 0; g < group; ++g) first[g + 1] = first[g] + (candidate.length - lengths[g] + 1);
+  const std::vector<int64_t> first = first_candidates(candidate.length, lengths);
   resize_candidates(scored_, first[group], n);
   input_.workers.run(first[group], [&](int64_t index, int32_t w) {
-    const auto g = static_cast<size_t>(std::upper_bound(first.begin(), first.end(), index) - first.begin()) - 1;
+    const size_t g = length_of(first, index);
     const auto i = static_cast<int32_t>(index - first[g]);
     const WindowTable& table = windows_[g];
     if (table.flat[table.offsets[p] + i] != 0) return;  // the candidate rule

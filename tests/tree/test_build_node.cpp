@@ -28,6 +28,16 @@ struct SmallNode {
   }
 };
 
+// Grows the small node under `number` into a tree file at `path`.
+void grow(SmallNode& node, const fs::path& path, int64_t number) {
+  TreeFile tree;
+  create_tree_file(tree, path.string());
+  WorkerPool workers(1);
+  ProgressLine progress;
+  TreeBuild build{node.parameters, tree, make_bounded_search, workers, progress};
+  build_node(build, node.pointers.data(), 2, 2, number);
+}
+
 std::string tree_text(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -38,15 +48,9 @@ std::string tree_text(const fs::path& path) {
 TEST(BuildNode, NodeNumbersBeyondThirtyTwoBitsAreWrittenWhole) {
   SmallNode node;
   const fs::path path = fs::temp_directory_path() / "ardel_deep_tree";
-  TreeFile tree;
-  create_tree_file(tree, path.string());
-  WorkerPool workers(1);
-  ProgressLine progress;
-  TreeBuild build{node.parameters, tree, make_bounded_search, workers, progress};
   testing::internal::CaptureStdout();
-  build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 40);
+  grow(node, path, int64_t{1} << 40);
   testing::internal::GetCapturedStdout();
-  tree.out.close();
   const std::string text = tree_text(path);
   fs::remove(path);
   EXPECT_EQ(text.substr(0, text.find('\n')), "1099511627776");
@@ -57,13 +61,7 @@ TEST(BuildNode, NodeNumbersBeyondThirtyTwoBitsAreWrittenWhole) {
 TEST(BuildNodeDeathTest, ChildNumbersBeyondSixtyFourBitsStopTheRun) {
   SmallNode node;
   const fs::path path = fs::temp_directory_path() / "ardel_too_deep_tree";
-  TreeFile tree;
-  create_tree_file(tree, path.string());
-  WorkerPool workers(1);
-  ProgressLine progress;
-  TreeBuild build{node.parameters, tree, make_bounded_search, workers, progress};
-  EXPECT_EXIT(build_node(build, node.pointers.data(), 2, 2, int64_t{1} << 62),
-              testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(grow(node, path, int64_t{1} << 62), testing::ExitedWithCode(1), "");
   fs::remove(path);
 }
 

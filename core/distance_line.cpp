@@ -92,12 +92,13 @@ namespace ardel {
 
 void insert_all(DistanceLine& line, const DistanceLineEntry* entries) {
   std::copy_n(entries, line.capacity, line.entries.begin());
-  // A stable sort keeps equal distances in insertion order, as insert places each new entry
-  // after those of equal distance.
-  std::stable_sort(line.entries.begin(), line.entries.begin() + line.capacity,
-                   [](const DistanceLineEntry& a, const DistanceLineEntry& b) {
-                     return a.distance < b.distance;
-                   });
+  // Equal distances keep their insertion order, as insert places each new entry after those of
+  // equal distance; entry k is series k, so the series index orders them.
+  std::sort(line.entries.begin(), line.entries.begin() + line.capacity,
+            [](const DistanceLineEntry& a, const DistanceLineEntry& b) {
+              return a.distance < b.distance ||
+                     (a.distance == b.distance && a.series_index < b.series_index);
+            });
   for (int32_t k = 0; k < line.capacity; ++k) {
     line.right_counts[entries[k].class_index] += 1;
     line.right_size += 1.0;

@@ -67,7 +67,7 @@ void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& en
 // The state that `insert` leaves after a reset and the entries of series 0, 1, ..., capacity-1
 // inserted in that order with matching order indices: entries ascending by distance, equal
 // distances in insertion order, all on the right side. `entries` holds capacity entries in
-// series order.
+// series order: entry k has series_index k.
 void insert_all(DistanceLine& line, const DistanceLineEntry* entries);
 
 }  // namespace ardel

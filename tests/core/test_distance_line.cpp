@@ -128,3 +128,29 @@ TEST(DistanceLine, CopyIntoAFreshLineCopiesEveryEntryButNotTheSideSizes) {
 
 }  // namespace
 }  // namespace ardel
+
+namespace ardel {
+namespace {
+
+TEST(DistanceLine, InsertAllLeavesWhatTheInsertsLeave) {
+  const int32_t totals[] = {3, 3};
+  const double distances[] = {0.5, 0.2, 0.5, 0.1, 0.2, 0.5};
+  testing::internal::CaptureStdout();
+  DistanceLine one_by_one(6, 2, totals), at_once(6, 2, totals);
+  testing::internal::GetCapturedStdout();
+  reset(one_by_one, 0, 0, 3);
+  reset(at_once, 0, 0, 3);
+  std::vector<DistanceLineEntry> entries;
+  for (int32_t j = 0; j < 6; ++j) {
+    entries.push_back(DistanceLineEntry{j, j, 3, distances[j], j % 2});
+    insert(one_by_one, j, entries.back());
+  }
+  insert_all(at_once, entries.data());
+  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(at_once.entries[k].series_index, one_by_one.entries[k].series_index);
+  EXPECT_EQ(at_once.right_counts, one_by_one.right_counts);
+  EXPECT_EQ(at_once.right_size, one_by_one.right_size);
+  EXPECT_EQ(at_once.count, one_by_one.count);
+}
+
+}  // namespace
+}  // namespace ardel

@@ -4,6 +4,12 @@
 
 namespace ardel {
 
+bool in_plain_range(const double* values, int64_t count) {
+  for (int64_t k = 0; k < count; ++k)
+    if (!(values[k] >= 1e-150 && values[k] <= 1e150)) return false;
+  return true;
+}
+
 // In the file compiled for AVX2.
 void scan_diagonal_avx2(const CrossProductTable& table, const DiagonalLength* lengths,
                         int32_t count);

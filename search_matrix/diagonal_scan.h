@@ -14,7 +14,22 @@ struct MatchTrackers {
   double* best;          // distance
   double* best_squared;  // its squared distance (infinite before the first window)
   int32_t* position;
+  // reject_scale = rejection_threshold(best_squared, 2L) * L * deviation of the candidate: a
+  // pair whose numerator (dot - L*mean*mean) lies below reject_scale * target deviation is
+  // passed over before its division (-infinity before the first window).
+  double* reject_scale;
 };
+
+// The correlation a squared distance stands for, lowered by a margin: squared = (1 - r) * 2L,
+// so a window can only win with r above c = 1 - best_squared / 2L. Every step of the formula
+// and of the test rounds by a relative 2^-53; a margin of 1e-9 (1 + |c|) is wider than all of
+// them together, so a pair rejected below c minus the margin has a squared distance, and a
+// root, above the best's.
+inline double rejection_threshold(double best_squared, double twice_length) {
+  if (!(best_squared < 1.0 / 0.0)) return -1.0 / 0.0;
+  const double c = 1 - best_squared / twice_length;
+  return c - 1e-9 * (1 + (c < 0 ? -c : c));
+}
 
 // Candidate windows of one length L, by start: L times the mean and L times the deviation.
 struct CandidateRow {
@@ -32,7 +47,13 @@ struct DiagonalLength {
   const double* target_mean;     // by target window start
   const double* target_deviation;
   MatchTrackers trackers;        // by candidate start
+  // Every candidate's L * deviation and every target deviation lies in [1e-150, 1e150], so no
+  // denominator of the length can overflow or fall below the normal range.
+  bool plain_range;
 };
+
+// Whether every value lies in [1e-150, 1e150]: the plain_range test.
+bool in_plain_range(const double* values, int64_t count);
 
 // Arrays read by a scan (candidate rows, target statistics, trackers) must have this many
 // readable doubles after their last element: the last vector of a run may reach past it,

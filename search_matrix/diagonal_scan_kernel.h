@@ -56,32 +56,28 @@ struct Run {
   double* __restrict best;
   double* __restrict best_squared;
   int32_t* __restrict position;
+  double* __restrict reject_scale;
   int32_t L;
   int32_t delta;
   double twice_length;
-  double inverse_twice_length;
 };
 
 // W pairs from candidate start i; lanes at and past `valid` are left alone.
 //
-// squared = (1 - r) * 2L, so a pair can only win with r above c = 1 - best_squared / 2L.
-// Each step of the formula, and of working c out with 1 / 2L, rounds by a relative 2^-53;
-// a margin of 1e-9 (1 + |c|) is wider than all of them together, so a pair whose numerator
-// lies below (c - margin) times its denominator has a squared distance, and a root, above the
-// best's and is passed over before its division. Only a plainly normal positive denominator
-// lets the margin hold; any other pair takes the exact path.
-template <typename V, bool kPartial>
+// A pair is passed over before its division when its numerator lies below the start's
+// reject_scale times the target deviation (see rejection_threshold); without plain_range the
+// test also asks for a plainly normal positive denominator, else the pair takes the exact path.
+template <typename V, bool kPartial, bool kPlainRange>
 [[gnu::always_inline]] inline void scan_pairs(const Run& run, int32_t i, int32_t valid) {
   constexpr int32_t W = sizeof(V) / sizeof(double);
   const V dot = load<V>(run.s + i + run.L - 1) - load<V>(run.s + i - 1);
+  const V target_deviation = load<V>(run.deviation + i);
   const V numerator = dot - load<V>(run.lm + i) * load<V>(run.mean + i);
-  const V denominator = load<V>(run.ld + i) * load<V>(run.deviation + i);
-  const V best_squared = load<V>(run.best_squared + i);
-  const V c = broadcast<V>(1.0) - best_squared * broadcast<V>(run.inverse_twice_length);
-  const V magnitude = c < broadcast<V>(0.0) ? -c : c;
-  const V threshold = c - broadcast<V>(1e-9) * (broadcast<V>(1.0) + magnitude);
-  auto rejected = (numerator < threshold * denominator) & (denominator > broadcast<V>(1e-300)) &
-                  (denominator < broadcast<V>(1e300));
+  auto rejected = numerator < load<V>(run.reject_scale + i) * target_deviation;
+  if constexpr (!kPlainRange) {
+    const V denominator = load<V>(run.ld + i) * target_deviation;
+    rejected &= (denominator > broadcast<V>(1e-300)) & (denominator < broadcast<V>(1e300));
+  }
   if constexpr (kPartial) {
     V lane;
     for (int32_t w = 0; w < W; ++w) lane[w] = w;
@@ -89,6 +85,7 @@ template <typename V, bool kPartial>
   }
   if (lane_bits(rejected) == (1 << W) - 1) return;
   // The plain formula: normalised_distance before its root, <= 0 and not-a-number as 0.
+  const V denominator = load<V>(run.ld + i) * target_deviation;
   const V r = numerator / denominator;
   const V d = (broadcast<V>(1.0) - r) * broadcast<V>(run.twice_length);
   const V squared = d > broadcast<V>(0.0) ? d : broadcast<V>(0.0);
@@ -109,18 +106,12 @@ template <typename V, bool kPartial>
   const int ties = lane_bits(equal);
   for (int32_t w = 0; w < W; ++w)
     if ((ties >> w & 1) != 0 && i + w + run.delta < run.position[i + w]) wins |= 1 << w;
-  if (wins == 0) return;
-  if (wins == (1 << W) - 1 && !kPartial) {
-    store(run.best + i, root);
-    store(run.best_squared + i, squared);
-    for (int32_t w = 0; w < W; ++w) run.position[i + w] = i + w + run.delta;
-    return;
-  }
   for (int32_t w = 0; w < W; ++w) {
     if ((wins >> w & 1) == 0) continue;
     run.best[i + w] = root[w];
     run.best_squared[i + w] = squared[w];
     run.position[i + w] = i + w + run.delta;
+    run.reject_scale[i + w] = rejection_threshold(squared[w], run.twice_length) * run.ld[i + w];
   }
 }
 
@@ -141,13 +132,18 @@ template <typename V>
                 length.trackers.best,
                 length.trackers.best_squared,
                 length.trackers.position,
+                length.trackers.reject_scale,
                 length.length,
                 delta,
-                length.candidate.twice_length,
-                1.0 / length.candidate.twice_length};
+                length.candidate.twice_length};
   int32_t i = i_begin;
-  for (; i + W <= i_end; i += W) scan_pairs<V, false>(run, i, W);
-  if (i < i_end) scan_pairs<V, true>(run, i, i_end - i);
+  if (length.plain_range) {
+    for (; i + W <= i_end; i += W) scan_pairs<V, false, true>(run, i, W);
+    if (i < i_end) scan_pairs<V, true, true>(run, i, i_end - i);
+  } else {
+    for (; i + W <= i_end; i += W) scan_pairs<V, false, false>(run, i, W);
+    if (i < i_end) scan_pairs<V, true, false>(run, i, i_end - i);
+  }
 }
 
 template <typename V>

@@ -56,8 +56,10 @@ class ExhaustiveSearch final : public NodeSearch {
   std::vector<WindowTable> windows_;  // per length of the group
   std::vector<int32_t> windows_lengths_;  // the lengths windows_ holds
   std::vector<double> length_times_mean_, length_times_deviation_;  // [length][start]
+  std::vector<char> plain_range_;  // [length]: every L * deviation of the candidate in range
   std::vector<double> best_, best_squared_;                          // [length][series][start]
   std::vector<int32_t> position_;
+  std::vector<double> reject_scale_;
   int32_t starts_ = 0;  // starts of the group's shortest length
 };
 
@@ -72,8 +74,10 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
   best_.assign(cells + kScanPadding, kNoMatch);
   best_squared_.assign(cells + kScanPadding, INFINITY);
   position_.assign(cells + kScanPadding, -1);
+  reject_scale_.assign(cells + kScanPadding, -INFINITY);
   length_times_mean_.assign(group * starts_ + kScanPadding, 0.0);
   length_times_deviation_.assign(group * starts_ + kScanPadding, 0.0);
+  plain_range_.assign(group, 0);
   for (size_t g = 0; g < group; ++g) {
     const WindowTable& table = windows_[g];
     const double length = static_cast<double>(lengths[g]);
@@ -81,6 +85,7 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
       length_times_mean_[g * starts_ + i] = length * table.mean[table.offsets[p] + i];
       length_times_deviation_[g * starts_ + i] = length * table.deviation[table.offsets[p] + i];
     }
+    plain_range_[g] = in_plain_range(length_times_deviation_.data() + g * starts_, La - lengths[g] + 1);
   }
   // Each target series has trackers of its own: the targets are matched side by side.
   input_.workers.run(n, [&](int64_t target_index, int32_t w) {
@@ -97,7 +102,10 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
           CandidateRow{length_times_mean_.data() + g * starts_,
                        length_times_deviation_.data() + g * starts_, 2.0 * lengths[g]},
           table.mean.data() + table.offsets[j], table.deviation.data() + table.offsets[j],
-          MatchTrackers{best_.data() + base, best_squared_.data() + base, position_.data() + base}};
+          MatchTrackers{best_.data() + base, best_squared_.data() + base, position_.data() + base,
+                        reject_scale_.data() + base},
+          plain_range_[g] &&
+              in_plain_range(table.deviation.data() + table.offsets[j], std::max(0, Lb - lengths[g] + 1))};
     }
     // Only diagonals that hold a window pair of the shortest length.
     const int32_t target_windows = Lb - lengths[0] + 1;

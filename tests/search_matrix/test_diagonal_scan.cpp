@@ -57,10 +57,14 @@ TEST(DiagonalScan, MatchesThePlainPathExactly) {
       std::vector<double> best(starts + kScanPadding, kNoMatch);
       std::vector<double> best_squared(starts + kScanPadding, INFINITY);
       std::vector<int32_t> position(starts + kScanPadding, -1);
+      std::vector<double> reject_scale(starts + kScanPadding, -INFINITY);
+      // Both paths: the one for deviations in the plain range and the guarded one.
       const DiagonalLength length{L, starts, Lb - L + 1, CandidateRow{lm.data(), ld.data(), 2.0 * L},
                                   windows.mean.data() + windows.offsets[1],
                                   windows.deviation.data() + windows.offsets[1],
-                                  MatchTrackers{best.data(), best_squared.data(), position.data()}};
+                                  MatchTrackers{best.data(), best_squared.data(), position.data(),
+                                                reject_scale.data()},
+                                  trial % 2 == 0};
       CrossProductTable table = allocate_table(std::max(La, Lb));
       for (int32_t step = 0; step <= 2 * std::max(La, Lb); ++step) {
         const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;

@@ -37,8 +37,11 @@ class ExhaustiveSearch final : public NodeSearch {
   // The candidates of series p at the group's lengths, in the order length, start.
   void score_group(int32_t p, const std::vector<int32_t>& lengths, DistanceLine& best,
                    NodeCounters& counters);
+  // Rows of trackers, one per length and target, padded: a scan's last vector may read past
+  // its row's last start, and the padding keeps it off the next row, which another thread may
+  // be writing.
   size_t at(size_t g, int32_t j, int32_t i) const {
-    return (g * input_.series_count + j) * static_cast<size_t>(starts_) + i;
+    return (g * input_.series_count + j) * static_cast<size_t>(starts_ + kScanPadding) + i;
   }
 
   struct Worker {
@@ -70,7 +73,7 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
   const int32_t La = candidate.length;
   starts_ = La - lengths[0] + 1;
   // Padded: the last vector of a scan may read past the last start, masked off.
-  const size_t cells = group * n * starts_;
+  const size_t cells = group * n * static_cast<size_t>(starts_ + kScanPadding);
   best_.assign(cells + kScanPadding, kNoMatch);
   best_squared_.assign(cells + kScanPadding, INFINITY);
   position_.assign(cells + kScanPadding, -1);

@@ -15,6 +15,7 @@ namespace ardel {
 namespace {
 
 constexpr double kNoMatch = 9999999999999.99;
+constexpr int32_t kCoarseStep = 4;  // the first pass visits every 4th diagonal
 // Memory for the best matches and window statistics of one group of candidate lengths.
 constexpr int64_t kGroupBytes = int64_t{32} << 20;
 
@@ -114,15 +115,19 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
     const int32_t target_windows = Lb - lengths[0] + 1;
     if (target_windows <= 0) return;
     const int32_t lowest = -(starts_ - 1), highest = target_windows - 1;
-    // Centre out: 0, 1, -1, 2, -2, ... Series of one task tend to be aligned, so close
-    // matches come early and most later pairs are passed over before their division. The
-    // trackers' rule does not depend on the order.
+    // Every 4th diagonal first, then the others, each pass centre out (0, 1, -1, 2, -2, ...):
+    // series of one task tend to be aligned, and a coarse pass finds close matches early, so
+    // that most pairs are passed over before their division. The trackers' rule does not
+    // depend on the order.
     const int32_t reach = std::max(-lowest, highest);
-    for (int32_t step = 0; step <= 2 * reach; ++step) {
-      const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
-      if (diagonal < lowest || diagonal > highest) continue;
-      fill_table(worker.table, candidate.values.data(), La, target.values.data(), Lb, diagonal);
-      scan_diagonal(worker.table, worker.per_length.data(), static_cast<int32_t>(group));
+    for (const bool coarse : {true, false}) {
+      for (int32_t step = 0; step <= 2 * reach; ++step) {
+        const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
+        if (diagonal < lowest || diagonal > highest) continue;
+        if ((diagonal % kCoarseStep == 0) != coarse) continue;
+        fill_table(worker.table, candidate.values.data(), La, target.values.data(), Lb, diagonal);
+        scan_diagonal(worker.table, worker.per_length.data(), static_cast<int32_t>(group));
+      }
     }
   });
 }

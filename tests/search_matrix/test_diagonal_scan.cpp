@@ -1,7 +1,8 @@
-// The diagonal scan, with its early rejection and centre-out order, against the plain path:
+// The diagonal scan, with its early rejection and in any order of diagonals, against the plain path:
 // every window pair in order, the full table's dot product, the plain distance and strict rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -66,9 +67,11 @@ TEST(DiagonalScan, MatchesThePlainPathExactly) {
                                                 reject_scale.data()},
                                   trial % 2 == 0};
       CrossProductTable table = allocate_table(std::max(La, Lb));
-      for (int32_t step = 0; step <= 2 * std::max(La, Lb); ++step) {
-        const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
-        if (diagonal <= -La || diagonal >= Lb) continue;
+      // Any order of the diagonals gives the plain rule's result.
+      std::vector<int32_t> diagonals;
+      for (int32_t diagonal = -(La - 1); diagonal < Lb; ++diagonal) diagonals.push_back(diagonal);
+      std::shuffle(diagonals.begin(), diagonals.end(), random);
+      for (const int32_t diagonal : diagonals) {
         fill_table(table, a.data(), La, b.data(), Lb, diagonal);
         scan_diagonal(table, &length, 1);
       }

@@ -1,6 +1,7 @@
 #include "core/distance_line.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 
@@ -91,18 +92,30 @@ void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& en
 namespace ardel {
 
 void insert_all(DistanceLine& line, const DistanceLineEntry* entries) {
-  std::copy_n(entries, line.capacity, line.entries.begin());
   // Equal distances keep their insertion order, as insert places each new entry after those of
-  // equal distance; entry k is series k, so the series index orders them.
-  std::sort(line.entries.begin(), line.entries.begin() + line.capacity,
-            [](const DistanceLineEntry& a, const DistanceLineEntry& b) {
-              return a.distance < b.distance ||
-                     (a.distance == b.distance && a.series_index < b.series_index);
-            });
-  for (int32_t k = 0; k < line.capacity; ++k) {
-    line.right_counts[entries[k].class_index] += 1;
-    line.right_size += 1.0;
+  // equal distance; entry k is series k, so sorting (distance, k) gives that order. Small keys
+  // sort faster than whole entries.
+  struct Key {
+    double distance;
+    int32_t index;
+  };
+  constexpr int32_t kOnStack = 256;
+  Key on_stack[kOnStack];
+  std::vector<Key> on_heap;
+  Key* keys = on_stack;
+  if (line.capacity > kOnStack) {
+    on_heap.resize(static_cast<size_t>(line.capacity));
+    keys = on_heap.data();
   }
+  for (int32_t k = 0; k < line.capacity; ++k) keys[k] = Key{entries[k].distance, k};
+  std::sort(keys, keys + line.capacity, [](const Key& a, const Key& b) {
+    return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+  });
+  for (int32_t k = 0; k < line.capacity; ++k) {
+    line.entries[k] = entries[keys[k].index];
+    line.right_counts[entries[k].class_index] += 1;
+  }
+  line.right_size += line.capacity;
   line.count = line.capacity;
 }
 

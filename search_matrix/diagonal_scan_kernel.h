@@ -106,12 +106,18 @@ template <typename V, bool kPartial, bool kPlainRange>
   const int ties = lane_bits(equal);
   for (int32_t w = 0; w < W; ++w)
     if ((ties >> w & 1) != 0 && i + w + run.delta < run.position[i + w]) wins |= 1 << w;
+  if (wins == 0) return;
+  // The new thresholds of all lanes at once (rejection_threshold lane by lane; every squared
+  // distance here is finite), kept only in the lanes that win.
+  const V c = broadcast<V>(1.0) - squared / broadcast<V>(run.twice_length);
+  const V magnitude = c < broadcast<V>(0.0) ? -c : c;
+  const V scale = (c - broadcast<V>(1e-9) * (broadcast<V>(1.0) + magnitude)) * load<V>(run.ld + i);
   for (int32_t w = 0; w < W; ++w) {
     if ((wins >> w & 1) == 0) continue;
     run.best[i + w] = root[w];
     run.best_squared[i + w] = squared[w];
     run.position[i + w] = i + w + run.delta;
-    run.reject_scale[i + w] = rejection_threshold(squared[w], run.twice_length) * run.ld[i + w];
+    run.reject_scale[i + w] = scale[w];
   }
 }
 

@@ -2,6 +2,7 @@
 """Times two revisions of both programs on the same inputs, run alternately.
 
 Usage: bench/compare.py [--base REV] [--runs N] [--long-runs N] [--data DIR]
+                        [--only PROGRAM] [--no-long]
 
 Builds the current revision (HEAD) and the base revision (by default the first revision in
 which both programs were complete) in temporary worktrees, runs each program on each input
@@ -108,6 +109,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     repo = os.path.dirname(here)
     parser.add_argument("--data", default=os.path.join(repo, "..", "shared", "data"))
+    parser.add_argument("--only", choices=PROGRAMS, help="time one program only")
+    parser.add_argument("--no-long", action="store_true", help="leave out the 100 x 1,500 set")
     options = parser.parse_args()
 
     work_dir = tempfile.mkdtemp(prefix="ardel_bench_")
@@ -123,10 +126,13 @@ def main():
             (os.path.join(options.data, "ItalyPowerDemand_TRAIN.txt"), ["67", "2"], options.runs),
             (long_set, ["100", "2", "1500", "1490", "10"], options.long_runs),
         ]
+        if options.no_long:
+            inputs.pop()
+        programs = [options.only] if options.only else PROGRAMS
         print("%-22s %-32s %9s %9s %8s %9s %9s %10s %10s %5s" %
               ("program", "input", "base s", "new s", "speed-up", "base MB", "new MB",
                "base rate", "new rate", "same"))
-        for program in PROGRAMS:
+        for program in programs:
             for train, arguments, runs in inputs:
                 results = {"base": [], "new": []}
                 for _ in range(runs):  # alternately, so both see the same machine
@@ -157,7 +163,7 @@ def main():
         train, arguments, _ = inputs[0]
         print("\nthreads (nproc %d): GunPoint with 1 and with %d threads, new revision" %
               (os.cpu_count() or 1, threads))
-        for program in PROGRAMS:
+        for program in programs:
             results = {1: [], threads: []}
             for _ in range(options.runs):
                 for count in (1, threads):

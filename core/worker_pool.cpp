@@ -1,5 +1,7 @@
 #include "core/worker_pool.h"
 
+#include <algorithm>
+
 namespace ardel {
 
 WorkerPool::WorkerPool(int32_t workers) {
@@ -17,17 +19,18 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::take_indices(int32_t worker) {
   for (;;) {
-    int64_t index = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (next_ >= count_ || failure_) return;
-      index = next_++;
-    }
-    try {
-      (*body_)(index, worker);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!failure_) failure_ = std::current_exception();
+    const int64_t first = next_.fetch_add(chunk_, std::memory_order_relaxed);
+    if (first >= count_) return;
+    const int64_t last = std::min(count_, first + chunk_);
+    for (int64_t index = first; index < last; ++index) {
+      try {
+        (*body_)(index, worker);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        next_.store(count_, std::memory_order_relaxed);  // no more indices
+        return;
+      }
     }
   }
 }
@@ -61,7 +64,9 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
     std::lock_guard<std::mutex> lock(mutex_);
     body_ = &body;
     count_ = count;
-    next_ = 0;
+    // Chunks small enough to share the work out evenly, large enough to be taken rarely.
+    chunk_ = std::max<int64_t>(1, count / (int64_t{size()} * 16));
+    next_.store(0, std::memory_order_relaxed);
     failure_ = nullptr;
     ++generation_;
   }
@@ -70,7 +75,7 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
   std::exception_ptr failure;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0 && next_ >= count_; });
+    done_.wait(lock, [&] { return busy_ == 0 && next_.load(std::memory_order_relaxed) >= count_; });
     body_ = nullptr;
     failure = failure_;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -10,7 +11,7 @@
 
 namespace ardel {
 
-// A fixed set of threads for one run. `run` hands out the indices 0..count-1 one at a time to
+// A fixed set of threads for one run. `run` hands out the indices 0..count-1 in small chunks to
 // the workers (the calling thread is worker 0) and returns when all are done. Results must not
 // depend on which worker takes which index; callers write to disjoint places per index.
 class WorkerPool {
@@ -32,7 +33,8 @@ class WorkerPool {
   std::condition_variable wake_, done_;
   const std::function<void(int64_t, int32_t)>* body_ = nullptr;
   int64_t count_ = 0;
-  int64_t next_ = 0;
+  int64_t chunk_ = 1;                 // indices taken at a time
+  std::atomic<int64_t> next_{0};      // the first index not yet taken
   int32_t busy_ = 0;
   uint64_t generation_ = 0;
   bool stopping_ = false;

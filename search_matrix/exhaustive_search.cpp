@@ -74,11 +74,12 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
   const int32_t La = candidate.length;
   starts_ = La - lengths[0] + 1;
   // Padded: the last vector of a scan may read past the last start, masked off.
+  // Each target's task sets its own rows up (below), so this only sizes them.
   const size_t cells = group * n * static_cast<size_t>(starts_ + kScanPadding);
-  best_.assign(cells + kScanPadding, kNoMatch);
-  best_squared_.assign(cells + kScanPadding, INFINITY);
-  position_.assign(cells + kScanPadding, -1);
-  reject_scale_.assign(cells + kScanPadding, -INFINITY);
+  best_.resize(cells);
+  best_squared_.resize(cells);
+  position_.resize(cells);
+  reject_scale_.resize(cells);
   length_times_mean_.assign(group * starts_ + kScanPadding, 0.0);
   length_times_deviation_.assign(group * starts_ + kScanPadding, 0.0);
   plain_range_.assign(group, 0);
@@ -101,6 +102,11 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
     for (size_t g = 0; g < group; ++g) {
       const WindowTable& table = windows_[g];
       const size_t base = at(g, j, 0);
+      const size_t row = static_cast<size_t>(starts_ + kScanPadding);
+      std::fill_n(best_.begin() + base, row, kNoMatch);
+      std::fill_n(best_squared_.begin() + base, row, INFINITY);
+      std::fill_n(position_.begin() + base, row, -1);
+      std::fill_n(reject_scale_.begin() + base, row, -INFINITY);
       worker.per_length[g] = DiagonalLength{
           lengths[g], La - lengths[g] + 1, Lb - lengths[g] + 1,
           CandidateRow{length_times_mean_.data() + g * starts_,

@@ -6,10 +6,12 @@
 
 namespace ardel {
 
-void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity) {
+void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity,
+                       bool keep_entries) {
   const auto count = static_cast<size_t>(candidates);
   scored.capacity = capacity;
-  scored.entries.resize(count * static_cast<size_t>(capacity));
+  scored.keep_entries = keep_entries;
+  if (keep_entries) scored.entries.resize(count * static_cast<size_t>(capacity));
   scored.gain.resize(count);
   scored.gap.resize(count);
   scored.split_distance.resize(count);
@@ -32,8 +34,9 @@ void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLine
   insert_all(scratch, unsorted);
   find_best_split(scratch, terms);
   const auto i = static_cast<size_t>(index);
-  std::copy_n(scratch.entries.begin(), scored.capacity,
-              scored.entries.begin() + static_cast<int64_t>(i) * scored.capacity);
+  if (scored.keep_entries)
+    std::copy_n(scratch.entries.begin(), scored.capacity,
+                scored.entries.begin() + static_cast<int64_t>(i) * scored.capacity);
   scored.gain[i] = scratch.gain;
   scored.gap[i] = scratch.gap;
   scored.split_distance[i] = scratch.split_distance;

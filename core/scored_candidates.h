@@ -14,12 +14,14 @@ namespace ardel {
 // order.
 struct ScoredCandidates {
   int32_t capacity = 0;                     // entries per candidate: the series of the node
-  std::vector<DistanceLineEntry> entries;   // [candidate][capacity]
+  bool keep_entries = true;                 // a search that never reloads lines keeps none
+  std::vector<DistanceLineEntry> entries;   // [candidate][capacity], when kept
   std::vector<double> gain, gap, split_distance;
   std::vector<int32_t> split_position, series_index, start, length;
 };
 
-void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity);
+void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity,
+                       bool keep_entries = true);
 
 // Where each length's candidates of a series of `series_length` values begin when they are
 // numbered length by length, start by start; the last entry is their number. Lengths ascend

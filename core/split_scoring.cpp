@@ -31,7 +31,7 @@ struct TabledEntropy {
 };
 
 template <typename Entropy>
-double gain_of(DistanceLine& line, const Entropy& entropy_of) {
+[[gnu::always_inline]] inline double gain_of(DistanceLine& line, const Entropy& entropy_of) {
   line.left_entropy = entropy_of(line.left_counts.data(), line.class_count, line.left_size);
   line.right_entropy = entropy_of(line.right_counts.data(), line.class_count, line.right_size);
   const double capacity = static_cast<double>(line.capacity);

@@ -41,6 +41,15 @@ class ExhaustiveSearch final : public NodeSearch {
   // Rows of trackers, one per length and target, padded: a scan's last vector may read past
   // its row's last start, and the padding keeps it off the next row, which another thread may
   // be writing.
+  // The entries of candidate (length g, start i) in series order, from the trackers.
+  void fill_entries(size_t g, int32_t i, int32_t length, std::vector<DistanceLineEntry>& entries) const {
+    const int32_t n = input_.series_count;
+    entries.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) {
+      const size_t cell = at(g, j, i);
+      entries[j] = DistanceLineEntry{j, position_[cell], length, best_[cell], input_.series[j]->class_index};
+    }
+  }
   size_t at(size_t g, int32_t j, int32_t i) const {
     return (g * input_.series_count + j) * static_cast<size_t>(starts_ + kScanPadding) + i;
   }
@@ -148,19 +157,15 @@ void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& length
   // Every candidate of the group, length by length: its line filled and scored side by side.
   const auto group = static_cast<int64_t>(lengths.size());
   const std::vector<int64_t> first = first_candidates(candidate.length, lengths);
-  resize_candidates(scored_, first[group], n);
+  // Only the winner's line is needed afterwards, and scoring it again gives it: no entries kept.
+  resize_candidates(scored_, first[group], n, false);
   input_.workers.run(first[group], [&](int64_t index, int32_t w) {
     const size_t g = length_of(first, index);
     const auto i = static_cast<int32_t>(index - first[g]);
     const WindowTable& table = windows_[g];
     if (table.flat[table.offsets[p] + i] != 0) return;  // the candidate rule
     Worker& worker = workers_[w];
-    worker.entries.resize(static_cast<size_t>(n));
-    for (int32_t j = 0; j < n; ++j) {
-      const size_t cell = at(g, j, i);
-      worker.entries[j] = DistanceLineEntry{j, position_[cell], lengths[g], best_[cell],
-                                            input_.series[j]->class_index};
-    }
+    fill_entries(g, i, lengths[g], worker.entries);
     score_candidate(scored_, index, worker.entries.data(), p, i, lengths[g], worker.line, terms_);
   });
 
@@ -180,8 +185,12 @@ void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& length
     }
   }
   if (winner >= 0) {
-    load_candidate(scored_, winner, workers_[0].line);
-    copy_from(best, workers_[0].line);
+    const size_t g = length_of(first, winner);
+    const auto i = static_cast<int32_t>(winner - first[g]);
+    Worker& worker = workers_[0];
+    fill_entries(g, i, lengths[g], worker.entries);
+    score_candidate(scored_, winner, worker.entries.data(), p, i, lengths[g], worker.line, terms_);
+    copy_from(best, worker.line);
   }
 }
 

@@ -91,32 +91,51 @@ void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& en
 
 namespace ardel {
 
-void insert_all(DistanceLine& line, const DistanceLineEntry* entries) {
+void insert_all(DistanceLine& line, const DistanceLineEntry* entries, std::vector<int32_t>* order) {
   // Equal distances keep their insertion order, as insert places each new entry after those of
-  // equal distance; entry k is series k, so sorting (distance, k) gives that order. Small keys
-  // sort faster than whole entries.
+  // equal distance; entry k is series k, so sorting (distance, k) gives that order. The keys
+  // are distinct, so every sort reaches the same order.
   struct Key {
     double distance;
     int32_t index;
   };
+  const auto before = [](const Key& a, const Key& b) {
+    return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+  };
   constexpr int32_t kOnStack = 256;
+  constexpr int32_t kLargestHinted = 128;  // beyond, a far-off start could cost n^2
+  const int32_t n = line.capacity;
   Key on_stack[kOnStack];
   std::vector<Key> on_heap;
   Key* keys = on_stack;
-  if (line.capacity > kOnStack) {
-    on_heap.resize(static_cast<size_t>(line.capacity));
+  if (n > kOnStack) {
+    on_heap.resize(static_cast<size_t>(n));
     keys = on_heap.data();
   }
-  for (int32_t k = 0; k < line.capacity; ++k) keys[k] = Key{entries[k].distance, k};
-  std::sort(keys, keys + line.capacity, [](const Key& a, const Key& b) {
-    return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
-  });
-  for (int32_t k = 0; k < line.capacity; ++k) {
+  const bool hinted = order != nullptr && n <= kLargestHinted && static_cast<int32_t>(order->size()) == n;
+  if (hinted) {
+    // Insertion sort from the hinted order: close to linear when little moves.
+    for (int32_t k = 0; k < n; ++k) {
+      const Key key{entries[(*order)[k]].distance, (*order)[k]};
+      int32_t at = k;
+      while (at > 0 && before(key, keys[at - 1])) {
+        keys[at] = keys[at - 1];
+        --at;
+      }
+      keys[at] = key;
+    }
+  } else {
+    for (int32_t k = 0; k < n; ++k) keys[k] = Key{entries[k].distance, k};
+    std::sort(keys, keys + n, before);
+  }
+  if (order != nullptr) order->resize(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) {
     line.entries[k] = entries[keys[k].index];
     line.right_counts[entries[k].class_index] += 1;
+    if (order != nullptr) (*order)[k] = keys[k].index;
   }
-  line.right_size += line.capacity;
-  line.count = line.capacity;
+  line.right_size += n;
+  line.count = n;
 }
 
 }  // namespace ardel

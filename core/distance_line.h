@@ -68,6 +68,10 @@ void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& en
 // inserted in that order with matching order indices: entries ascending by distance, equal
 // distances in insertion order, all on the right side. `entries` holds capacity entries in
 // series order: entry k has series_index k.
-void insert_all(DistanceLine& line, const DistanceLineEntry* entries);
+// `order`, when given, is a permutation of 0..capacity-1 to start the sort from (the last
+// call's result, which it receives back): lines of neighbouring candidates come out in nearly
+// the same order, and the result does not depend on the starting order.
+void insert_all(DistanceLine& line, const DistanceLineEntry* entries,
+                std::vector<int32_t>* order = nullptr);
 
 }  // namespace ardel

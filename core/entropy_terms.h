@@ -16,6 +16,15 @@ class EntropyTerms {
 
   explicit EntropyTerms(int32_t largest_size);
 
+  // size / capacity for a side's size (a whole number) in a line of `capacity` entries, from
+  // the table when the line has the node's capacity: the same division, done once.
+  double fraction(double size, int32_t capacity) const {
+    const auto s = static_cast<int32_t>(size);
+    if (capacity == largest_ && s >= 0 && s <= largest_ && static_cast<double>(s) == size)
+      return fractions_[s];
+    return size / static_cast<double>(capacity);
+  }
+
   // The term for count >= 1 and size >= count, as a double-valued size.
   double term(int32_t count, double size) const {
     const auto s = static_cast<int32_t>(size);
@@ -29,6 +38,7 @@ class EntropyTerms {
   int32_t largest_;
   bool tabled_;
   std::vector<double> terms_;  // row s holds counts 0..s
+  std::vector<double> fractions_;  // s / largest_ for s = 0..largest_
 };
 
 }  // namespace ardel

@@ -29,9 +29,9 @@ std::vector<int64_t> first_candidates(int32_t series_length, const std::vector<i
 
 void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLineEntry* unsorted,
                      int32_t series_index, int32_t start, int32_t length, DistanceLine& scratch,
-                     const EntropyTerms& terms) {
+                     const EntropyTerms& terms, std::vector<int32_t>* order) {
   reset(scratch, series_index, start, length);
-  insert_all(scratch, unsorted);
+  insert_all(scratch, unsorted, order);
   find_best_split(scratch, terms);
   const auto i = static_cast<size_t>(index);
   if (scored.keep_entries)

@@ -37,9 +37,10 @@ inline size_t length_of(const std::vector<int64_t>& first, int64_t index) {
 
 // Fills `scratch` (a line of the node) with the entries of series 0..capacity-1 as the search
 // inserts them, scores it with find_best_split and keeps the result as candidate `index`.
+// `order` is the caller's sort hint (see insert_all).
 void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLineEntry* unsorted,
                      int32_t series_index, int32_t start, int32_t length, DistanceLine& scratch,
-                     const EntropyTerms& terms);
+                     const EntropyTerms& terms, std::vector<int32_t>* order = nullptr);
 
 // Makes `line` (a line of the node, with its arrays) what the working line was right after
 // find_best_split for candidate `index`: the same fields that copy_from and the gain bound

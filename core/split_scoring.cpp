@@ -30,13 +30,16 @@ struct TabledEntropy {
   }
 };
 
-template <typename Entropy>
-[[gnu::always_inline]] inline double gain_of(DistanceLine& line, const Entropy& entropy_of) {
+double gain_of(DistanceLine& line, const DirectEntropy& entropy_of) {
   line.left_entropy = entropy_of(line.left_counts.data(), line.class_count, line.left_size);
   line.right_entropy = entropy_of(line.right_counts.data(), line.class_count, line.right_size);
   const double capacity = static_cast<double>(line.capacity);
   return (line.entropy - (line.left_size / capacity) * line.left_entropy) -
          (line.right_size / capacity) * line.right_entropy;
+}
+
+[[gnu::always_inline]] inline double gain_of(DistanceLine& line, const TabledEntropy& tabled) {
+  return tabled_gain(line, tabled.terms);
 }
 
 // The right side's sum is formed afresh in entry order at every position, as the gap is

@@ -57,9 +57,8 @@ inline double tabled_gain(DistanceLine& line, const EntropyTerms& terms) {
   line.left_entropy = tabled_entropy(terms, line.left_counts.data(), line.class_count, line.left_size);
   line.right_entropy =
       tabled_entropy(terms, line.right_counts.data(), line.class_count, line.right_size);
-  const double capacity = static_cast<double>(line.capacity);
-  return (line.entropy - (line.left_size / capacity) * line.left_entropy) -
-         (line.right_size / capacity) * line.right_entropy;
+  return (line.entropy - terms.fraction(line.left_size, line.capacity) * line.left_entropy) -
+         terms.fraction(line.right_size, line.capacity) * line.right_entropy;
 }
 
 }  // namespace ardel

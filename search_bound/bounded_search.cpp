@@ -26,6 +26,7 @@ struct Worker {
   DistanceLine line;
   std::array<DistanceLine, ReferencePool::kSlots> references;
   BoundScratch bound;
+  std::vector<int32_t> order;  // the last line's order: where the next sort starts
   double bound_time = 0.0;  // seconds
 };
 
@@ -129,7 +130,7 @@ void BoundedSearch::search_group(int32_t c, const std::vector<int32_t>& lengths,
     for (int32_t j = 0; j < n; ++j)
       worker.entries[j] = DistanceLineEntry{j, match[j].position, lengths[g], match[j].distance,
                                             input_.series[j]->class_index};
-    score_candidate(scored_, index, worker.entries.data(), c, s, lengths[g], worker.line, terms_);
+    score_candidate(scored_, index, worker.entries.data(), c, s, lengths[g], worker.line, terms_, &worker.order);
   });
 
   // In candidate order: the best so far and the reference pool, which depend on the order,

@@ -59,6 +59,7 @@ class ExhaustiveSearch final : public NodeSearch {
     DistanceLine line;
     std::vector<DistanceLineEntry> entries;
     std::vector<DiagonalLength> per_length;
+    std::vector<int32_t> order;  // the last line's order: where the next sort starts
   };
 
   NodeSearchInput input_;
@@ -166,7 +167,7 @@ void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& length
     if (table.flat[table.offsets[p] + i] != 0) return;  // the candidate rule
     Worker& worker = workers_[w];
     fill_entries(g, i, lengths[g], worker.entries);
-    score_candidate(scored_, index, worker.entries.data(), p, i, lengths[g], worker.line, terms_);
+    score_candidate(scored_, index, worker.entries.data(), p, i, lengths[g], worker.line, terms_, &worker.order);
   });
 
   // In candidate order, the best so far.
@@ -189,7 +190,7 @@ void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& length
     const auto i = static_cast<int32_t>(winner - first[g]);
     Worker& worker = workers_[0];
     fill_entries(g, i, lengths[g], worker.entries);
-    score_candidate(scored_, winner, worker.entries.data(), p, i, lengths[g], worker.line, terms_);
+    score_candidate(scored_, winner, worker.entries.data(), p, i, lengths[g], worker.line, terms_, &worker.order);
     copy_from(best, worker.line);
   }
 }

@@ -154,3 +154,32 @@ TEST(DistanceLine, InsertAllLeavesWhatTheInsertsLeave) {
 
 }  // namespace
 }  // namespace ardel
+
+namespace ardel {
+namespace {
+
+TEST(DistanceLine, InsertAllGivesOneOrderFromAnyHint) {
+  const int32_t totals[] = {4, 4};
+  const double distances[] = {0.7, 0.2, 0.7, 0.1, 0.2, 0.9, 0.0, 0.7};
+  std::vector<DistanceLineEntry> entries;
+  for (int32_t j = 0; j < 8; ++j) entries.push_back(DistanceLineEntry{j, j, 3, distances[j], j % 2});
+  testing::internal::CaptureStdout();
+  DistanceLine plain(8, 2, totals), hinted(8, 2, totals);
+  testing::internal::GetCapturedStdout();
+  reset(plain, 0, 0, 3);
+  insert_all(plain, entries.data());
+  for (const std::vector<int32_t>& start :
+       {std::vector<int32_t>{7, 6, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5, 6, 7}, {3, 6, 1, 0, 7, 2, 5, 4}}) {
+    std::vector<int32_t> order = start;
+    reset(hinted, 0, 0, 3);
+    insert_all(hinted, entries.data(), &order);
+    for (int32_t k = 0; k < 8; ++k) {
+      EXPECT_EQ(hinted.entries[k].series_index, plain.entries[k].series_index);
+      EXPECT_EQ(order[k], plain.entries[k].series_index);
+    }
+    EXPECT_EQ(hinted.right_counts, plain.right_counts);
+  }
+}
+
+}  // namespace
+}  // namespace ardel

@@ -28,6 +28,11 @@ CrossProductTable allocate_table(int32_t M);
 void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb,
                 int32_t diagonal);
 
+// fill_table for four diagonals at once, each in its own table: four independent chains of
+// additions side by side, each the same sums in the same order as fill_table's.
+void fill_tables(CrossProductTable* tables, const double* A, int32_t La, const double* B,
+                 int32_t Lb, const int32_t* diagonals);
+
 // Dot product of the candidate window (i, L) and the target window (i + diagonal, L), both
 // on the filled diagonal: T[i+L-1][k+L-1] - T[i-1][k-1], or the first alone at row or column 0
 // (subtracting the zero before the first cell changes no value).

@@ -1,6 +1,7 @@
 #include "search_matrix/exhaustive_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -21,13 +22,15 @@ constexpr int64_t kGroupBytes = int64_t{32} << 20;
 
 class ExhaustiveSearch final : public NodeSearch {
  public:
-  // One diagonal table and one scratch line per worker thread.
+  // Diagonal tables and a scratch line per worker thread.
   explicit ExhaustiveSearch(const NodeSearchInput& input)
       : input_(input), terms_(input.series_count), workers_(static_cast<size_t>(input.workers.size())) {
-    for (Worker& worker : workers_) worker.table = allocate_table(input.parameters.longest_length);
+    for (Worker& worker : workers_)
+      for (CrossProductTable& table : worker.tables) table = allocate_table(input.parameters.longest_length);
   }
   ~ExhaustiveSearch() override {
-    for (Worker& worker : workers_) release_table(worker.table);
+    for (Worker& worker : workers_)
+      for (CrossProductTable& table : worker.tables) release_table(table);
   }
   void search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) override;
 
@@ -55,7 +58,7 @@ class ExhaustiveSearch final : public NodeSearch {
   }
 
   struct Worker {
-    CrossProductTable table;
+    std::array<CrossProductTable, 4> tables;  // four diagonals filled side by side
     DistanceLine line;
     std::vector<DistanceLineEntry> entries;
     std::vector<DiagonalLength> per_length;
@@ -136,15 +139,31 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
     // that most pairs are passed over before their division. The trackers' rule does not
     // depend on the order.
     const int32_t reach = std::max(-lowest, highest);
+    // Four diagonals are filled at a time, four chains of additions side by side, then scanned
+    // in their order.
+    int32_t batch[4];
+    int32_t batched = 0;
+    const auto scan_batch = [&] {
+      if (batched == 4) {
+        fill_tables(worker.tables.data(), candidate.values.data(), La, target.values.data(), Lb, batch);
+      } else {
+        for (int32_t k = 0; k < batched; ++k)
+          fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k]);
+      }
+      for (int32_t k = 0; k < batched; ++k)
+        scan_diagonal(worker.tables[k], worker.per_length.data(), static_cast<int32_t>(group));
+      batched = 0;
+    };
     for (const bool coarse : {true, false}) {
       for (int32_t step = 0; step <= 2 * reach; ++step) {
         const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
         if (diagonal < lowest || diagonal > highest) continue;
         if ((diagonal % kCoarseStep == 0) != coarse) continue;
-        fill_table(worker.table, candidate.values.data(), La, target.values.data(), Lb, diagonal);
-        scan_diagonal(worker.table, worker.per_length.data(), static_cast<int32_t>(group));
+        batch[batched++] = diagonal;
+        if (batched == 4) scan_batch();
       }
     }
+    scan_batch();
   });
 }
 

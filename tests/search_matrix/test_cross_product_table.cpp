@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 #include "core/segment_stats.h"
@@ -72,6 +73,27 @@ TEST(CrossProductTable, WindowDotsMatchDirectSumsOverAGridOfSizes) {
             ASSERT_EQ(window_dot(table, i, L), dot_product(A.data(), i, B.data(), k, L))
                 << La << " " << Lb << " " << L << " " << i << " " << k;
           }
+    }
+  }
+}
+
+TEST(CrossProductTable, FourDiagonalsAtOnceEqualFourSingleFills) {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> value(-5.0, 5.0);
+  std::vector<double> A(23), B(17);
+  for (double& x : A) x = value(random);
+  for (double& x : B) x = value(random);
+  const int32_t batches[][4] = {{0, 1, -1, 2}, {-22, 16, 3, -4}, {5, -9, 12, 0}};
+  for (const auto& diagonals : batches) {
+    std::array<CrossProductTable, 4> together;
+    for (auto& t : together) t = allocate_table(23);
+    fill_tables(together.data(), A.data(), 23, B.data(), 17, diagonals);
+    for (int k = 0; k < 4; ++k) {
+      CrossProductTable alone = allocate_table(23);
+      fill_table(alone, A.data(), 23, B.data(), 17, diagonals[k]);
+      ASSERT_EQ(together[k].cells, alone.cells);
+      ASSERT_EQ(together[k].first_row, alone.first_row);
+      for (int32_t d = -1; d < alone.cells; ++d) EXPECT_EQ(together[k].sums()[d], alone.sums()[d]);
     }
   }
 }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
-#include <filesystem>
 #include <fstream>
 #include <new>
 #include <vector>
 
 #include "apps/arguments.h"
 #include "core/fatal.h"
+#include "core/input_file.h"
 #include "core/run_clock.h"
 #include "core/training_reader.h"
 #include "tree/build_node.h"
@@ -18,11 +18,8 @@ namespace ardel {
 namespace {
 
 std::vector<Series> read_series(const Arguments& arguments, RunParameters& parameters) {
-  std::error_code error;
-  const bool is_directory = std::filesystem::is_directory(arguments.train_file, error);
   std::ifstream in;
-  if (!is_directory) in.open(arguments.train_file);
-  if (is_directory || !in) fatal_after_key("ERROR : File not Found!!!\n\n");
+  if (!open_input_file(arguments.train_file, in)) fatal_after_key("ERROR : File not Found!!!\n\n");
   ReadResult result = read_training_file(in, arguments.series_count, arguments.class_count,
                                          arguments.train_file, parameters);
   if (!result.error.empty()) fatal(result.error);

@@ -1,20 +1,18 @@
 #include "classify/inputs.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "apps/arguments.h"
 #include "core/fatal.h"
+#include "core/input_file.h"
 #include "core/training_reader.h"
 
 namespace ardel {
 namespace {
 
 std::ifstream open_input(const std::string& name, const char* what) {
-  std::error_code error;
   std::ifstream in;
-  if (!std::filesystem::is_directory(name, error)) in.open(name);
-  if (!in) fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n");
+  if (!open_input_file(name, in)) fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n");
   return in;
 }
 

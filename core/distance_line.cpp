@@ -72,7 +72,7 @@ void reset(DistanceLine& line, int32_t series_index, int32_t start, int32_t leng
 }
 
 void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& entry) {
-  if (line.count == line.capacity) fatal("ERROR!!! line is full.\n");
+  if (line.count == line.capacity) raise_fatal("ERROR!!! line is full.\n");
   // Strictly greater: an entry of equal distance goes after those already in the line.
   int32_t i = 0;
   while (i < line.count && !(line.entries[i].distance > entry.distance)) ++i;

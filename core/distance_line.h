@@ -61,7 +61,7 @@ void copy_from(DistanceLine& target, const DistanceLine& source);
 void reset(DistanceLine& line, int32_t series_index, int32_t start, int32_t length);
 
 // Adds one series' best match, after any entries of equal distance, on the right side.
-// A full line is fatal; an order_index other than count is reported and the run goes on.
+// A full line raises the fatal "line is full"; an order_index other than count is reported and the run goes on.
 void insert(DistanceLine& line, int32_t order_index, const DistanceLineEntry& entry);
 
 // The state that `insert` leaves after a reset and the entries of series 0, 1, ..., capacity-1

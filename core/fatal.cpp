@@ -50,6 +50,10 @@ void fatal(std::string_view message) {
   std::exit(1);
 }
 
+void raise_fatal(std::string_view message, bool wait_for_key) {
+  throw FatalError(std::string(message), wait_for_key);
+}
+
 void fatal_after_key(std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), stdout);
   std::fflush(stdout);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,32 @@ namespace ardel {
 // without a terminal (scripts, CI) there is nobody to press a key, so it does not wait.
 [[noreturn]] void fatal_after_key(std::string_view message);
 
-// Runs a program's body; running out of memory anywhere in it ends the program with the one
+// A fatal failure found where the program must not end at once (in a worker thread, or in
+// code a library caller uses): it travels to the thread that runs the program's body, which
+// reports it once.
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(const std::string& message, bool wait_for_key = false)
+      : std::runtime_error(message), wait_for_key_(wait_for_key) {}
+  bool wait_for_key() const { return wait_for_key_; }
+
+ private:
+  bool wait_for_key_;
+};
+
+// Throws the FatalError that fatal or fatal_after_key reports where it is caught.
+[[noreturn]] void raise_fatal(std::string_view message, bool wait_for_key = false);
+
+// Runs a program's body; a FatalError from anywhere in it, worker threads included, is
+// reported as fatal reports it, and running out of memory ends the program with the one
 // message "ERROR!!! Memory can't be allocated for <what>".
 template <typename Body>
 int run_or_fail(Body&& body, std::string_view what) {
   try {
     return body();
+  } catch (const FatalError& failure) {
+    if (failure.wait_for_key()) fatal_after_key(failure.what());
+    fatal(failure.what());
   } catch (const std::bad_alloc&) {
     fatal("ERROR!!! Memory can't be allocated for " + std::string(what) + "\n");
   }

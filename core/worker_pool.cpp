@@ -5,30 +5,38 @@
 namespace ardel {
 
 WorkerPool::WorkerPool(int32_t workers) {
-  for (int32_t w = 1; w < workers; ++w) threads_.emplace_back([this, w] { work(w); });
+  try {
+    for (int32_t w = 1; w < workers; ++w) threads_.emplace_back([this, w] { work(w); });
+  } catch (...) {
+    stop();
+    throw;
+  }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { stop(); }
+
+void WorkerPool::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
+  threads_.clear();
 }
 
-void WorkerPool::take_indices(int32_t worker) {
+void WorkerPool::take_indices(Run& run, int32_t worker) {
   for (;;) {
-    const int64_t first = next_.fetch_add(chunk_, std::memory_order_relaxed);
-    if (first >= count_) return;
-    const int64_t last = std::min(count_, first + chunk_);
+    const int64_t first = run.next.fetch_add(run.chunk, std::memory_order_relaxed);
+    if (first >= run.count) return;
+    const int64_t last = std::min(run.count, first + run.chunk);
     for (int64_t index = first; index < last; ++index) {
       try {
-        (*body_)(index, worker);
+        (*run.body)(index, worker);
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_) failure_ = std::current_exception();
-        next_.store(count_, std::memory_order_relaxed);  // no more indices
+        run.next.store(run.count, std::memory_order_relaxed);  // no more indices
         return;
       }
     }
@@ -38,19 +46,21 @@ void WorkerPool::take_indices(int32_t worker) {
 void WorkerPool::work(int32_t worker) {
   uint64_t seen = 0;
   for (;;) {
+    Run* run = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
       if (stopping_) return;
       seen = generation_;
-      ++busy_;
+      run = current_;
     }
-    take_indices(worker);
+    take_indices(*run, worker);
+    bool last = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      --busy_;
+      last = --pending_ == 0;
     }
-    done_.notify_all();
+    if (last) done_.notify_all();
   }
 }
 
@@ -60,23 +70,24 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
     for (int64_t i = 0; i < count; ++i) body(i, 0);
     return;
   }
+  // Chunks small enough to share the work out evenly, large enough to be taken rarely.
+  Run run{&body, count, std::max<int64_t>(1, count / (int64_t{size()} * 16))};
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    body_ = &body;
-    count_ = count;
-    // Chunks small enough to share the work out evenly, large enough to be taken rarely.
-    chunk_ = std::max<int64_t>(1, count / (int64_t{size()} * 16));
-    next_.store(0, std::memory_order_relaxed);
+    current_ = &run;
+    pending_ = static_cast<int32_t>(threads_.size());
     failure_ = nullptr;
     ++generation_;
   }
   wake_.notify_all();
-  take_indices(0);
+  take_indices(run, 0);
   std::exception_ptr failure;
   {
+    // Every thread takes part in every run, if only to find nothing left: the run is over
+    // when the last one has left it.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0 && next_.load(std::memory_order_relaxed) >= count_; });
-    body_ = nullptr;
+    done_.wait(lock, [&] { return pending_ == 0; });
+    current_ = nullptr;
     failure = failure_;
   }
   if (failure) std::rethrow_exception(failure);

@@ -12,10 +12,15 @@
 namespace ardel {
 
 // A fixed set of threads for one run. `run` hands out the indices 0..count-1 in small chunks to
-// the workers (the calling thread is worker 0) and returns when all are done. Results must not
-// depend on which worker takes which index; callers write to disjoint places per index.
+// the workers (the calling thread is worker 0) and returns when all are done and every worker
+// has left the run, so no worker can carry anything of one run into the next. Results must not
+// depend on which worker takes which index; callers write to disjoint places per index. The
+// first exception thrown by a body stops the hand-out and is rethrown by `run` in the calling
+// thread.
 class WorkerPool {
  public:
+  // Starts workers - 1 threads; throws std::system_error, with no thread left running, when
+  // one cannot be started.
   explicit WorkerPool(int32_t workers);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -25,18 +30,24 @@ class WorkerPool {
   void run(int64_t count, const std::function<void(int64_t index, int32_t worker)>& body);
 
  private:
+  // One call of `run`: lives on the caller's stack; workers reach it only under the lock.
+  struct Run {
+    const std::function<void(int64_t, int32_t)>* body;
+    int64_t count;
+    int64_t chunk;                 // indices taken at a time
+    std::atomic<int64_t> next{0};  // the first index not yet taken
+  };
+
   void work(int32_t worker);
-  void take_indices(int32_t worker);
+  void take_indices(Run& run, int32_t worker);
+  void stop();
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  const std::function<void(int64_t, int32_t)>* body_ = nullptr;
-  int64_t count_ = 0;
-  int64_t chunk_ = 1;                 // indices taken at a time
-  std::atomic<int64_t> next_{0};      // the first index not yet taken
-  int32_t busy_ = 0;
+  Run* current_ = nullptr;
   uint64_t generation_ = 0;
+  int32_t pending_ = 0;  // threads that have not yet left the current run
   bool stopping_ = false;
   std::exception_ptr failure_;
 };

@@ -42,7 +42,7 @@ bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
     deviations[b] = reference_deviation(stats.variance);
     means[b] = stats.mean;
     // A reference window passed the candidate rule from the same values: this cannot happen.
-    if (deviations[b] == 0) fatal_after_key("ERROR : Memory can't be allocated!!!\n\n");
+    if (deviations[b] == 0) raise_fatal("ERROR : Memory can't be allocated!!!\n\n", true);
   }
   // A bound is never below 0, so a gain of 0 or less exceeds none.
   if (!(gain > 0.0)) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/distance_line.h"
+#include "core/fatal.h"
 
 namespace ardel {
 namespace {
@@ -97,8 +98,12 @@ TEST(DistanceLineDeathTest, InsertIntoAFullLineIsFatal) {
   DistanceLine line = working_line({1, 1});
   reset(line, 0, 0, 3);
   fill(line, {0.1, 0.2}, {0, 1});
-  EXPECT_EXIT(insert(line, 2, DistanceLineEntry{2, 0, 3, 0.3, 0}), testing::ExitedWithCode(1),
+  // Raised, so that a worker thread hands it to the caller; reported there as fatal reports it.
+  const auto inserting = [&] { insert(line, 2, DistanceLineEntry{2, 0, 3, 0.3, 0}); };
+  EXPECT_THROW(inserting(), FatalError);
+  EXPECT_EXIT(run_or_fail([&] { inserting(); return 0; }, "a test"), testing::ExitedWithCode(1),
               "");
+  EXPECT_EQ(line.count, 2);
 }
 
 TEST(DistanceLine, CopyIntoAFreshLineCopiesEveryEntryButNotTheSideSizes) {

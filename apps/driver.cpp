@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "apps/arguments.h"
+#include "core/command_line.h"
 #include "core/fatal.h"
 #include "core/input_file.h"
 #include "core/run_clock.h"
@@ -26,7 +26,23 @@ std::vector<Series> read_series(const Arguments& arguments, RunParameters& param
   return std::move(result.series);
 }
 
-int run(int argc, const char* const* argv, SearchStep search_step) {
+// The run's threads, started before anything is written.
+std::unique_ptr<WorkerPool> start_threads(int32_t requested) {
+  const int32_t threads =
+      requested == 0 ? std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()))
+                     : requested;
+  try {
+    return std::make_unique<WorkerPool>(threads);
+  } catch (const std::system_error& failure) {
+    fatal("ERROR!!! cannot start " + std::to_string(threads) + " threads: " + failure.what() + "\n");
+  }
+}
+
+int run(int argc, const char* const* argv, const Learner& learner) {
+  if (asks_for_help(argc, argv)) {
+    std::fputs(learner_help(learner.name, learner.description).c_str(), stdout);
+    return 0;
+  }
   Arguments arguments;
   const std::string problem = read_arguments(argc, argv, arguments);
   if (!problem.empty()) fatal(problem);
@@ -42,17 +58,14 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   if (arguments.has_step) parameters.step = arguments.step;
   std::printf("maxlen %d minLen %d\n", parameters.longest_length, parameters.shortest_length);
 
+  const std::unique_ptr<WorkerPool> workers = start_threads(arguments.threads);
   TreeFile tree;
   create_tree_file(tree, arguments.train_file + "_tree");
   std::vector<Series*> pointers;
   pointers.reserve(series.size());
   for (Series& s : series) pointers.push_back(&s);
-  const int32_t threads = arguments.threads == 0
-                              ? std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()))
-                              : arguments.threads;
-  WorkerPool workers(threads);
   ProgressLine progress;
-  TreeBuild build{parameters, tree, search_step, workers, progress};
+  TreeBuild build{parameters, tree, learner.search_step, *workers, progress};
   build_node(build, pointers.data(), arguments.series_count, arguments.class_count, 1);
   tree.out.close();
   if (tree.out.fail()) fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
@@ -64,8 +77,8 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
 
 }  // namespace
 
-int run_driver(int argc, const char* const* argv, SearchStep search_step) {
-  return run_or_fail([&] { return run(argc, argv, search_step); }, "the training series or the tree");
+int run_driver(int argc, const char* const* argv, const Learner& learner) {
+  return run_or_fail([&] { return run(argc, argv, learner); }, "the training series or the tree");
 }
 
 }  // namespace ardel

@@ -18,7 +18,7 @@ Classifier make_classifier(const TreeModel& model) {
 
 double shapelet_distance(const Classifier::Shapelet& shapelet, const Series& series) {
   const int32_t L = shapelet.series.length;
-  double best = 9999999999999.99;
+  double best = kNoMatchDistance;
   for (int32_t k = 0; k + L <= series.length; ++k) {
     const WindowStats stats = segment_stats(series, k, L);
     const double dot = dot_product(shapelet.series.values.data(), 0, series.values.data(), k, L);

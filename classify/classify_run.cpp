@@ -1,55 +1,81 @@
 #include "classify/classify_run.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "apps/arguments.h"
 #include "classify/classify.h"
-#include "classify/inputs.h"
+#include "core/command_line.h"
 #include "core/fatal.h"
+#include "core/input_file.h"
 
 namespace ardel {
 namespace {
 
-void print_confusion(const std::vector<std::vector<int64_t>>& counts, int32_t columns) {
+constexpr const char* kUsage = "ERROR!!! usage: ardel_classify tree_file test_file N C\n";
+
+constexpr const char* kHelp =
+    "usage: ardel_classify tree_file test_file N C\n\n"
+    "Classifies the first N series of test_file with a tree the learners wrote, prints per\n"
+    "series its index, true class and predicted class, the accuracy and the confusion matrix.\n\n"
+    "  tree_file  a tree file written by ardel_shapelet or ardel_shapelet_matrix\n"
+    "  test_file  series in the training-file format\n"
+    "  N          number of series to read (the first N lines)\n"
+    "  C          number of classes: labels are taken modulo C, as when learning\n\n"
+    "options:\n"
+    "  --help     print this text and exit\n";
+
+// Rows and columns are the classes that occur, as true or as predicted class, in order.
+void print_confusion(const std::map<std::pair<int32_t, int32_t>, int64_t>& counts,
+                     const std::set<int32_t>& classes) {
   std::printf("Confusion matrix (rows: true class, columns: predicted class)\n");
   std::printf("%10s", "true\\pred");
-  for (int32_t c = 0; c < columns; ++c) std::printf(" %8d", c);
+  for (const int32_t c : classes) std::printf(" %8d", c);
   std::printf("\n");
-  for (size_t t = 0; t < counts.size(); ++t) {
-    std::printf("%10zu", t);
-    for (int32_t c = 0; c < columns; ++c) std::printf(" %8lld", static_cast<long long>(counts[t][c]));
+  for (const int32_t t : classes) {
+    std::printf("%10d", t);
+    for (const int32_t c : classes) {
+      const auto found = counts.find({t, c});
+      std::printf(" %8lld", static_cast<long long>(found == counts.end() ? 0 : found->second));
+    }
     std::printf("\n");
   }
 }
 
 int run(int argc, const char* const* argv) {
-  if (argc < 5) fatal("ERROR!!! usage: ardel_classify tree_file test_file N C\n");
-  // Classes come from the labels with C; the confusion matrix needs C itself.
-  const int32_t classes = read_integer(argv[4]);
+  if (asks_for_help(argc, argv)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (const std::string problem = unknown_option(argc, argv); !problem.empty()) fatal(problem);
+  if (argc < 5) fatal(kUsage);
   const TreeModel tree = load_tree(argv[1]);
-  const std::vector<Series> test = load_series(argv[2], argv[3], argv[4]);
+  const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4]);
+  // A leaf's class must be one a test series can have.
+  if (const std::string problem = check_leaf_classes(tree, argv[1], read_integer(argv[4]));
+      !problem.empty())
+    fatal(problem);
   const auto count = static_cast<int32_t>(test.size());
 
   const Classifier classifier = make_classifier(tree);
-  int32_t columns = classes;
-  for (const TreeRecord& record : tree.records)
-    if (record.leaf) columns = std::max(columns, record.label_class + 1);
-  std::vector<std::vector<int64_t>> confusion(static_cast<size_t>(classes),
-                                              std::vector<int64_t>(static_cast<size_t>(columns), 0));
+  std::map<std::pair<int32_t, int32_t>, int64_t> confusion;
+  std::set<int32_t> classes;
   int32_t correct = 0;
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
     const int32_t predicted = route_series(classifier, series).predicted_class;
     std::printf("%d %d %d\n", k, series.label_class, predicted);
-    confusion[series.label_class][predicted] += 1;
+    confusion[{series.label_class, predicted}] += 1;
+    classes.insert(series.label_class);
+    classes.insert(predicted);
     if (predicted == series.label_class) ++correct;
   }
   std::printf("Accuracy : %lf (%d of %d)\n", static_cast<double>(correct) / count, correct, count);
-  print_confusion(confusion, columns);
+  print_confusion(confusion, classes);
   return 0;
 }
 

@@ -5,12 +5,15 @@
 
 namespace ardel {
 
+// The distance of an entry that no series has filled yet.
+constexpr double kEmptyEntryDistance = 9999999.99;
+
 // One series' best match to a candidate.
 struct DistanceLineEntry {
   int32_t series_index = -1;  // index of the measured series in the node's list
   int32_t position = -1;      // start of the best-matching window; -1 when there is none
   int32_t length = 0;         // the candidate length
-  double distance = 9999999.99;
+  double distance = kEmptyEntryDistance;
   int32_t class_index = -1;   // node-local class of the measured series
 };
 

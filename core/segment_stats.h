@@ -6,6 +6,10 @@
 
 namespace ardel {
 
+// The best-match distance of a series that has no window of the candidate's length: it sorts
+// after every real distance.
+constexpr double kNoMatchDistance = 9999999999999.99;
+
 struct WindowStats {
   double mean;
   double variance;  // population variance; may come out slightly off 0 for a flat window

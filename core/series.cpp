@@ -8,20 +8,12 @@ Series make_series(int32_t class_index, int32_t count, const double* buffer) {
   series.label_class = class_index;
   series.length = count;
   series.values.assign(buffer, buffer + count);
-  series.excluded_count = 0;
-  series.excluded_starts.resize(100);
-  series.spare_list.resize(100);
-  series.sums.resize(count);
-  series.square_sums.resize(count);
   compute_running_sums(series);
   return series;
 }
 
 void compute_running_sums(Series& series) {
   const int32_t n = series.length;
-  series.dimensions = 1;
-  series.value_copy.assign(series.values.begin(), series.values.begin() + n);
-  series.copy_length = n;
   series.sums.resize(n);
   series.square_sums.resize(n);
   const double* x = series.values.data();

@@ -14,19 +14,13 @@ struct Series {
   std::vector<double> sums;          // sums[k] = values[0] + ... + values[k]
   std::vector<double> square_sums;   // square_sums[k] = values[0]^2 + ... + values[k]^2
   int32_t label_class = 0;           // class from the label, never changed; written into leaves
-  int32_t copy_length = 0;
-  std::vector<double> value_copy;    // the values again; the tree file's shapelet values
-  int32_t dimensions = 1;
-  std::vector<int32_t> excluded_starts;  // carried, never filled
-  std::vector<int32_t> spare_list;       // carried, never used
-  int32_t excluded_count = 0;
 };
 
 // Builds a series of `count` values (at least 1) copied from `buffer`, with both class fields
 // set to `class_index`.
 Series make_series(int32_t class_index, int32_t count, const double* buffer);
 
-// Fills value_copy, copy_length, dimensions and the running sums from values and length.
+// Fills the running sums from values and length.
 void compute_running_sums(Series& series);
 
 // The class of a label that fits a 32-bit integer once truncated toward zero: negative

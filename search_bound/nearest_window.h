@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/segment_stats.h"
+#include "search/instruction_set.h"
 
 namespace ardel {
 
@@ -38,6 +39,11 @@ struct LengthPoint {
 // sums of every shorter length, so one pass per window serves all the lengths. Several target
 // windows are summed at a time, one per vector lane.
 void nearest_windows(const double* a, const LengthPoint* points, int32_t count, BestMatch* out);
+
+// nearest_windows of one instruction set's variant (see search/instruction_set.h).
+using NearestWindows = void (*)(const double* a, const LengthPoint* points, int32_t count,
+                                BestMatch* out);
+NearestWindows nearest_windows_for(InstructionSet set);
 
 // The same for a single length.
 BestMatch nearest_window(const double* a, int32_t L, const CandidateTerms& terms,

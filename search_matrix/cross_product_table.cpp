@@ -13,9 +13,9 @@ constexpr int32_t kReadPadding = 8;  // doubles after the last sum that vector r
 
 CrossProductTable allocate_table(int32_t M) {
   CrossProductTable table;
-  if (M < 0 || M > (1 << 28)) fatal("ERROR!!! Memory Can't be allocated\n");
+  if (M < 0 || M > (1 << 28)) raise_fatal("ERROR!!! Memory Can't be allocated\n");
   table.buffer.reset(new (std::nothrow) double[static_cast<size_t>(M) + 1 + kReadPadding]());
-  if (!table.buffer) fatal("ERROR!!! Memory Can't be allocated insinde\n");
+  if (!table.buffer) raise_fatal("ERROR!!! Memory Can't be allocated insinde\n");
   table.size = M;
   return table;
 }

@@ -1,7 +1,5 @@
 #include "search_matrix/diagonal_scan.h"
 
-#include "search_matrix/diagonal_scan_kernel.h"
-
 namespace ardel {
 
 bool in_plain_range(const double* values, int64_t count) {
@@ -10,28 +8,25 @@ bool in_plain_range(const double* values, int64_t count) {
   return true;
 }
 
-// In the file compiled for AVX2.
-void scan_diagonal_avx2(const CrossProductTable& table, const DiagonalLength* lengths,
-                        int32_t count);
-
-namespace {
-
-void scan_baseline(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count) {
-  diagonal_kernel::scan<diagonal_kernel::Vec4>(table, lengths, count);
+namespace kernel_baseline {
+void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count);
 }
-
-using Scan = void (*)(const CrossProductTable&, const DiagonalLength*, int32_t);
-
-Scan choose_scan() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? scan_diagonal_avx2 : scan_baseline;
+#ifndef ARDEL_PLAIN_ONLY
+namespace kernel_avx2 {
+void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count);
 }
+#endif
 
-}  // namespace
+DiagonalScan scan_diagonal_for(InstructionSet set) {
+#ifndef ARDEL_PLAIN_ONLY
+  if (set == InstructionSet::kAvx2) return kernel_avx2::scan_diagonal;
+#endif
+  (void)set;
+  return kernel_baseline::scan_diagonal;
+}
 
 void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count) {
-  // Every variant gives the same bits: lanes only change how many pairs run side by side.
-  static const Scan chosen = choose_scan();
+  static const DiagonalScan chosen = scan_diagonal_for(chosen_instruction_set());
   chosen(table, lengths, count);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "search/instruction_set.h"
 #include "search_matrix/cross_product_table.h"
 
 namespace ardel {
@@ -63,5 +64,10 @@ constexpr int32_t kScanPadding = 4;
 // Offers every window pair (i, i + diagonal) on the filled diagonal, for every length, to the
 // trackers of the candidate starts. Lanes run over candidate starts.
 void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count);
+
+// scan_diagonal of one instruction set's variant (see search/instruction_set.h).
+using DiagonalScan = void (*)(const CrossProductTable& table, const DiagonalLength* lengths,
+                              int32_t count);
+DiagonalScan scan_diagonal_for(InstructionSet set);
 
 }  // namespace ardel

@@ -5,73 +5,67 @@
 #include <cmath>
 #include <vector>
 
-#include "core/entropy_terms.h"
-#include "core/scored_candidates.h"
-#include "core/split_scoring.h"
-#include "core/window_table.h"
+#include "core/segment_stats.h"
+#include "search/candidate_loop.h"
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_scan.h"
 
 namespace ardel {
 namespace {
 
-constexpr double kNoMatch = 9999999999999.99;
 constexpr int32_t kCoarseStep = 4;  // the first pass visits every 4th diagonal
-// Memory for the best matches and window statistics of one group of candidate lengths.
-constexpr int64_t kGroupBytes = int64_t{32} << 20;
 
-class ExhaustiveSearch final : public NodeSearch {
+// Every window dot product from running sums along the diagonals of each pair of series: the
+// window pairs of a pair of series are visited diagonal by diagonal, each target series by a
+// task of its own with trackers of its own.
+class MatrixMatcher final : public GroupMatcher {
  public:
-  // Diagonal tables and a scratch line per worker thread.
-  explicit ExhaustiveSearch(const NodeSearchInput& input)
-      : input_(input), terms_(input.series_count), workers_(static_cast<size_t>(input.workers.size())) {
+  // Diagonal tables per worker thread.
+  explicit MatrixMatcher(const NodeSearchInput& input)
+      : input_(input), workers_(static_cast<size_t>(input.workers.size())) {
     for (Worker& worker : workers_)
       for (CrossProductTable& table : worker.tables) table = allocate_table(input.parameters.longest_length);
   }
-  ~ExhaustiveSearch() override {
+  ~MatrixMatcher() override {
     for (Worker& worker : workers_)
       for (CrossProductTable& table : worker.tables) release_table(table);
   }
-  void search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) override;
+  MatrixMatcher(const MatrixMatcher&) = delete;
+  MatrixMatcher& operator=(const MatrixMatcher&) = delete;
 
- private:
-  // Best matches of every start of series p in every series, for the group's lengths: the
-  // window pairs of each pair of series are visited diagonal by diagonal.
-  void match_group(int32_t p, const std::vector<int32_t>& lengths);
-  // The candidates of series p at the group's lengths, in the order length, start.
-  void score_group(int32_t p, const std::vector<int32_t>& lengths, DistanceLine& best,
-                   NodeCounters& counters);
-  // Rows of trackers, one per length and target, padded: a scan's last vector may read past
-  // its row's last start, and the padding keeps it off the next row, which another thread may
-  // be writing.
-  // The entries of candidate (length g, start i) in series order, from the trackers.
-  void fill_entries(size_t g, int32_t i, int32_t length, std::vector<DistanceLineEntry>& entries) const {
+  int64_t bytes_per_length(int32_t c) const override {
+    // Per candidate start: its L * mean and L * deviation, and per target series its trackers.
+    const int64_t per_tracker = 3 * sizeof(double) + sizeof(int32_t);
+    return int64_t{input_.series[c]->length} *
+           (2 * int64_t{sizeof(double)} + int64_t{input_.series_count} * per_tracker);
+  }
+  void match_group(const CandidateGroup& group) override;
+  void fill_entries(const CandidateGroup& group, size_t g, int32_t start,
+                    std::vector<DistanceLineEntry>& entries) const override {
     const int32_t n = input_.series_count;
     entries.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
-      const size_t cell = at(g, j, i);
-      entries[j] = DistanceLineEntry{j, position_[cell], length, best_[cell], input_.series[j]->class_index};
+      const size_t cell = at(g, j, start);
+      entries[j] = DistanceLineEntry{j, position_[cell], group.lengths[g], best_[cell],
+                                     input_.series[j]->class_index};
     }
   }
+
+ private:
+  // Rows of trackers, one per length and target, padded: a scan's last vector may read past
+  // its row's last start, and the padding keeps it off the next row, which another thread may
+  // be writing.
   size_t at(size_t g, int32_t j, int32_t i) const {
     return (g * input_.series_count + j) * static_cast<size_t>(starts_ + kScanPadding) + i;
   }
 
   struct Worker {
     std::array<CrossProductTable, 4> tables;  // four diagonals filled side by side
-    DistanceLine line;
-    std::vector<DistanceLineEntry> entries;
     std::vector<DiagonalLength> per_length;
-    std::vector<int32_t> order;  // the last line's order: where the next sort starts
   };
 
   NodeSearchInput input_;
-  EntropyTerms terms_;
   std::vector<Worker> workers_;
-  ScoredCandidates scored_;
-  double best_gain_ = 0.0, best_gap_ = 0.0;
-  std::vector<WindowTable> windows_;  // per length of the group
-  std::vector<int32_t> windows_lengths_;  // the lengths windows_ holds
   std::vector<double> length_times_mean_, length_times_deviation_;  // [length][start]
   std::vector<char> plain_range_;  // [length]: every L * deviation of the candidate in range
   std::vector<double> best_, best_squared_;                          // [length][series][start]
@@ -80,7 +74,10 @@ class ExhaustiveSearch final : public NodeSearch {
   int32_t starts_ = 0;  // starts of the group's shortest length
 };
 
-void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& lengths) {
+void MatrixMatcher::match_group(const CandidateGroup& candidates) {
+  const int32_t p = candidates.series;
+  const std::vector<int32_t>& lengths = candidates.lengths;
+  const std::vector<WindowTable>& windows = *candidates.windows;
   const Series& candidate = *input_.series[p];
   const int32_t n = input_.series_count;
   const size_t group = lengths.size();
@@ -97,7 +94,7 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
   length_times_deviation_.assign(group * starts_ + kScanPadding, 0.0);
   plain_range_.assign(group, 0);
   for (size_t g = 0; g < group; ++g) {
-    const WindowTable& table = windows_[g];
+    const WindowTable& table = windows[g];
     const double length = static_cast<double>(lengths[g]);
     for (int32_t i = 0; i + lengths[g] <= La; ++i) {
       length_times_mean_[g * starts_ + i] = length * table.mean[table.offsets[p] + i];
@@ -113,10 +110,10 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
     const int32_t Lb = target.length;
     worker.per_length.resize(group);
     for (size_t g = 0; g < group; ++g) {
-      const WindowTable& table = windows_[g];
+      const WindowTable& table = windows[g];
       const size_t base = at(g, j, 0);
       const size_t row = static_cast<size_t>(starts_ + kScanPadding);
-      std::fill_n(best_.begin() + base, row, kNoMatch);
+      std::fill_n(best_.begin() + base, row, kNoMatchDistance);
       std::fill_n(best_squared_.begin() + base, row, INFINITY);
       std::fill_n(position_.begin() + base, row, -1);
       std::fill_n(reject_scale_.begin() + base, row, -INFINITY);
@@ -167,80 +164,17 @@ void ExhaustiveSearch::match_group(int32_t p, const std::vector<int32_t>& length
   });
 }
 
-void ExhaustiveSearch::score_group(int32_t p, const std::vector<int32_t>& lengths,
-                                   DistanceLine& best, NodeCounters& counters) {
-  const Series& candidate = *input_.series[p];
-  const int32_t n = input_.series_count;
-  fill_window_tables(windows_, windows_lengths_, lengths, input_.series, n, input_.workers);
-  match_group(p, lengths);
-
-  // Every candidate of the group, length by length: its line filled and scored side by side.
-  const auto group = static_cast<int64_t>(lengths.size());
-  const std::vector<int64_t> first = first_candidates(candidate.length, lengths);
-  // Only the winner's line is needed afterwards, and scoring it again gives it: no entries kept.
-  resize_candidates(scored_, first[group], n, false);
-  input_.workers.run(first[group], [&](int64_t index, int32_t w) {
-    const size_t g = length_of(first, index);
-    const auto i = static_cast<int32_t>(index - first[g]);
-    const WindowTable& table = windows_[g];
-    if (table.flat[table.offsets[p] + i] != 0) return;  // the candidate rule
-    Worker& worker = workers_[w];
-    fill_entries(g, i, lengths[g], worker.entries);
-    score_candidate(scored_, index, worker.entries.data(), p, i, lengths[g], worker.line, terms_, &worker.order);
-  });
-
-  // In candidate order, the best so far.
-  int64_t winner = -1;
-  for (int64_t g = 0; g < group; ++g) {
-    const WindowTable& table = windows_[g];
-    for (int64_t index = first[g]; index < first[g + 1]; ++index) {
-      counters.total_candidates += 1;
-      if (table.flat[table.offsets[p] + (index - first[g])] != 0) continue;
-      const double gain = scored_.gain[index], gap = scored_.gap[index];
-      if (best_gain_ < gain || (best_gain_ == gain && gap > best_gap_)) {
-        best_gain_ = gain;
-        best_gap_ = gap;
-        winner = index;
-      }
-    }
+class ExhaustiveSearch final : public NodeSearch {
+ public:
+  explicit ExhaustiveSearch(const NodeSearchInput& input) : loop_(input), matcher_(input) {}
+  std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters& counters) override {
+    return loop_.run(matcher_, working, counters);
   }
-  if (winner >= 0) {
-    const size_t g = length_of(first, winner);
-    const auto i = static_cast<int32_t>(winner - first[g]);
-    Worker& worker = workers_[0];
-    fill_entries(g, i, lengths[g], worker.entries);
-    score_candidate(scored_, winner, worker.entries.data(), p, i, lengths[g], worker.line, terms_, &worker.order);
-    copy_from(best, worker.line);
-  }
-}
 
-void ExhaustiveSearch::search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) {
-  const RunParameters& parameters = input_.parameters;
-  for (Worker& worker : workers_) copy_from(worker.line, working);
-  best_gain_ = best.gain;
-  best_gap_ = best.gap;
-  const int32_t n = input_.series_count;
-  int64_t total_windows = 0;
-  for (int32_t j = 0; j < n; ++j) total_windows += input_.series[j]->length;
-  for (int32_t p = 0; p < n; ++p) {
-    const int32_t La = input_.series[p]->length;
-    // Bytes one length adds to a group: its window statistics and its best matches.
-    const int64_t per_length = total_windows * 17 + int64_t{La} * n * (20 + 24) + int64_t{La} * 16;
-    const int64_t group_limit = std::max<int64_t>(1, kGroupBytes / per_length);
-    std::vector<int32_t> lengths;
-    // 64-bit, so a step past the largest 32-bit length ends the loop instead of wrapping.
-    for (int64_t wide = parameters.min_length; wide <= parameters.max_length && wide <= La;
-         wide += parameters.step) {
-      lengths.push_back(static_cast<int32_t>(wide));
-      if (static_cast<int64_t>(lengths.size()) == group_limit) {
-        score_group(p, lengths, best, counters);
-        lengths.clear();
-      }
-    }
-    if (!lengths.empty()) score_group(p, lengths, best, counters);
-    input_.progress.candidate_series_done(p + 1, n);
-  }
-}
+ private:
+  CandidateLoop loop_;
+  MatrixMatcher matcher_;
+};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/fatal.h"
@@ -69,34 +70,36 @@ void grow_side(TreeBuild& build, Series* const* series, const DistanceLine& best
 
 }  // namespace
 
-int build_node(TreeBuild& build, Series* const* series, int32_t series_count,
+void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
                int32_t class_count, int64_t node_number) {
   const double start_time = elapsed_milliseconds();
   std::vector<int32_t> class_counts(static_cast<size_t>(class_count), 0);
   for (int32_t k = 0; k < series_count; ++k) class_counts[series[k]->class_index] += 1;
 
-  DistanceLine working(series_count, class_count, class_counts.data());
-  DistanceLine best;
+  const DistanceLine working(series_count, class_count, class_counts.data());
   NodeCounters counters;
-  {
+  std::optional<DistanceLine> found;
+  // A single series has no split point, whatever its candidates: no search.
+  if (series_count >= 2) {
     // The search state goes before the children are built, so the nodes above the one being
     // built hold none.
     const NodeProgress progress{build.progress, node_number, start_time};
     const std::unique_ptr<NodeSearch> search = build.search_step(
         NodeSearchInput{series, series_count, build.parameters, build.workers, progress});
-    search->search(working, best, counters);
+    found = search->search(working, counters);
   }
   build.progress.clear();
   const double end_time = elapsed_milliseconds();
 
-  // A best line that no candidate was copied into names no shapelet: the node is a leaf.
-  if (best.count == -1) {
+  // No candidate beat a gain and gap of 0: no shapelet, the node is a leaf.
+  if (!found) {
     const int32_t label = majority_label(series, series_count);
     std::printf("No split found for node %lld: leaf of class %d\n\n",
                 static_cast<long long>(node_number), label);
     append_leaf_record(build.tree, node_number, label);
-    return 1;
+    return;
   }
+  DistanceLine& best = *found;
   if (node_number > (std::numeric_limits<int64_t>::max() - 1) / 2) {
     fatal("ERROR!!! the tree is too deep: the children of node " + std::to_string(node_number) +
           " would need node numbers beyond the 64-bit range\n");
@@ -111,7 +114,6 @@ int build_node(TreeBuild& build, Series* const* series, int32_t series_count,
   grow_side(build, series, best, 0, split + 1, best.left_entropy, split, present, 2 * node_number);
   grow_side(build, series, best, split + 1, series_count - split - 1, best.right_entropy,
             split + 1, present, 2 * node_number + 1);
-  return 1;
 }
 
 }  // namespace ardel

@@ -20,7 +20,7 @@ struct TreeBuild {
 
 // Grows node `node_number` from `series` (class indices 0..class_count-1) and, depth first,
 // its whole subtree: report on the console, records in the tree file, lower side first.
-int build_node(TreeBuild& build, Series* const* series, int32_t series_count,
+void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
                int32_t class_count, int64_t node_number);
 
 }  // namespace ardel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/distance_line.h"
 #include "core/progress_line.h"
@@ -29,12 +30,14 @@ struct NodeSearchInput {
 };
 
 // A node's search state, made when the node starts and held until it ends (after its
-// children). `search` leaves the winning candidate in `best`, or leaves `best` fresh
-// when no candidate beats a gain and gap of 0.
+// children).
 class NodeSearch {
  public:
   virtual ~NodeSearch() = default;
-  virtual void search(DistanceLine& working, DistanceLine& best, NodeCounters& counters) = 0;
+  // The node's best candidate, a copy of the node's line `working` as it stood after that
+  // candidate's split scan; nothing when no candidate beats a gain and a gap of 0.
+  virtual std::optional<DistanceLine> search(const DistanceLine& working,
+                                             NodeCounters& counters) = 0;
 };
 
 // The one thing the two programs differ in: how a node's search state is made.

@@ -25,9 +25,7 @@ void append_node_record(TreeFile& tree, int64_t node_number, const DistanceLine&
   out << node_number << std::endl;
   out << best.length << std::endl;
   out << best.split_distance << std::endl;
-  const int32_t d = source.dimensions;
-  for (int32_t t = 0; t < best.length; ++t)
-    for (int32_t k = 0; k < d; ++k) out << source.value_copy[(best.start + t) * d + k] << ' ';
+  for (int32_t t = 0; t < best.length; ++t) out << source.values[best.start + t] << ' ';
   out << std::endl;
   check_written(tree);
 }

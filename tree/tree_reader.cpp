@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/fatal.h"
+#include "core/input_file.h"
 #include "core/number_parse.h"
 
 namespace ardel {
@@ -165,6 +166,27 @@ TreeReadResult Reader::read() {
 
 TreeReadResult read_tree_file(std::istream& in, std::string_view file_name) {
   return Reader(in, file_name).read();
+}
+
+std::string check_leaf_classes(const TreeModel& model, std::string_view file_name,
+                               int32_t class_count) {
+  for (const TreeRecord& record : model.records) {
+    if (!record.leaf || record.label_class < class_count) continue;
+    // A leaf's class stands on its record's third line.
+    return "ERROR : bad tree file " + printable_name(file_name) + ", line " +
+           std::to_string(record.line + 2) + ": the class " + std::to_string(record.label_class) +
+           " of leaf " + std::to_string(record.number) + " is not below C = " +
+           std::to_string(class_count) + "\n";
+  }
+  return {};
+}
+
+TreeModel load_tree(const std::string& name) {
+  std::ifstream in;
+  if (!open_input_file(name, in)) fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+  TreeReadResult tree = read_tree_file(in, name);
+  if (!tree.error.empty()) fatal(tree.error);
+  return std::move(tree.model);
 }
 
 }  // namespace ardel

@@ -38,4 +38,12 @@ struct TreeReadResult {
 // (2a and 2a+1), no number twice. `file_name` only names the file in the message.
 TreeReadResult read_tree_file(std::istream& in, std::string_view file_name);
 
+// The error for the first leaf whose class is not below `class_count`, naming its line; empty
+// when every leaf's class is one of the C classes.
+std::string check_leaf_classes(const TreeModel& model, std::string_view file_name,
+                               int32_t class_count);
+
+// A tree file read and checked; ends the program with its one message when it cannot be had.
+TreeModel load_tree(const std::string& name);
+
 }  // namespace ardel

@@ -5,21 +5,35 @@
 #include <new>
 
 #include "classify/classify.h"
-#include "classify/inputs.h"
+#include "core/command_line.h"
 #include "core/fatal.h"
+#include "core/input_file.h"
 #include "tree_svg/tree_svg.h"
 
 namespace ardel {
 namespace {
 
+constexpr const char* kHelp =
+    "usage: ardel_tree_svg tree_file [test_file N C]\n\n"
+    "Draws a tree the learners wrote as tree_file.svg and prints its name; with a test file,\n"
+    "every edge shows how many of its first N series take it and every leaf how many of them\n"
+    "it classifies correctly (classes from the labels modulo C).\n\n"
+    "options:\n"
+    "  --help     print this text and exit\n";
+
 int run(int argc, const char* const* argv) {
+  if (asks_for_help(argc, argv)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (const std::string problem = unknown_option(argc, argv); !problem.empty()) fatal(problem);
   if (argc != 2 && argc != 5) fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C]\n");
   const std::string tree_name = argv[1];
   const TreeModel tree = load_tree(tree_name);
   std::unordered_map<int64_t, NodeCounts> counts;
   std::string title = "Shapelet tree " + tree_name;
   if (argc == 5) {
-    const std::vector<Series> test = load_series(argv[2], argv[3], argv[4]);
+    const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4]);
     const Classifier classifier = make_classifier(tree);
     for (const Series& series : test) {
       const Route route = route_series(classifier, series);

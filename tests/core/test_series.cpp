@@ -13,11 +13,6 @@ TEST(Series, RunningSumsAreInclusiveFromIndexZero) {
   EXPECT_EQ(s.label_class, 1);
   EXPECT_EQ(s.sums, (std::vector<double>{0.5, 2.0, 4.5}));
   EXPECT_EQ(s.square_sums, (std::vector<double>{0.25, 2.5, 8.75}));
-  EXPECT_EQ(s.value_copy, s.values);
-  EXPECT_EQ(s.copy_length, 3);
-  EXPECT_EQ(s.dimensions, 1);
-  EXPECT_EQ(s.excluded_count, 0);
-  EXPECT_EQ(s.excluded_starts.size(), 100u);
 }
 
 TEST(Series, LengthOne) {

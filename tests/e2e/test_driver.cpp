@@ -78,5 +78,78 @@ TEST(Driver, OptionalArgumentsFollowTheAtoiRule) {
   EXPECT_NE(plain_tree.find("\n3\n"), std::string::npos);  // a shapelet of length 3
 }
 
+TEST(Driver, HelpPrintsTheProgramsOwnUsageAnywhereOnTheLine) {
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", kSmall);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"train.txt", "4", "2", "--help"}, {"x", "--help", "y"}}) {
+      const RunResult run = run_program(program, arguments, scratch.path());
+      const std::string name = fs::path(program).filename().string();
+      EXPECT_EQ(run.console.rfind("usage: " + name + " train_file N C [maxln [minln [stepsize]]] "
+                                  "[--threads=T]\n", 0), 0u) << run.console;
+      EXPECT_NE(run.console.find("(default: 10)"), std::string::npos);
+      EXPECT_NE(run.console.find("--threads=T"), std::string::npos);
+      EXPECT_EQ(run.status, 0);
+    }
+    EXPECT_FALSE(fs::exists(scratch.path() / "train.txt_tree"));
+  }
+}
+
+TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      // A blank instead of '=' must not be read as maxln 0.
+      {{"train.txt", "4", "2", "--threads", "4"},
+       "ERROR!!! unknown option \"--threads\" (the options are --threads=T and --help)\n"},
+      {{"--verbose", "train.txt", "4", "2"},
+       "ERROR!!! unknown option \"--verbose\" (the options are --threads=T and --help)\n"},
+      {{"train.txt", "4", "2", "--threads=1000000"},
+       "ERROR!!! --threads must be at most 1024, not 1000000\n"},
+      {{"train.txt", "4", "2", "--threads=-1"},
+       "ERROR!!! --threads must be a whole number of at least 0, not \"-1\"\n"},
+  };
+  for (const std::string& program : kPrograms) {
+    for (const auto& [arguments, message] : cases) {
+      ScratchFolder scratch;
+      write_file(scratch.path() / "train.txt", kSmall);
+      write_file(scratch.path() / "train.txt_tree", "earlier tree\n");
+      const RunResult run = run_program(program, arguments, scratch.path());
+      EXPECT_EQ(run.console, message);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), "earlier tree\n");
+    }
+  }
+}
+
+TEST(Driver, LengthsPastTheLongestSeriesCostNothing) {
+  // Both programs stop at the longest length that gives a window: a maxln of two billion must
+  // give the same run as the longest series length, at once.
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", kSmall);
+    const RunResult plain = run_program(program, {"train.txt", "4", "2", "8", "2", "1"}, scratch.path());
+    const std::string plain_tree = read_file(scratch.path() / "train.txt_tree");
+    const RunResult wide =
+        run_program(program, {"train.txt", "4", "2", "2000000000", "2", "1"}, scratch.path());
+    EXPECT_EQ(mask_times(wide.console), mask_times(plain.console));
+    EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), plain_tree);
+  }
+}
+
+TEST(Driver, AOneSeriesRootIsALeafWithoutASearch) {
+  // Quadratic in the length if it were searched: a million values must take no time.
+  std::string line = "3";
+  for (int k = 0; k < 1000000; ++k) line += k % 2 == 0 ? " 1.5" : " -2";
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", line + "\n");
+    const RunResult run = run_program(program, {"train.txt", "1", "5"}, scratch.path());
+    EXPECT_EQ(mask_times(run.console),
+              "maxlen 1000000 minLen 1000000\nentropy is : 0.000000\n\n"
+              "No split found for node 1: leaf of class 3\n\nTotal Execution Time : <T>\n\n");
+    EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), "1\n0\n3\n");
+  }
+}
+
 }  // namespace
 }  // namespace ardel::test

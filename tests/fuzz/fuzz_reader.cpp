@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/arguments.h"
+#include "core/command_line.h"
 #include "core/training_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

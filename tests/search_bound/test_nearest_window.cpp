@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/window_table.h"
+#include "search/window_table.h"
 #include "search_bound/nearest_window.h"
 
 namespace ardel {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "core/segment_stats.h"
-#include "core/window_table.h"
+#include "search/window_table.h"
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_scan.h"
 

@@ -1,7 +1,6 @@
-#include "apps/arguments.h"
+#include "core/command_line.h"
 
 #include <limits>
-#include <string_view>
 #include <vector>
 
 #include "core/fatal.h"
@@ -26,6 +25,9 @@ int32_t read_integer(const char* text) {
 
 namespace {
 
+constexpr std::string_view kThreads = "--threads=";
+constexpr std::string_view kHelp = "--help";
+
 std::string below_one(const char* name, int32_t value) {
   return std::string("ERROR!!! ") + name + " must be at least 1, not " + std::to_string(value) +
          "\n";
@@ -42,10 +44,30 @@ int32_t read_count(std::string_view text) {
   return value;
 }
 
+bool is_option(std::string_view word) { return word.substr(0, 2) == "--"; }
+
+std::string unknown(std::string_view word, std::string_view known) {
+  return "ERROR!!! unknown option \"" + printable_name(word) + "\" (the options are " +
+         std::string(known) + ")\n";
+}
+
 }  // namespace
 
+bool asks_for_help(int argc, const char* const* argv) {
+  for (int k = 1; k < argc; ++k)
+    if (argv[k] == kHelp) return true;
+  return false;
+}
+
+std::string unknown_option(int argc, const char* const* argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (is_option(word) && word != kHelp) return unknown(word, "--help");
+  }
+  return {};
+}
+
 std::string read_arguments(int argc, const char* const* all, Arguments& arguments) {
-  constexpr std::string_view kThreads = "--threads=";
   std::vector<const char*> positional;
   for (int k = 0; k < argc; ++k) {
     const std::string_view word = all[k];
@@ -54,7 +76,12 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
       if (threads < 0)
         return "ERROR!!! --threads must be a whole number of at least 0, not \"" +
                printable_name(word.substr(kThreads.size())) + "\"\n";
+      if (threads > kMaxThreads)
+        return "ERROR!!! --threads must be at most " + std::to_string(kMaxThreads) + ", not " +
+               std::to_string(threads) + "\n";
       arguments.threads = threads;
+    } else if (k > 0 && is_option(word)) {
+      return unknown(word, "--threads=T and --help");
     } else {
       positional.push_back(all[k]);
     }
@@ -82,6 +109,23 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
     if (arguments.step < 1) return below_one("stepsize", arguments.step);
   }
   return {};
+}
+
+std::string learner_help(std::string_view program, std::string_view search) {
+  const std::string name(program);
+  return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--threads=T]\n\n" +
+         "Learns a shapelet decision tree from the first N series of train_file (" +
+         std::string(search) + ") and writes it to train_file_tree.\n\n" +
+         "  train_file   training file: one series per line, a class label, then the values\n"
+         "  N            number of series to read (the first N lines)\n"
+         "  C            number of classes: labels are taken modulo C\n"
+         "  maxln        longest shapelet length tried (default: the longest series)\n"
+         "  minln        shortest shapelet length tried (default: 10)\n"
+         "  stepsize     step between shapelet lengths (default: 10)\n\n"
+         "options:\n"
+         "  --threads=T  search each node with T threads (default: 1; 0: every core; at most " +
+         std::to_string(kMaxThreads) + ")\n"
+         "  --help       print this text and exit\n";
 }
 
 }  // namespace ardel

@@ -1,4 +1,4 @@
-#include "core/window_table.h"
+#include "search/window_table.h"
 
 #include "core/segment_stats.h"
 

@@ -1,4 +1,4 @@
-#include "core/scored_candidates.h"
+#include "search/scored_candidates.h"
 
 #include <algorithm>
 

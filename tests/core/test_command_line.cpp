@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "apps/arguments.h"
+#include "core/command_line.h"
 
 namespace ardel {
 namespace {

@@ -1,7 +1,6 @@
-#pragma once
-
-// The diagonal scan for one instruction set: included once by the baseline file and once by
-// a file compiled for AVX2, which pick their vector instructions from the compiler's flags.
+// The diagonal scan of the matrix search, compiled once per instruction set (see
+// ardel_kernel): the namespace names the set, the compiler's flags pick the instructions, and
+// nothing here is shared with another variant.
 
 #include <cmath>
 #include <cstring>
@@ -9,10 +8,11 @@
 #include <immintrin.h>
 #endif
 
-#include "core/vector_ops.h"
+#include "search/vector_ops.h"
 #include "search_matrix/diagonal_scan.h"
 
-namespace ardel::diagonal_kernel {
+namespace ardel::ARDEL_KERNEL_NAMESPACE {
+namespace {
 
 using ardel::broadcast;
 using ardel::load;
@@ -158,4 +158,10 @@ template <typename V>
   for (int32_t g = 0; g < count; ++g) scan_length<V>(table, lengths[g]);
 }
 
-}  // namespace ardel::diagonal_kernel
+}  // namespace
+
+void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count) {
+  scan<Vec4>(table, lengths, count);
+}
+
+}  // namespace ardel::ARDEL_KERNEL_NAMESPACE

@@ -1,0 +1,118 @@
+#include "search/candidate_loop.h"
+
+#include <algorithm>
+
+#include "core/split_scoring.h"
+
+namespace ardel {
+namespace {
+
+// Memory for what one group of lengths holds at once: window statistics, scored lines and the
+// search's own best matches.
+constexpr int64_t kGroupBytes = int64_t{48} << 20;
+
+// Bytes the loop itself holds per length of a group of candidate series of `length` values.
+int64_t loop_bytes_per_length(int64_t total_windows, int32_t length, int32_t series_count,
+                              bool keeps_entries) {
+  const int64_t per_window = 2 * sizeof(double) + sizeof(unsigned char);  // WindowTable
+  int64_t per_candidate = 3 * sizeof(double) + 4 * sizeof(int32_t);        // ScoredCandidates
+  if (keeps_entries) per_candidate += int64_t{series_count} * sizeof(DistanceLineEntry);
+  return total_windows * per_window + int64_t{length} * per_candidate;
+}
+
+}  // namespace
+
+std::vector<int32_t> candidate_lengths(const RunParameters& parameters, int32_t series_length) {
+  std::vector<int32_t> lengths;
+  // 64-bit, so a step past the largest 32-bit length ends the loop instead of wrapping; a
+  // length past the series gives no window, nor does any longer one.
+  for (int64_t wide = parameters.min_length; wide <= parameters.max_length && wide <= series_length;
+       wide += parameters.step)
+    lengths.push_back(static_cast<int32_t>(wide));
+  return lengths;
+}
+
+CandidateLoop::CandidateLoop(const NodeSearchInput& input)
+    : input_(input),
+      terms_(input.series_count),
+      workers_(static_cast<size_t>(input.workers.size())) {}
+
+bool CandidateLoop::search_group(GroupMatcher& matcher, CandidateGroup& group,
+                                 NodeCounters& counters) {
+  const int32_t n = input_.series_count;
+  const int32_t c = group.series;
+  const auto lengths = static_cast<int64_t>(group.lengths.size());
+  fill_window_tables(windows_, windows_lengths_, group.lengths, input_.series, n, input_.workers);
+  group.windows = &windows_;
+  group.first = first_candidates(input_.series[c]->length, group.lengths);
+  matcher.match_group(group);
+
+  // Every candidate of the group, length by length: its line filled and scored side by side.
+  const int64_t count = group.first[lengths];
+  resize_candidates(scored_, count, n, matcher.keeps_entries());
+  input_.workers.run(count, [&](int64_t index, int32_t w) {
+    const size_t g = length_of(group.first, index);
+    const auto start = static_cast<int32_t>(index - group.first[g]);
+    if (group.flat(g, start)) return;  // the candidate rule
+    Worker& worker = workers_[w];
+    matcher.fill_entries(group, g, start, worker.entries);
+    score_candidate(scored_, index, worker.entries.data(), c, start, group.lengths[g], worker.line,
+                    terms_, &worker.order);
+  });
+
+  // In candidate order: the best so far, and the search's own steps that depend on the order.
+  winner_ = -1;
+  for (int64_t g = 0; g < lengths; ++g) {
+    matcher.start_length(group, static_cast<size_t>(g));
+    for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
+      counters.total_candidates += 1;
+      if (group.flat(static_cast<size_t>(g), static_cast<int32_t>(index - group.first[g]))) continue;
+      matcher.before_rule(group, index);
+      const double gain = scored_.gain[index], gap = scored_.gap[index];
+      if (better_than(gain, gap, best_gain_, best_gap_)) {
+        best_gain_ = gain;
+        best_gap_ = gap;
+        winner_ = index;
+      }
+      matcher.after_rule(group, index, gain, best_gain_);
+    }
+  }
+  matcher.finish_group(group, scored_, counters);
+  return winner_ >= 0;
+}
+
+std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const DistanceLine& working,
+                                               NodeCounters& counters) {
+  const int32_t n = input_.series_count;
+  for (Worker& worker : workers_) copy_from(worker.line, working);
+  int64_t total_windows = 0;
+  for (int32_t j = 0; j < n; ++j) total_windows += input_.series[j]->length;
+  std::optional<DistanceLine> best;
+  for (int32_t c = 0; c < n; ++c) {
+    const int32_t length = input_.series[c]->length;
+    const int64_t per_length =
+        loop_bytes_per_length(total_windows, length, n, matcher.keeps_entries()) +
+        matcher.bytes_per_length(c);
+    const auto group_limit = static_cast<size_t>(std::max<int64_t>(1, kGroupBytes / per_length));
+    const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, length);
+    for (size_t from = 0; from < lengths.size(); from += group_limit) {
+      CandidateGroup group{c, {}, {}, nullptr};
+      group.lengths.assign(lengths.begin() + static_cast<int64_t>(from),
+                           lengths.begin() + static_cast<int64_t>(std::min(lengths.size(), from + group_limit)));
+      if (!search_group(matcher, group, counters)) continue;
+      // The winner's line again, as its split scan left it.
+      const size_t g = length_of(group.first, winner_);
+      const auto start = static_cast<int32_t>(winner_ - group.first[g]);
+      Worker& worker = workers_[0];
+      matcher.fill_entries(group, g, start, worker.entries);
+      score_candidate(scored_, winner_, worker.entries.data(), c, start, group.lengths[g],
+                      worker.line, terms_, &worker.order);
+      if (!best) best.emplace();
+      copy_from(*best, worker.line);
+    }
+    input_.progress.candidate_series_done(c + 1, n);
+  }
+  return best;
+}
+
+}  // namespace ardel

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/distance_line.h"
+#include "search/scored_candidates.h"
+#include "search/window_table.h"
+#include "tree/search_step.h"
+
+namespace ardel {
+
+// One group of candidates: every start of candidate series `series` at a few of its lengths,
+// numbered length by length, start by start.
+struct CandidateGroup {
+  int32_t series;
+  std::vector<int32_t> lengths;        // ascending, none longer than the series
+  std::vector<int64_t> first;          // first candidate of each length; last: their number
+  const std::vector<WindowTable>* windows;  // per length, every window of every node series
+  // Starts at the group's shortest length.
+  int32_t starts() const { return static_cast<int32_t>(first[1]); }
+  bool flat(size_t g, int32_t start) const {
+    const WindowTable& table = (*windows)[g];
+    return table.flat[table.offsets[series] + start] != 0;
+  }
+};
+
+// The rule between candidates, written once: a higher gain wins, at equal gain a higher gap;
+// both strict, so of equally good candidates the first one enumerated stays.
+inline bool better_than(double gain, double gap, double best_gain, double best_gap) {
+  return gain > best_gain || (gain == best_gain && gap > best_gap);
+}
+
+// What a search supplies to the candidate loop: the best matches of a group of candidates
+// against the node's series, and, where it needs them, steps of its own on the ordered pass.
+class GroupMatcher {
+ public:
+  virtual ~GroupMatcher() = default;
+  // Bytes of the search's own that one length adds to a group of candidate series `c`.
+  virtual int64_t bytes_per_length(int32_t c) const = 0;
+  // Whether the scored lines keep their entries (read by steps on the ordered pass).
+  virtual bool keeps_entries() const { return false; }
+  // Finds the best match of every candidate of the group in every series of the node.
+  virtual void match_group(const CandidateGroup& group) = 0;
+  // The entries of candidate (length g, start) in series order, as the search inserts them.
+  virtual void fill_entries(const CandidateGroup& group, size_t g, int32_t start,
+                            std::vector<DistanceLineEntry>& entries) const = 0;
+
+  // The ordered pass, in candidate order, after the group's lines are scored: a new length,
+  // then every candidate that passed the candidate rule, before and after the best-so-far
+  // rule (`best_gain` is the best after it), then the end of the group.
+  virtual void start_length(const CandidateGroup&, size_t) {}
+  virtual void before_rule(const CandidateGroup&, int64_t) {}
+  virtual void after_rule(const CandidateGroup&, int64_t, double, double) {}
+  virtual void finish_group(const CandidateGroup&, const ScoredCandidates&, NodeCounters&) {}
+};
+
+// The search of one node, shared by both programs: candidate series in node order, their
+// lengths from min_length by step up to the longest that gives a window, in groups of lengths
+// whose memory stays within a budget; each group's candidates matched by the search, their
+// lines filled and scored side by side, then the best so far taken in candidate order.
+class CandidateLoop {
+ public:
+  explicit CandidateLoop(const NodeSearchInput& input);
+  std::optional<DistanceLine> run(GroupMatcher& matcher, const DistanceLine& working,
+                                  NodeCounters& counters);
+  const NodeSearchInput& input() const { return input_; }
+
+ private:
+  struct Worker {
+    DistanceLine line;
+    std::vector<DistanceLineEntry> entries;
+    std::vector<int32_t> order;  // the last line's order: where the next sort starts
+  };
+  // Scores the group's candidates and takes the best so far; true when one of them won.
+  bool search_group(GroupMatcher& matcher, CandidateGroup& group, NodeCounters& counters);
+
+  NodeSearchInput input_;
+  EntropyTerms terms_;
+  std::vector<Worker> workers_;
+  std::vector<WindowTable> windows_;      // per length of the group
+  std::vector<int32_t> windows_lengths_;  // the lengths windows_ holds
+  ScoredCandidates scored_;
+  double best_gain_ = 0.0, best_gap_ = 0.0;
+  int64_t winner_ = -1;  // in the last group
+};
+
+// The lengths a series of `series_length` values gives candidates at.
+std::vector<int32_t> candidate_lengths(const RunParameters& parameters, int32_t series_length);
+
+}  // namespace ardel

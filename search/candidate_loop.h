@@ -37,6 +37,9 @@ inline bool better_than(double gain, double gap, double best_gain, double best_g
 class GroupMatcher {
  public:
   virtual ~GroupMatcher() = default;
+  // At the start of a node's search, with the node's line; at its end, the counters.
+  virtual void start_node(const DistanceLine&) {}
+  virtual void finish_node(NodeCounters&) {}
   // Bytes of the search's own that one length adds to a group of candidate series `c`.
   virtual int64_t bytes_per_length(int32_t c) const = 0;
   // Whether the scored lines keep their entries (read by steps on the ordered pass).
@@ -84,6 +87,23 @@ class CandidateLoop {
   ScoredCandidates scored_;
   double best_gain_ = 0.0, best_gap_ = 0.0;
   int64_t winner_ = -1;  // in the last group
+};
+
+// A node's search: the candidate loop with the search's matcher.
+template <typename Matcher>
+class LoopSearch final : public NodeSearch {
+ public:
+  explicit LoopSearch(const NodeSearchInput& input) : loop_(input), matcher_(input) {}
+  std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters& counters) override {
+    matcher_.start_node(working);
+    std::optional<DistanceLine> best = loop_.run(matcher_, working, counters);
+    matcher_.finish_node(counters);
+    return best;
+  }
+
+ private:
+  CandidateLoop loop_;
+  Matcher matcher_;
 };
 
 // The lengths a series of `series_length` values gives candidates at.

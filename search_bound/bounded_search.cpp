@@ -32,7 +32,8 @@ struct BoundCheck {
 class BoundedMatcher final : public GroupMatcher {
  public:
   explicit BoundedMatcher(const NodeSearchInput& input);
-  void prepare(const DistanceLine& working);
+  void start_node(const DistanceLine& working) override;
+  void finish_node(NodeCounters& counters) override;
   int64_t bytes_per_length(int32_t c) const override {
     return int64_t{input_.series[c]->length} * input_.series_count * int64_t{sizeof(BestMatch)};
   }
@@ -49,7 +50,6 @@ class BoundedMatcher final : public GroupMatcher {
   }
   void finish_group(const CandidateGroup& group, const ScoredCandidates& scored,
                     NodeCounters& counters) override;
-  double bound_time() const;
 
  private:
   // Best matches of start s of the group's series in every series, for the group's lengths.
@@ -75,7 +75,7 @@ BoundedMatcher::BoundedMatcher(const NodeSearchInput& input)
   }
 }
 
-void BoundedMatcher::prepare(const DistanceLine& working) {
+void BoundedMatcher::start_node(const DistanceLine& working) {
   for (Worker& worker : workers_)
     for (DistanceLine& reference : worker.references) copy_from(reference, working);
 }
@@ -154,31 +154,14 @@ void BoundedMatcher::finish_group(const CandidateGroup& group, const ScoredCandi
   counters.bound_violations += violations.load();
 }
 
-double BoundedMatcher::bound_time() const {
-  double total = 0.0;
-  for (const Worker& worker : workers_) total += worker.bound_time;
-  return total;
+void BoundedMatcher::finish_node(NodeCounters& counters) {
+  for (const Worker& worker : workers_) counters.bound_time += worker.bound_time;
 }
-
-class BoundedSearch final : public NodeSearch {
- public:
-  explicit BoundedSearch(const NodeSearchInput& input) : loop_(input), matcher_(input) {}
-  std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters& counters) override {
-    matcher_.prepare(working);
-    std::optional<DistanceLine> best = loop_.run(matcher_, working, counters);
-    counters.bound_time += matcher_.bound_time();
-    return best;
-  }
-
- private:
-  CandidateLoop loop_;
-  BoundedMatcher matcher_;
-};
 
 }  // namespace
 
 std::unique_ptr<NodeSearch> make_bounded_search(const NodeSearchInput& input) {
-  return std::make_unique<BoundedSearch>(input);
+  return std::make_unique<LoopSearch<BoundedMatcher>>(input);
 }
 
 }  // namespace ardel

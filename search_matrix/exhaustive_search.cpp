@@ -164,22 +164,10 @@ void MatrixMatcher::match_group(const CandidateGroup& candidates) {
   });
 }
 
-class ExhaustiveSearch final : public NodeSearch {
- public:
-  explicit ExhaustiveSearch(const NodeSearchInput& input) : loop_(input), matcher_(input) {}
-  std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters& counters) override {
-    return loop_.run(matcher_, working, counters);
-  }
-
- private:
-  CandidateLoop loop_;
-  MatrixMatcher matcher_;
-};
-
 }  // namespace
 
 std::unique_ptr<NodeSearch> make_exhaustive_search(const NodeSearchInput& input) {
-  return std::make_unique<ExhaustiveSearch>(input);
+  return std::make_unique<LoopSearch<MatrixMatcher>>(input);
 }
 
 }  // namespace ardel

@@ -72,6 +72,40 @@ TEST(Classify, MalformedTreeFilesNameTheLine) {
   }
 }
 
+TEST(Classify, LeafClassesMustBeBelowC) {
+  // The largest 32-bit class, a huge one, and one just past C: each names the leaf's line.
+  for (const std::string label : {"2147483647", "100000000", "2"}) {
+    ScratchFolder scratch;
+    const RunResult run = classify("1\n2\n2\n-1 1 \n2\n0\n1\n3\n0\n" + label + "\n", kSeries, {"4", "2"}, scratch);
+    EXPECT_EQ(run.console, "ERROR : bad tree file t_tree, line 10: the class " + label +
+                               " of leaf 3 is not below C = 2\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST(Classify, ConfusionMatrixListsTheClassesThatOccur) {
+  ScratchFolder scratch;
+  // C = 5, but only the classes 0 and 4 occur, as true or as predicted class.
+  const RunResult run = classify("1\n2\n2\n-1 1 \n2\n0\n4\n3\n0\n0\n", "4 3 5\n0 5 3\n", {"2", "5"}, scratch);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console,
+            "0 4 4\n1 0 0\nAccuracy : 1.000000 (2 of 2)\n"
+            "Confusion matrix (rows: true class, columns: predicted class)\n"
+            " true\\pred        0        4\n"
+            "         0        1        0\n"
+            "         4        0        1\n");
+}
+
+TEST(Classify, HelpAndUnknownOptions) {
+  ScratchFolder scratch;
+  const RunResult help = run_program(kClassify, {"--help"}, scratch.path());
+  EXPECT_EQ(help.console.rfind("usage: ardel_classify tree_file test_file N C\n", 0), 0u);
+  EXPECT_EQ(help.status, 0);
+  const RunResult unknown = run_program(kClassify, {"t", "x", "1", "2", "--quiet"}, scratch.path());
+  EXPECT_EQ(unknown.console, "ERROR!!! unknown option \"--quiet\" (the options are --help)\n");
+  EXPECT_EQ(unknown.status, 1);
+}
+
 TEST(Classify, CommandLineAndFileErrors) {
   ScratchFolder scratch;
   EXPECT_EQ(classify(kTwoLeaves, kSeries, {"4"}, scratch).console,

@@ -10,7 +10,11 @@
 namespace ardel {
 namespace {
 
-TEST(NearestWindows, MatchPlainBestMatchesForEveryLength) {
+// Every variant compiled into this build that the machine runs, the baseline one included.
+class NearestWindowsVariant : public testing::TestWithParam<InstructionSet> {};
+
+TEST_P(NearestWindowsVariant, MatchPlainBestMatchesForEveryLength) {
+  const NearestWindows nearest = nearest_windows_for(GetParam());
   std::mt19937_64 random(9);
   std::uniform_real_distribution<double> value(-3.0, 3.0);
   std::uniform_int_distribution<int> kind(0, 4);
@@ -37,11 +41,11 @@ TEST(NearestWindows, MatchPlainBestMatchesForEveryLength) {
                                         t.deviation.data() + t.offsets[1], t.windows[1]}});
       }
       std::vector<BestMatch> out(points.size());
-      nearest_windows(a.data() + s, points.data(), static_cast<int32_t>(points.size()), out.data());
+      nearest(a.data() + s, points.data(), static_cast<int32_t>(points.size()), out.data());
       for (size_t g = 0; g < points.size(); ++g) {
         const int32_t L = points[g].length;
         const WindowTable& t = tables[g];
-        double plain = 9999999999999.99;
+        double plain = kNoMatchDistance;
         int32_t position = -1;
         for (int32_t k = 0; k + L <= Lb; ++k) {
           const double d = normalised_distance(dot_product(a.data(), s, b.data(), k, L),
@@ -58,6 +62,9 @@ TEST(NearestWindows, MatchPlainBestMatchesForEveryLength) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runnable, NearestWindowsVariant, testing::ValuesIn(runnable_instruction_sets()),
+                         [](const auto& info) { return std::string(instruction_set_name(info.param)); });
 
 }  // namespace
 }  // namespace ardel

@@ -14,7 +14,7 @@
 namespace ardel {
 namespace {
 
-constexpr double kNoMatch = 9999999999999.99;
+constexpr double kNoMatch = kNoMatchDistance;
 
 struct Plain {
   double distance = kNoMatch;
@@ -37,7 +37,11 @@ std::vector<double> awkward_series(std::mt19937_64& random, int32_t n) {
   return x;
 }
 
-TEST(DiagonalScan, MatchesThePlainPathExactly) {
+// Every variant compiled into this build that the machine runs, the baseline one included.
+class DiagonalScanVariant : public testing::TestWithParam<InstructionSet> {};
+
+TEST_P(DiagonalScanVariant, MatchesThePlainPathExactly) {
+  const DiagonalScan scan = scan_diagonal_for(GetParam());
   std::mt19937_64 random(3);
   for (int trial = 0; trial < 40; ++trial) {
     const int32_t La = 8 + trial % 13, Lb = 5 + (trial * 7) % 17;
@@ -73,7 +77,7 @@ TEST(DiagonalScan, MatchesThePlainPathExactly) {
       std::shuffle(diagonals.begin(), diagonals.end(), random);
       for (const int32_t diagonal : diagonals) {
         fill_table(table, a.data(), La, b.data(), Lb, diagonal);
-        scan_diagonal(table, &length, 1);
+        scan(table, &length, 1);
       }
       for (int32_t i = 0; i < starts; ++i) {
         Plain plain;
@@ -92,6 +96,9 @@ TEST(DiagonalScan, MatchesThePlainPathExactly) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runnable, DiagonalScanVariant, testing::ValuesIn(runnable_instruction_sets()),
+                         [](const auto& info) { return std::string(instruction_set_name(info.param)); });
 
 }  // namespace
 }  // namespace ardel

@@ -67,8 +67,7 @@ int run(int argc, const char* const* argv, const Learner& learner) {
   ProgressLine progress;
   TreeBuild build{parameters, tree, learner.search_step, *workers, progress};
   build_node(build, pointers.data(), arguments.series_count, arguments.class_count, 1);
-  tree.out.close();
-  if (tree.out.fail()) fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
+  commit_tree_file(tree);
 
   const double t2 = elapsed_milliseconds();
   std::printf("Total Execution Time : %lf\n\n", (t2 - t1) / 1000);

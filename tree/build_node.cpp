@@ -77,6 +77,7 @@ void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
   for (int32_t k = 0; k < series_count; ++k) class_counts[series[k]->class_index] += 1;
 
   const DistanceLine working(series_count, class_count, class_counts.data());
+  std::fflush(stdout);  // the node's first line, before its search
   NodeCounters counters;
   std::optional<DistanceLine> found;
   // A single series has no split point, whatever its candidates: no search.
@@ -106,6 +107,8 @@ void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
   }
 
   print_node_report(best, counters, start_time, end_time);
+  // Each report as it is made, also when standard output is a pipe or a file.
+  std::fflush(stdout);
   append_node_record(build.tree, node_number, best, series);
   recompute_at_split(best);
 

@@ -9,15 +9,24 @@
 
 namespace ardel {
 
-// The tree file, open for the whole run; records are appended in pre-order and every line
-// is flushed at its end, so a run that stops early keeps every line written so far.
+// The tree file of a run. The new tree is written to a temporary file beside the one it
+// replaces and renamed over it only when the run completes, so a run that is interrupted or
+// fails leaves the earlier tree as it was. A tree file that is not a regular file (a device, a
+// link to one) is written in place, as there is nothing to rename over.
 struct TreeFile {
-  std::string name;
-  std::ofstream out;
+  std::string name;       // as given; messages name it
+  std::string target;     // what is replaced: the name, or the regular file a link leads to
+  std::string temporary;  // where the records go; empty when written in place
+  std::ofstream out;      // every line flushed at its end
 };
 
-// Creates the file empty (or empties it). Fatal when it cannot be created.
+// Opens the temporary file (or the file itself) and makes SIGINT and SIGTERM remove it.
+// Fatal, "cannot create the tree file", when that cannot be done.
 void create_tree_file(TreeFile& tree, const std::string& name);
+
+// Flushes and syncs the records and renames the temporary file over the target. Fatal,
+// "cannot write the tree file", when that fails.
+void commit_tree_file(TreeFile& tree);
 
 // Node number, shapelet length, split distance, then the shapelet's values each followed by
 // one blank; doubles in the stream's default six-significant-digit form.

@@ -1,6 +1,7 @@
 #include "tests/e2e/run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,12 @@
 
 namespace ardel::test {
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& folder) {
+namespace {
+
+// Starts the program in `folder` with standard input closed; its standard output comes out of
+// `output`.
+pid_t start_program(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& folder, int& output) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -32,15 +37,44 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     _exit(127);
   }
   close(out[1]);
+  output = out[0];
+  return child;
+}
+
+RunResult finish_program(pid_t child, int output, std::string_view signal_after, int signal_number) {
   RunResult result;
   char buffer[65536];
   ssize_t got = 0;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) result.console.append(buffer, got);
-  close(out[0]);
+  bool signalled = signal_after.empty();
+  while ((got = read(output, buffer, sizeof buffer)) > 0) {
+    result.console.append(buffer, got);
+    if (!signalled && result.console.find(signal_after) != std::string::npos) {
+      kill(child, signal_number);
+      signalled = true;
+    }
+  }
+  close(output);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& folder) {
+  int output = -1;
+  const pid_t child = start_program(program, arguments, folder, output);
+  return finish_program(child, output, {}, 0);
+}
+
+RunResult run_program_signalled(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::filesystem::path& folder, std::string_view signal_after,
+                                int signal_number) {
+  int output = -1;
+  const pid_t child = start_program(program, arguments, folder, output);
+  return finish_program(child, output, signal_after, signal_number);
 }
 
 std::string mask_times(const std::string& console) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ardel::test {
@@ -15,6 +16,12 @@ struct RunResult {
 // its standard output. No shell is involved.
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder);
+
+// As run_program, but sends `signal_number` to the program as soon as its output holds
+// `signal_after`.
+RunResult run_program_signalled(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::filesystem::path& folder, std::string_view signal_after,
+                                int signal_number);
 
 // The console text with every time figure replaced by <T>.
 std::string mask_times(const std::string& console);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "search_bound/bounded_search.h"
@@ -36,6 +37,7 @@ void grow(SmallNode& node, const fs::path& path, int64_t number) {
   ProgressLine progress;
   TreeBuild build{node.parameters, tree, make_bounded_search, workers, progress};
   build_node(build, node.pointers.data(), 2, 2, number);
+  commit_tree_file(tree);
 }
 
 std::string tree_text(const fs::path& path) {
@@ -60,9 +62,15 @@ TEST(BuildNode, NodeNumbersBeyondThirtyTwoBitsAreWrittenWhole) {
 
 TEST(BuildNodeDeathTest, ChildNumbersBeyondSixtyFourBitsStopTheRun) {
   SmallNode node;
-  const fs::path path = fs::temp_directory_path() / "ardel_too_deep_tree";
+  const fs::path folder = fs::temp_directory_path() / "ardel_too_deep";
+  fs::create_directories(folder);
+  const fs::path path = folder / "tree";
+  std::ofstream(path) << "earlier\n";
   EXPECT_EXIT(grow(node, path, int64_t{1} << 62), testing::ExitedWithCode(1), "");
-  fs::remove(path);
+  // Stopped after its search: the earlier tree stays, and nothing is left beside it.
+  EXPECT_EQ(tree_text(path), "earlier\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ int run(int argc, const char* const* argv, const Learner& learner) {
   for (Series& s : series) pointers.push_back(&s);
   ProgressLine progress;
   TreeBuild build{parameters, tree, learner.search_step, *workers, progress};
-  build_node(build, pointers.data(), arguments.series_count, arguments.class_count, 1);
+  // Only the classes that occur can matter: the root gets them renumbered, as every child does;
+  // an absent class adds nothing to any entropy or gain, so every figure stays the same.
+  const int32_t classes = renumber_classes(pointers.data(), arguments.series_count);
+  build_node(build, pointers.data(), arguments.series_count, classes, 1);
   commit_tree_file(tree);
 
   const double t2 = elapsed_milliseconds();

@@ -1,7 +1,9 @@
 #include "tree/build_node.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,22 +32,21 @@ void print_node_report(const DistanceLine& best, const NodeCounters& counters, d
 
 // The most frequent label class among the node's series, the smallest on a tie.
 int32_t majority_label(Series* const* series, int32_t series_count) {
-  std::vector<int64_t> votes;
-  for (int32_t k = 0; k < series_count; ++k) {
-    const auto label = static_cast<size_t>(series[k]->label_class);
-    if (votes.size() <= label) votes.resize(label + 1, 0);
-    votes[label] += 1;
-  }
+  std::map<int32_t, int64_t> votes;
+  for (int32_t k = 0; k < series_count; ++k) votes[series[k]->label_class] += 1;
   int32_t best = 0;
-  for (size_t label = 1; label < votes.size(); ++label)
-    if (votes[label] > votes[static_cast<size_t>(best)]) best = static_cast<int32_t>(label);
+  int64_t most = 0;
+  for (const auto& [label, count] : votes)
+    if (count > most) {
+      best = label;
+      most = count;
+    }
   return best;
 }
 
 // Writes a leaf for one side of the split or grows it as child `child_number`.
 void grow_side(TreeBuild& build, Series* const* series, const DistanceLine& best, int32_t first,
-               int32_t size, double side_entropy, int32_t label_entry,
-               std::vector<int32_t>& present, int64_t child_number) {
+               int32_t size, double side_entropy, int32_t label_entry, int64_t child_number) {
   if (side_entropy == 0.0) {
     const int32_t label = series[best.entries[label_entry].series_index]->label_class;
     append_leaf_record(build.tree, child_number, label);
@@ -54,21 +55,24 @@ void grow_side(TreeBuild& build, Series* const* series, const DistanceLine& best
   // The child's series in distance line order.
   std::vector<Series*> side(static_cast<size_t>(size));
   for (int32_t e = 0; e < size; ++e) side[e] = series[best.entries[first + e].series_index];
-  std::fill(present.begin(), present.end(), 0);
-  for (Series* s : side) present[s->class_index] = 1;
-  // Present classes become 0..k-1 in the order of their old indices; n never exceeds the
-  // old index j, so a series already renumbered is never matched again.
-  int32_t n = 0;
-  for (int32_t j = 0; j < static_cast<int32_t>(present.size()); ++j) {
-    if (present[j] == 0) continue;
-    for (Series* s : side)
-      if (s->class_index == j) s->class_index = n;
-    n += 1;
-  }
+  const int32_t n = renumber_classes(side.data(), size);
   build_node(build, side.data(), size, n, child_number);
 }
 
 }  // namespace
+
+int32_t renumber_classes(Series* const* series, int32_t series_count) {
+  std::vector<int32_t> present;
+  present.reserve(static_cast<size_t>(series_count));
+  for (int32_t k = 0; k < series_count; ++k) present.push_back(series[k]->class_index);
+  std::sort(present.begin(), present.end());
+  present.erase(std::unique(present.begin(), present.end()), present.end());
+  // The present classes become 0..k-1 in the order of their old indices.
+  for (int32_t k = 0; k < series_count; ++k)
+    series[k]->class_index = static_cast<int32_t>(
+        std::lower_bound(present.begin(), present.end(), series[k]->class_index) - present.begin());
+  return static_cast<int32_t>(present.size());
+}
 
 void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
                int32_t class_count, int64_t node_number) {
@@ -113,10 +117,9 @@ void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
   recompute_at_split(best);
 
   const int32_t split = best.split_position;
-  std::vector<int32_t>& present = class_counts;  // reused as the presence flags of a side
-  grow_side(build, series, best, 0, split + 1, best.left_entropy, split, present, 2 * node_number);
+  grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
   grow_side(build, series, best, split + 1, series_count - split - 1, best.right_entropy,
-            split + 1, present, 2 * node_number + 1);
+            split + 1, 2 * node_number + 1);
 }
 
 }  // namespace ardel

@@ -18,6 +18,10 @@ struct TreeBuild {
   ProgressLine& progress;
 };
 
+// Renumbers the class indices of the series so that the classes present become 0..k-1 in the
+// order of their old indices; returns k.
+int32_t renumber_classes(Series* const* series, int32_t series_count);
+
 // Grows node `node_number` from `series` (class indices 0..class_count-1) and, depth first,
 // its whole subtree: report on the console, records in the tree file, lower side first.
 void build_node(TreeBuild& build, Series* const* series, int32_t series_count,

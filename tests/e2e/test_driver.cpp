@@ -151,5 +151,19 @@ TEST(Driver, AOneSeriesRootIsALeafWithoutASearch) {
   }
 }
 
+TEST(Driver, AHugeClassCountCostsNothing) {
+  // The labels 1 to 3 are their own classes with any C above 3: the runs must be the same.
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf.txt");
+    const RunResult four = run_program(program, {"cbf.txt", "30", "4", "40", "20"}, scratch.path());
+    const std::string tree = read_file(scratch.path() / "cbf.txt_tree");
+    const RunResult huge = run_program(program, {"cbf.txt", "30", "2000000000", "40", "20"}, scratch.path());
+    EXPECT_EQ(huge.status, 0);
+    EXPECT_EQ(mask_times(huge.console), mask_times(four.console));
+    EXPECT_EQ(read_file(scratch.path() / "cbf.txt_tree"), tree);
+  }
+}
+
 }  // namespace
 }  // namespace ardel::test

@@ -26,7 +26,7 @@ std::vector<Series> load_series(const std::string& name, const char* what, const
   if (!open_input_file(name, in))
     fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n");
   RunParameters lengths;
-  ReadResult read = read_training_file(in, series_count, class_count, name, lengths);
+  ReadResult read = read_training_file(in, series_count, class_count, name, lengths, what);
   if (!read.error.empty()) fatal(read.error);
   return std::move(read.series);
 }

@@ -1,17 +1,34 @@
 #include "core/training_reader.h"
 
+#include <cmath>
+#include <limits>
+
 #include "core/fatal.h"
 #include "core/number_parse.h"
+#include "core/text_lines.h"
+#include "core/ts_header.h"
 
 namespace ardel {
 namespace {
+
+enum class Form { blanks, commas, ts };
+
+// A magnitude whose square still fits a double, and the smallest whose square is still normal.
+const double kLargestSquarable = std::sqrt(std::numeric_limits<double>::max());
+const double kSmallestSquarable = std::sqrt(std::numeric_limits<double>::min());
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
 }
 
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 // Splits a line at white space into fields.
-void split_fields(std::string_view line, std::vector<std::string_view>& fields) {
+void split_at_blanks(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   size_t k = 0;
   while (k < line.size()) {
@@ -22,74 +39,202 @@ void split_fields(std::string_view line, std::vector<std::string_view>& fields) 
   }
 }
 
+// Splits a line at commas; blanks around a field are not part of it.
+void split_at_commas(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  line = trimmed(line);
+  if (line.empty()) return;
+  for (size_t begin = 0;;) {
+    const size_t comma = line.find(',', begin);
+    fields.push_back(trimmed(line.substr(begin, comma == std::string_view::npos ? line.npos : comma - begin)));
+    if (comma == std::string_view::npos) return;
+    begin = comma + 1;
+  }
+}
+
+// Comma-separated when the first line has a comma and no blank inside it.
+Form form_of_first_line(std::string_view line) {
+  const std::string_view content = trimmed(line);
+  if (!content.empty() && (content.front() == '@' || content.front() == '#')) return Form::ts;
+  if (content.find(',') == std::string_view::npos) return Form::blanks;
+  for (const char c : content)
+    if (is_blank(c)) return Form::blanks;
+  return Form::commas;
+}
+
 std::string shown_field(std::string_view field) {
   constexpr size_t kShown = 40;
   if (field.size() <= kShown) return printable_name(field);
   return printable_name(field.substr(0, kShown)) + "...";
 }
 
-std::string line_error(std::string_view file_name, int64_t line_number, const std::string& what) {
-  return "ERROR : bad training file " + printable_name(file_name) + ", line " +
-         std::to_string(line_number) + ": " + what + "\n";
-}
-
-// Checks and converts the fields of one line; returns the error text, empty when all is well.
-std::string read_fields(const std::vector<std::string_view>& fields, int32_t class_count,
-                        std::vector<double>& values, int32_t& class_index) {
+// The values of one series from its fields; returns the error text, empty when all is well.
+// `first_value` is the number of the first field in messages (value 1, 2, ...).
+std::string read_values(const std::vector<std::string_view>& fields, size_t from, Form form,
+                        std::vector<double>& values) {
   values.clear();
-  if (fields.empty()) return "the line is empty";
-  if (fields.size() == 1) return "the label " + shown_field(fields[0]) + " has no values";
-  for (size_t f = 0; f < fields.size(); ++f) {
+  size_t end = fields.size();
+  // The 2018 archive pads shorter series with NaN: trailing NaN fields end the series.
+  if (form != Form::ts)
+    while (end > from && fields[end - 1] == "NaN") --end;
+  for (size_t f = from; f < end; ++f) {
+    const std::string name = "value " + std::to_string(f - from + 1);
+    if (fields[f] == "NaN")
+      return name + " \"NaN\": missing values inside a series are not supported";
+    if (form == Form::ts && fields[f] == "?")
+      return name + " \"?\": missing values are not supported";
     double number = 0.0;
     const NumberStatus status = parse_number(fields[f], number);
-    const std::string name = f == 0 ? std::string("the label") : "value " + std::to_string(f);
     if (status == NumberStatus::not_a_number)
       return name + " \"" + shown_field(fields[f]) + "\" is not a number";
     if (status == NumberStatus::overflow)
       return name + " \"" + shown_field(fields[f]) + "\" is too large for a double";
-    if (f == 0) {
-      // Truncation toward zero must fit a 32-bit class number; negative labels are class 0.
-      if (number >= 2147483648.0)
-        return "the label \"" + shown_field(fields[0]) + "\" is too large for a class number";
-      class_index = class_of_label(number < 0.0 ? 0.0 : number, class_count);
-    } else {
-      values.push_back(number);
-    }
+    if (std::fabs(number) > kLargestSquarable)
+      return name + " \"" + shown_field(fields[f]) +
+             "\" is too large: its square is beyond the range of a double";
+    values.push_back(number);
   }
+  if (values.empty()) return "the line has no values";
+  double largest = 0.0, squares = 0.0;
+  for (const double v : values) {
+    largest = std::fmax(largest, std::fabs(v));
+    squares += v * v;
+  }
+  if (largest > 0.0 && largest < kSmallestSquarable)
+    return "every value is below 1.5e-154 in magnitude: their squares vanish in a double";
+  if (!std::isfinite(squares)) return "the squares of the values add up beyond the range of a double";
   return {};
+}
+
+// A label read as a number: truncated toward zero, negative labels class 0, modulo C.
+std::string read_number_label(std::string_view field, int32_t class_count, int32_t& class_index) {
+  double number = 0.0;
+  const NumberStatus status = parse_number(field, number);
+  if (status == NumberStatus::not_a_number) return "the label \"" + shown_field(field) + "\" is not a number";
+  if (status == NumberStatus::overflow)
+    return "the label \"" + shown_field(field) + "\" is too large for a double";
+  // Truncation toward zero must fit a 32-bit class number.
+  if (number >= 2147483648.0)
+    return "the label \"" + shown_field(field) + "\" is too large for a class number";
+  class_index = class_of_label(number < 0.0 ? 0.0 : number, class_count);
+  return {};
+}
+
+class Reader {
+ public:
+  Reader(std::istream& in, int32_t class_count, std::string_view file_name, std::string_view kind)
+      : lines_(in), class_count_(class_count), file_name_(file_name), kind_(kind) {}
+  ReadResult read(int32_t count, RunParameters& parameters);
+
+ private:
+  // The next line that holds a series; false at the end or an error.
+  bool next_series_line(std::string& line);
+  std::string read_series_line(std::string_view line, std::vector<double>& values, int32_t& class_index);
+  void fail(int64_t line, const std::string& what) {
+    result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) + ", line " +
+                    std::to_string(line) + ": " + what + "\n";
+  }
+
+  TextLines lines_;
+  int32_t class_count_;
+  std::string_view file_name_, kind_;
+  Form form_ = Form::blanks;
+  TsHeader header_;
+  bool first_ = true;
+  ReadResult result_;
+  std::vector<std::string_view> fields_;
+};
+
+bool Reader::next_series_line(std::string& line) {
+  for (;;) {
+    const LineRead got = lines_.next(line);
+    if (got == LineRead::not_text) {
+      fail(lines_.line_number(), "the file holds a NUL byte: it is not a text file");
+      return false;
+    }
+    if (got == LineRead::failed) {
+      result_.error = "ERROR : cannot read " + std::string(kind_) + " " + printable_name(file_name_) + "\n";
+      return false;
+    }
+    if (got == LineRead::end) return false;
+    if (first_) {
+      first_ = false;
+      form_ = form_of_first_line(line);
+    }
+    if (form_ != Form::ts) return true;
+    const std::string_view content = trimmed(line);
+    // Comments anywhere, the header before the data, blank lines around them.
+    if (!content.empty() && content.front() == '#') continue;
+    if (!header_.data_started) {
+      if (content.empty()) continue;
+      const std::string problem = read_ts_header_line(content, header_);
+      if (!problem.empty()) {
+        fail(lines_.line_number(), problem);
+        return false;
+      }
+      continue;
+    }
+    return true;
+  }
+}
+
+std::string Reader::read_series_line(std::string_view line, std::vector<double>& values,
+                                     int32_t& class_index) {
+  if (form_ == Form::ts) {
+    const size_t colon = line.rfind(':');
+    if (colon == std::string_view::npos)
+      return trimmed(line).empty() ? "the line is empty" : "the case has no ':' before its class label";
+    const std::string_view series = line.substr(0, colon);
+    if (series.find(':') != std::string_view::npos)
+      return "the case has more than one dimension: multivariate series are not supported";
+    const std::string problem = ts_class_of(header_, trimmed(line.substr(colon + 1)), class_count_, class_index);
+    if (!problem.empty()) return problem;
+    split_at_commas(series, fields_);
+    return read_values(fields_, 0, form_, values);
+  }
+  if (form_ == Form::commas) {
+    split_at_commas(line, fields_);
+  } else {
+    split_at_blanks(line, fields_);
+  }
+  if (fields_.empty()) return "the line is empty";
+  if (fields_.size() == 1) return "the label " + shown_field(fields_[0]) + " has no values";
+  const std::string problem = read_number_label(fields_[0], class_count_, class_index);
+  if (!problem.empty()) return problem;
+  return read_values(fields_, 1, form_, values);
+}
+
+ReadResult Reader::read(int32_t count, RunParameters& parameters) {
+  std::string line;
+  std::vector<double> values;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!next_series_line(line)) {
+      if (result_.error.empty())
+        result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) +
+                        ": it ends after " + std::to_string(i) + (form_ == Form::ts ? " cases" : " lines") +
+                        ", but N is " + std::to_string(count) + "\n";
+      return std::move(result_);
+    }
+    int32_t class_index = 0;
+    const std::string what = read_series_line(line, values, class_index);
+    if (!what.empty()) {
+      fail(lines_.line_number(), what);
+      return std::move(result_);
+    }
+    const auto length = static_cast<int32_t>(values.size());
+    if (length > parameters.longest_length) parameters.longest_length = length;
+    if (length < parameters.shortest_length) parameters.shortest_length = length;
+    result_.series.push_back(make_series(class_index, length, values.data()));
+  }
+  return std::move(result_);
 }
 
 }  // namespace
 
 ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
-                              std::string_view file_name, RunParameters& parameters) {
-  ReadResult result;
-  std::string line;
-  std::vector<std::string_view> fields;
-  std::vector<double> values;
-  for (int32_t i = 0; i < count; ++i) {
-    if (!std::getline(in, line)) {
-      if (in.bad()) {
-        result.error = "ERROR : cannot read training file " + printable_name(file_name) + "\n";
-      } else {
-        result.error = "ERROR : bad training file " + printable_name(file_name) + ": it ends after " +
-                       std::to_string(i) + " lines, but N is " + std::to_string(count) + "\n";
-      }
-      return result;
-    }
-    split_fields(line, fields);
-    int32_t class_index = 0;
-    const std::string what = read_fields(fields, class_count, values, class_index);
-    if (!what.empty()) {
-      result.error = line_error(file_name, int64_t{i} + 1, what);
-      return result;
-    }
-    const auto length = static_cast<int32_t>(values.size());
-    if (length > parameters.longest_length) parameters.longest_length = length;
-    if (length < parameters.shortest_length) parameters.shortest_length = length;
-    result.series.push_back(make_series(class_index, length, values.data()));
-  }
-  return result;
+                              std::string_view file_name, RunParameters& parameters,
+                              std::string_view kind) {
+  return Reader(in, class_count, file_name, kind).read(count, parameters);
 }
 
 }  // namespace ardel

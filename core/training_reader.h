@@ -13,14 +13,25 @@ namespace ardel {
 
 struct ReadResult {
   std::vector<Series> series;
-  std::string error;  // one message line; empty when the first N lines were read
+  std::string error;  // one message line; empty when the first N series were read
 };
 
-// Reads the first `count` lines of a training file: a label, then the values, separated by
-// blanks, tabs or carriage returns. Raises longest_length and lowers shortest_length of
-// `parameters` to the lengths read. Lines after the first `count` are not looked at.
-// `file_name` only names the file in the error message.
+// Reads the first `count` series of a file of labelled series, in any of the archives' forms,
+// told apart by the content:
+// - the classic text form: per line a label, then the values, separated by blanks, tabs or
+//   carriage returns; the 2018 archive's padding of shorter series with trailing "NaN" fields
+//   ends a series there;
+// - comma-separated: every field of a line separated by commas, label first (the first line
+//   has a comma and no blank);
+// - the .ts form: '@' header lines up to "@data", '#' comments, then per line the
+//   comma-separated values, ':' and the class label, a word of the "@classLabel" list whose
+//   position is its class number.
+// Labels become classes modulo `class_count`. Raises longest_length and lowers
+// shortest_length of `parameters` to the lengths read. Nothing after the first `count` series
+// is looked at. `file_name` and `kind` ("training file", "test file") name the file in the
+// message.
 ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
-                              std::string_view file_name, RunParameters& parameters);
+                              std::string_view file_name, RunParameters& parameters,
+                              std::string_view kind = "training file");
 
 }  // namespace ardel

@@ -7,6 +7,7 @@
 #include "core/fatal.h"
 #include "core/input_file.h"
 #include "core/number_parse.h"
+#include "core/text_lines.h"
 
 namespace ardel {
 namespace {
@@ -34,15 +35,17 @@ std::string shown(std::string_view text) {
 
 class Reader {
  public:
-  Reader(std::istream& in, std::string_view name) : in_(in), name_(name) {}
+  Reader(std::istream& in, std::string_view name) : in_(in), lines_(in), name_(name) {}
 
   TreeReadResult read();
 
  private:
   bool next_line(std::string& line) {
-    if (!std::getline(in_, line)) return false;
-    ++line_number_;
-    return true;
+    const LineRead got = lines_.next(line);
+    line_number_ = lines_.line_number();
+    if (got == LineRead::not_text) fail(line_number_, "the file holds a NUL byte: it is not a text file");
+    if (got == LineRead::failed) fail(line_number_, "the file could not be read");
+    return got == LineRead::line;
   }
   void fail(int64_t line, const std::string& what) {
     if (result_.error.empty())
@@ -53,6 +56,7 @@ class Reader {
   void check_structure();
 
   std::istream& in_;
+  TextLines lines_;
   std::string_view name_;
   int64_t line_number_ = 0;
   TreeReadResult result_;

@@ -113,7 +113,7 @@ TEST(Classify, CommandLineAndFileErrors) {
   EXPECT_EQ(classify(kTwoLeaves, kSeries, {"0", "2"}, scratch).console,
             "ERROR!!! N must be at least 1, not 0\n");
   EXPECT_EQ(classify(kTwoLeaves, kSeries, {"9", "2"}, scratch).console,
-            "ERROR : bad training file test.txt: it ends after 4 lines, but N is 9\n");
+            "ERROR : bad test file test.txt: it ends after 4 lines, but N is 9\n");
   const RunResult missing = run_program(kClassify, {"absent_tree", "test.txt", "4", "2"}, scratch.path());
   EXPECT_EQ(missing.console, "ERROR : cannot open the tree file absent_tree\n");
   EXPECT_EQ(missing.status, 1);

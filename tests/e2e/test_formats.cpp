@@ -1,0 +1,85 @@
+// The archives' file forms: the same series in every form give the same run; what the reader
+// refuses, it refuses with the line and the field.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/run_program.h"
+
+namespace ardel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kForms = fs::path(ARDEL_FIXTURES) / "forms";
+const std::string kClassify = ARDEL_CLASSIFY_PROGRAM;
+
+struct Outcome {
+  std::string console;
+  std::string tree;
+  std::string classified;
+};
+
+Outcome learn_and_classify(const std::string& program, const std::string& file) {
+  ScratchFolder scratch;
+  fs::copy_file(kForms / file, scratch.path() / file);
+  const RunResult run = run_program(program, {file, "6", "2", "6", "3", "1"}, scratch.path());
+  EXPECT_EQ(run.status, 0) << file << "\n" << run.console;
+  const RunResult classified = run_program(kClassify, {file + "_tree", file, "6", "2"}, scratch.path());
+  EXPECT_EQ(classified.status, 0) << classified.console;
+  return {mask_times(run.console), read_file(scratch.path() / (file + "_tree")), classified.console};
+}
+
+TEST(Formats, TheSameSeriesInEveryFormGiveTheSameRun) {
+  for (const std::string& program : kPrograms) {
+    const Outcome classic = learn_and_classify(program, "classic.txt");
+    EXPECT_NE(classic.console.find("maxlen 12 minLen 8\n"), std::string::npos);
+    for (const std::string form : {"padded.tsv", "commas.csv", "words.ts"}) {
+      const Outcome other = learn_and_classify(program, form);
+      EXPECT_EQ(other.console, classic.console) << form;
+      EXPECT_EQ(other.tree, classic.tree) << form;
+      EXPECT_EQ(other.classified, classic.classified) << form;
+    }
+  }
+}
+
+TEST(Formats, RefusedInputNamesTheLineAndTheField) {
+  const std::string ts_head = "@problemName p\n@classLabel true a b\n@data\n";
+  const std::string prefix = "ERROR : bad training file f, line ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"1 1 NaN 2\n", prefix + "1: value 2 \"NaN\": missing values inside a series are not supported\n"},
+      {"1 NaN NaN\n", prefix + "1: the line has no values\n"},
+      {"1 1 1,5 2\n", prefix + "1: value 2 \"1,5\" is not a number\n"},
+      {"1,2,x,4\n", prefix + "1: value 2 \"x\" is not a number\n"},
+      {"1 2 3e200 4\n", prefix + "1: value 2 \"3e200\" is too large: its square is beyond the range of a double\n"},
+      {"1 1e-310 -2e-310 3e-311\n",
+       prefix + "1: every value is below 1.5e-154 in magnitude: their squares vanish in a double\n"},
+      {"1 1e154 1e154 1e154\n", prefix + "1: the squares of the values add up beyond the range of a double\n"},
+      {ts_head + "1,2,3:a\n1,2:3,4:b\n", prefix + "5: the case has more than one dimension: multivariate series are not supported\n"},
+      {ts_head + "1,2,3:c\n", prefix + "4: the class label \"c\" is not in the \"@classLabel\" list\n"},
+      {ts_head + "1,?,3:a\n", prefix + "4: value 2 \"?\": missing values are not supported\n"},
+      {"@timeStamps true\n@data\n1,2:a\n", prefix + "1: series with time stamps are not supported\n"},
+      {"#c\n@univariate false\n", prefix + "2: multivariate series are not supported\n"},
+      {ts_head + "1,2,3\n", prefix + "4: the case has no ':' before its class label\n"},
+      {ts_head, "ERROR : bad training file f: it ends after 0 cases, but N is 2\n"},
+      {std::string("1 1 2\n1 3\0 4\n", 12), prefix + "2: the file holds a NUL byte: it is not a text file\n"},
+  };
+  for (const std::string& program : kPrograms) {
+    for (const auto& [text, message] : cases) {
+      ScratchFolder scratch;
+      write_file(scratch.path() / "f", text);
+      const RunResult run = run_program(program, {"f", "2", "2"}, scratch.path());
+      EXPECT_EQ(run.console, message) << text;
+      EXPECT_EQ(run.status, 1);
+      EXPECT_FALSE(fs::exists(scratch.path() / "f_tree"));
+    }
+  }
+}
+
+TEST(Formats, ATinyValueAmongNormalOnesIsReadAsBefore) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "f", "0 1 2 1e-300 3 1 2\n1 3 1 2 1e-310 2 3\n");
+  const RunResult run = run_program(kBoundProgram, {"f", "2", "2", "4", "3", "1"}, scratch.path());
+  EXPECT_EQ(run.status, 0) << run.console;
+}
+
+}  // namespace
+}  // namespace ardel::test

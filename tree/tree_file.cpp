@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +64,25 @@ void watch_for_interrupts(const TreeFile& tree, bool earlier_tree) {
 [[noreturn]] void cannot_write(const TreeFile& tree) {
   remove_pending();
   fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
+}
+
+// Whether the shapelet's values, written with six significant digits, keep its z-normalised
+// shape: no value moves by more than a hundredth of the window's deviation (six digits move a value
+// by up to 5e-6 of its magnitude, so only windows far from 0 against their spread are affected).
+bool six_digits_keep(const double* values, int32_t length) {
+  double sum = 0.0;
+  for (int32_t t = 0; t < length; ++t) sum += values[t];
+  const double mean = sum / length;
+  double squares = 0.0;
+  for (int32_t t = 0; t < length; ++t) squares += (values[t] - mean) * (values[t] - mean);
+  const double deviation = std::sqrt(squares / length);
+  double moved = 0.0;
+  char text[32];
+  for (int32_t t = 0; t < length; ++t) {
+    std::snprintf(text, sizeof text, "%g", values[t]);
+    moved = std::max(moved, std::fabs(std::strtod(text, nullptr) - values[t]));
+  }
+  return moved <= 1e-2 * deviation;
 }
 
 // A run that could not save its tree must not look like a success.
@@ -132,7 +155,18 @@ void append_node_record(TreeFile& tree, int64_t node_number, const DistanceLine&
   out << node_number << std::endl;
   out << best.length << std::endl;
   out << best.split_distance << std::endl;
-  for (int32_t t = 0; t < best.length; ++t) out << source.values[best.start + t] << ' ';
+  const double* values = source.values.data() + best.start;
+  if (six_digits_keep(values, best.length)) {
+    for (int32_t t = 0; t < best.length; ++t) out << values[t] << ' ';
+  } else {
+    // Six digits would change the shapelet's shape (values like time stamps near 1.7e9 all
+    // read back alike): each value is written with the digits it needs to read back exactly.
+    char text[32];
+    for (int32_t t = 0; t < best.length; ++t) {
+      const auto written = std::to_chars(text, text + sizeof text, values[t]);
+      out.write(text, written.ptr - text) << ' ';
+    }
+  }
   out << std::endl;
   check_written(tree);
 }

@@ -163,13 +163,19 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
     const double plot_left = left + 8, plot_width = kBoxWidth - 16;
     const double plot_top = p.y + 24, plot_height = 44;
     const auto [low, high] = std::minmax_element(record.shapelet.begin(), record.shapelet.end());
-    const double span = *high - *low;
+    // Halves, so that values near the largest doubles leave no infinite span; halving is
+    // exact, so every other plot is the same.
+    const double half_span = *high / 2 - *low / 2;
     std::string points;
     const size_t count = record.shapelet.size();
     for (size_t t = 0; t < count; ++t) {
       const double x = plot_left + (count == 1 ? plot_width / 2 : plot_width * t / (count - 1));
-      const double y = span > 0 ? plot_top + plot_height * (*high - record.shapelet[t]) / span
-                                : plot_top + plot_height / 2;
+      const double below_high = *high / 2 - record.shapelet[t] / 2;
+      const double scaled = plot_height * below_high;
+      // In that order as long as it stays finite: the same figures as without the halving.
+      const double fraction =
+          std::isfinite(scaled) ? scaled / half_span : plot_height * (below_high / half_span);
+      const double y = half_span > 0 ? plot_top + fraction : plot_top + plot_height / 2;
       std::snprintf(line, sizeof line, "%s%.1f,%.1f", t == 0 ? "" : " ", x, y);
       points += line;
     }

@@ -134,6 +134,27 @@ void expect_training_set_recovered(const fs::path& source, const std::string& co
       << run.console;
 }
 
+TEST(Classify, ShapeletsThatSixDigitsWouldFlattenAreStoredExactly) {
+  // Time-stamp-like values near 1.7e9: six digits read every value back as 1.7e+09.
+  std::string series;
+  for (int k = 0; k < 8; ++k) {
+    series += std::to_string(k % 2);
+    for (int t = 0; t < 12; ++t) {
+      const int bump = (k % 2 == 0) == (t >= 4 && t < 8) ? 500 : 0;
+      series += ' ';
+      series += std::to_string(1700000000 + 37 * t + bump + 3 * k);
+    }
+    series += '\n';
+  }
+  ScratchFolder scratch;
+  write_file(scratch.path() / "stamps.txt", series);
+  ASSERT_EQ(run_program(kBoundProgram, {"stamps.txt", "8", "2", "6", "4", "2"}, scratch.path()).status, 0);
+  const std::string tree = read_file(scratch.path() / "stamps.txt_tree");
+  EXPECT_EQ(tree.find("1.7e+09 1.7e+09"), std::string::npos) << tree;
+  const RunResult run = run_program(kClassify, {"stamps.txt_tree", "stamps.txt", "8", "2"}, scratch.path());
+  EXPECT_NE(run.console.find("Accuracy : 1.000000 (8 of 8)"), std::string::npos) << run.console;
+}
+
 TEST(Classify, TreeOfTheBundledExampleRecoversItsTrainingSet) {
   expect_training_set_recovered(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", "30", "3");
 }

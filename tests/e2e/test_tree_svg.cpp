@@ -183,6 +183,15 @@ TEST(TreeSvg, UnbalancedTreeOfDepthSixWithTestCounts) {
   EXPECT_EQ(reach.at(1).text, "n = 2");
 }
 
+TEST(TreeSvg, ShapeletsNearTheLargestDoublesArePlotted) {
+  const Drawn drawn = draw("1\n3\n1\n1.7e308 -1.7e308 0 \n2\n0\n1\n3\n0\n0\n");
+  EXPECT_EQ(drawn.run.status, 0) << drawn.run.console;
+  EXPECT_EQ(drawn.svg.find("nan"), std::string::npos);
+  EXPECT_EQ(drawn.svg.find("inf"), std::string::npos);
+  // Top, bottom and middle of the plot.
+  EXPECT_NE(drawn.svg.find("137.0,64.0 204.0,108.0 271.0,86.0\""), std::string::npos) << drawn.svg;
+}
+
 TEST(TreeSvg, ErrorsAreOneMessage) {
   const Drawn usage = draw("1\n0\n2\n", {"test.txt"});
   EXPECT_EQ(usage.run.console, "ERROR!!! usage: ardel_tree_svg tree_file [test_file N C]\n");

@@ -65,7 +65,7 @@ int run(int argc, const char* const* argv, const Learner& learner) {
   pointers.reserve(series.size());
   for (Series& s : series) pointers.push_back(&s);
   ProgressLine progress;
-  TreeBuild build{parameters, tree, learner.search_step, *workers, progress};
+  TreeBuild build{parameters, tree.out, tree.name, learner.search_step, *workers, progress};
   // Only the classes that occur can matter: the root gets them renumbered, as every child does;
   // an absent class adds nothing to any entropy or gain, so every figure stays the same.
   const int32_t classes = renumber_classes(pointers.data(), arguments.series_count);

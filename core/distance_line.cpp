@@ -19,7 +19,7 @@ double class_entropy(const int32_t* counts, int32_t class_count, double total) {
 }
 
 DistanceLine::DistanceLine(int32_t capacity_in, int32_t class_count_in,
-                           const int32_t* class_totals_in)
+                           const int32_t* class_totals_in, std::FILE* report)
     : capacity(capacity_in), count(0), class_count(class_count_in), split_distance(-1.0),
       split_position(-1) {
   entries.resize(static_cast<size_t>(capacity));
@@ -27,7 +27,7 @@ DistanceLine::DistanceLine(int32_t capacity_in, int32_t class_count_in,
   right_counts.resize(static_cast<size_t>(class_count));
   class_totals.assign(class_totals_in, class_totals_in + class_count);
   entropy = class_entropy(class_totals.data(), class_count, static_cast<double>(capacity));
-  std::printf("entropy is : %lf\n\n", entropy);
+  if (report != nullptr) std::fprintf(report, "entropy is : %lf\n\n", entropy);
 }
 
 void copy_from(DistanceLine& target, const DistanceLine& source) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace ardel {
@@ -44,8 +45,9 @@ struct DistanceLine {
 
   // A fresh line: no arrays, count -1, gain and gap 0.
   DistanceLine() = default;
-  // The working line of a node; prints the node's entropy line.
-  DistanceLine(int32_t capacity, int32_t class_count, const int32_t* class_totals);
+  // The working line of a node; prints the node's entropy line to `report` (none when null).
+  DistanceLine(int32_t capacity, int32_t class_count, const int32_t* class_totals,
+               std::FILE* report = stdout);
 
   DistanceLine(const DistanceLine&) = delete;
   DistanceLine& operator=(const DistanceLine&) = delete;

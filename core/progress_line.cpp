@@ -8,9 +8,15 @@
 
 namespace ardel {
 
-ProgressLine::ProgressLine() : terminal_(isatty(STDERR_FILENO) != 0) {}
+ProgressLine::ProgressLine(bool show_on_terminal, const std::atomic<bool>* cancel)
+    : terminal_(show_on_terminal && isatty(STDERR_FILENO) != 0), cancel_(cancel) {}
+
+void ProgressLine::check_cancelled() const {
+  if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Cancelled();
+}
 
 void ProgressLine::show(int64_t node, int32_t done, int32_t total, double elapsed) {
+  check_cancelled();
   if (!terminal_) return;
   if (done < total && last_drawn_ >= 0 && elapsed - last_drawn_ < 0.1) return;
   last_drawn_ = elapsed;

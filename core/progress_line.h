@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 
 namespace ardel {
 
@@ -8,17 +10,27 @@ namespace ardel {
 // nothing at all otherwise. Standard output is never touched.
 class ProgressLine {
  public:
-  ProgressLine();
+  // `show_on_terminal` false draws nothing; a set `cancel` flag ends the run at the next
+  // report of progress with Cancelled.
+  explicit ProgressLine(bool show_on_terminal = true, const std::atomic<bool>* cancel = nullptr);
   // Node `node`: `done` of `total` candidate series searched, `elapsed` seconds since the
   // node started. Redrawn at most ten times a second.
   void show(int64_t node, int32_t done, int32_t total, double elapsed);
   // Erases the line, so that what follows on the terminal starts clean.
   void clear();
+  // Throws Cancelled when the run was asked to stop.
+  void check_cancelled() const;
 
  private:
   bool terminal_;
+  const std::atomic<bool>* cancel_;
   bool shown_ = false;
   double last_drawn_ = -1.0;
+};
+
+// A run stopped from outside (a library caller's interrupt) before it completed.
+struct Cancelled : std::exception {
+  const char* what() const noexcept override { return "the run was cancelled"; }
 };
 
 // What a node's search reports its progress through.

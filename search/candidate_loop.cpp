@@ -99,6 +99,7 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
       CandidateGroup group{c, {}, {}, nullptr};
       group.lengths.assign(lengths.begin() + static_cast<int64_t>(from),
                            lengths.begin() + static_cast<int64_t>(std::min(lengths.size(), from + group_limit)));
+      input_.progress.line.check_cancelled();
       if (!search_group(matcher, group, counters)) continue;
       // The winner's line again, as its split scan left it.
       const size_t g = length_of(group.first, winner_);

@@ -85,11 +85,6 @@ bool six_digits_keep(const double* values, int32_t length) {
   return moved <= 1e-2 * deviation;
 }
 
-// A run that could not save its tree must not look like a success.
-void check_written(const TreeFile& tree) {
-  if (!tree.out) cannot_write(tree);
-}
-
 }  // namespace
 
 void create_tree_file(TreeFile& tree, const std::string& name) {
@@ -148,10 +143,9 @@ void commit_tree_file(TreeFile& tree) {
   pending.temporary[0] = '\0';  // renamed: nothing left to remove
 }
 
-void append_node_record(TreeFile& tree, int64_t node_number, const DistanceLine& best,
+void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
                         Series* const* series) {
   const Series& source = *series[best.series_index];
-  std::ostream& out = tree.out;
   out << node_number << std::endl;
   out << best.length << std::endl;
   out << best.split_distance << std::endl;
@@ -168,15 +162,12 @@ void append_node_record(TreeFile& tree, int64_t node_number, const DistanceLine&
     }
   }
   out << std::endl;
-  check_written(tree);
 }
 
-void append_leaf_record(TreeFile& tree, int64_t node_number, int32_t label_class) {
-  std::ostream& out = tree.out;
+void append_leaf_record(std::ostream& out, int64_t node_number, int32_t label_class) {
   out << node_number << std::endl;
   out << "0" << std::endl;
   out << label_class << std::endl;
-  check_written(tree);
 }
 
 }  // namespace ardel

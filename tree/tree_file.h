@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "core/distance_line.h"
@@ -29,11 +30,11 @@ void create_tree_file(TreeFile& tree, const std::string& name);
 void commit_tree_file(TreeFile& tree);
 
 // Node number, shapelet length, split distance, then the shapelet's values each followed by
-// one blank; doubles in the stream's default six-significant-digit form.
-void append_node_record(TreeFile& tree, int64_t node_number, const DistanceLine& best,
+// one blank; doubles in the stream's default six-significant-digit form. Every line flushed.
+void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
                         Series* const* series);
 
 // Node number, "0", and the class from the label of the leaf's series.
-void append_leaf_record(TreeFile& tree, int64_t node_number, int32_t label_class);
+void append_leaf_record(std::ostream& out, int64_t node_number, int32_t label_class);
 
 }  // namespace ardel

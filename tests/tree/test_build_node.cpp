@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/fatal.h"
 #include "search_bound/bounded_search.h"
 #include "tree/build_node.h"
 
@@ -35,7 +36,7 @@ void grow(SmallNode& node, const fs::path& path, int64_t number) {
   create_tree_file(tree, path.string());
   WorkerPool workers(1);
   ProgressLine progress;
-  TreeBuild build{node.parameters, tree, make_bounded_search, workers, progress};
+  TreeBuild build{node.parameters, tree.out, tree.name, make_bounded_search, workers, progress};
   build_node(build, node.pointers.data(), 2, 2, number);
   commit_tree_file(tree);
 }
@@ -66,7 +67,10 @@ TEST(BuildNodeDeathTest, ChildNumbersBeyondSixtyFourBitsStopTheRun) {
   fs::create_directories(folder);
   const fs::path path = folder / "tree";
   std::ofstream(path) << "earlier\n";
-  EXPECT_EXIT(grow(node, path, int64_t{1} << 62), testing::ExitedWithCode(1), "");
+  const auto too_deep = [&] {
+    return run_or_fail([&] { grow(node, path, int64_t{1} << 62); return 0; }, "the tree");
+  };
+  EXPECT_EXIT(too_deep(), testing::ExitedWithCode(1), "");
   // Stopped after its search: the earlier tree stays, and nothing is left beside it.
   EXPECT_EQ(tree_text(path), "earlier\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);

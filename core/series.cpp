@@ -1,6 +1,30 @@
 #include "core/series.h"
 
+#include <cmath>
+#include <limits>
+
 namespace ardel {
+namespace {
+
+// A magnitude whose square still fits a double, and the smallest whose square is still normal.
+const double kLargestSquarable = std::sqrt(std::numeric_limits<double>::max());
+const double kSmallestSquarable = std::sqrt(std::numeric_limits<double>::min());
+
+}  // namespace
+
+bool value_squarable(double value) { return std::fabs(value) <= kLargestSquarable; }
+
+std::string series_values_problem(const double* values, size_t count) {
+  double largest = 0.0, squares = 0.0;
+  for (size_t k = 0; k < count; ++k) {
+    largest = std::fmax(largest, std::fabs(values[k]));
+    squares += values[k] * values[k];
+  }
+  if (largest > 0.0 && largest < kSmallestSquarable)
+    return "every value is below 1.5e-154 in magnitude: their squares vanish in a double";
+  if (!std::isfinite(squares)) return "the squares of the values add up beyond the range of a double";
+  return {};
+}
 
 Series make_series(int32_t class_index, int32_t count, const double* buffer) {
   Series series;

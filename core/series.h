@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace ardel {
@@ -26,5 +28,13 @@ void compute_running_sums(Series& series);
 // The class of a label that fits a 32-bit integer once truncated toward zero: negative
 // labels are class 0, the rest are taken modulo class_count.
 int32_t class_of_label(double label, int32_t class_count);
+
+// Whether a value's square fits a double; the words that follow a refused value in messages.
+bool value_squarable(double value);
+inline constexpr const char* kUnsquarableValue = "is too large: its square is beyond the range of a double";
+
+// What makes a series of finite, squarable values unusable (every value so small that its
+// square vanishes, or squares adding up beyond the double range); empty when it is usable.
+std::string series_values_problem(const double* values, size_t count);
 
 }  // namespace ardel

@@ -13,10 +13,6 @@ namespace {
 
 enum class Form { blanks, commas, ts };
 
-// A magnitude whose square still fits a double, and the smallest whose square is still normal.
-const double kLargestSquarable = std::sqrt(std::numeric_limits<double>::max());
-const double kSmallestSquarable = std::sqrt(std::numeric_limits<double>::min());
-
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n';
 }
@@ -89,21 +85,12 @@ std::string read_values(const std::vector<std::string_view>& fields, size_t from
       return name + " \"" + shown_field(fields[f]) + "\" is not a number";
     if (status == NumberStatus::overflow)
       return name + " \"" + shown_field(fields[f]) + "\" is too large for a double";
-    if (std::fabs(number) > kLargestSquarable)
-      return name + " \"" + shown_field(fields[f]) +
-             "\" is too large: its square is beyond the range of a double";
+    if (!value_squarable(number))
+      return name + " \"" + shown_field(fields[f]) + "\" " + kUnsquarableValue;
     values.push_back(number);
   }
   if (values.empty()) return "the line has no values";
-  double largest = 0.0, squares = 0.0;
-  for (const double v : values) {
-    largest = std::fmax(largest, std::fabs(v));
-    squares += v * v;
-  }
-  if (largest > 0.0 && largest < kSmallestSquarable)
-    return "every value is below 1.5e-154 in magnitude: their squares vanish in a double";
-  if (!std::isfinite(squares)) return "the squares of the values add up beyond the range of a double";
-  return {};
+  return series_values_problem(values.data(), values.size());
 }
 
 // A label read as a number: truncated toward zero, negative labels class 0, modulo C.

@@ -67,6 +67,17 @@ struct Placed {
 
 }  // namespace
 
+std::unordered_map<int64_t, NodeCounts> count_routes(const Classifier& classifier,
+                                                     const std::vector<Series>& test) {
+  std::unordered_map<int64_t, NodeCounts> counts;
+  for (const Series& series : test) {
+    const Route route = route_series(classifier, series);
+    for (const int64_t node : route.nodes) counts[node].reached += 1;
+    if (route.predicted_class == series.label_class) counts[route.nodes.back()].correct += 1;
+  }
+  return counts;
+}
+
 std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, NodeCounts>& counts,
                       const std::string& title) {
   // Leaves in slots from left to right, lower side first; a node sits over its subtree.

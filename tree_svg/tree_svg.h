@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "classify/classify.h"
 
 #include "tree/tree_reader.h"
 
@@ -14,6 +17,10 @@ struct NodeCounts {
   int64_t reached = 0;
   int64_t correct = 0;
 };
+
+// How many of `test` reach each node, and how many each leaf classifies correctly.
+std::unordered_map<int64_t, NodeCounts> count_routes(const Classifier& classifier,
+                                                     const std::vector<Series>& test);
 
 // The tree drawn top-down as a standalone SVG (no scripts, no outside references), the root at
 // the top and the lower child (2a) left of the upper (2a+1). `counts` is empty without test

@@ -34,12 +34,7 @@ int run(int argc, const char* const* argv) {
   std::string title = "Shapelet tree " + tree_name;
   if (argc == 5) {
     const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4]);
-    const Classifier classifier = make_classifier(tree);
-    for (const Series& series : test) {
-      const Route route = route_series(classifier, series);
-      for (const int64_t node : route.nodes) counts[node].reached += 1;
-      if (route.predicted_class == series.label_class) counts[route.nodes.back()].correct += 1;
-    }
+    counts = count_routes(make_classifier(tree), test);
     title += ", " + std::to_string(test.size()) + " series of " + std::string(argv[2]);
   }
 

@@ -1,0 +1,10 @@
+"""Exact shapelet decision trees for time-series classification.
+
+Every internal node of the tree tests the z-normalised Euclidean distance of a series to one
+shapelet, a window cut from a training series; the search over every window of every length
+is exact, and the tree is the one the command-line learners build.
+"""
+from ._classifier import ShapeletTreeClassifier
+
+__all__ = ["ShapeletTreeClassifier"]
+__version__ = "0.1.0"

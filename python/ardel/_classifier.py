@@ -1,0 +1,271 @@
+"""The scikit-learn estimator around the compiled learner."""
+import numbers
+import os
+
+import numpy as np
+from sklearn.base import BaseEstimator, ClassifierMixin
+from sklearn.utils import check_array
+from sklearn.utils.multiclass import check_classification_targets
+from sklearn.utils.validation import check_is_fitted, column_or_1d
+
+from . import _ardel
+
+_METHODS = ("matrix", "direct")
+_MAX_THREADS = 1024
+
+# Checks of scikit-learn's suite that assume features are interchangeable columns; here they
+# are time points, and a shapelet is a window of at least `min_length` of them.
+_TWO_COLUMN_BLOBS = (
+    "the check's data are two-column blobs: a series of 2 values holds no window of the "
+    "default minimum shapelet length 10, so the tree is one leaf (and z-normalised windows of "
+    "2 values carry no shape)"
+)
+_XFAIL_CHECKS = {
+    "check_classifiers_train": _TWO_COLUMN_BLOBS,
+    "check_classifiers_classes": _TWO_COLUMN_BLOBS,
+}
+
+
+def _series_list(X, name="X"):
+    """X as a list of 1-D float64 arrays: a 2-D array (one series per row) or a sequence of
+    1-D arrays of any lengths. Raises ValueError on NaN, infinity, empty series or wrong
+    shapes; returns the list and the common length (None when the lengths differ)."""
+    if hasattr(X, "shape") and getattr(X, "dtype", None) != object or _is_rectangular(X):
+        array = check_array(X, dtype=np.float64, ensure_min_samples=1, input_name=name)
+        return [row for row in np.ascontiguousarray(array)], array.shape[1]
+    if isinstance(X, (str, bytes)) or not hasattr(X, "__len__"):
+        raise ValueError(f"Expected a 2-D array or a sequence of 1-D arrays for {name}, got {type(X).__name__}")
+    series = []
+    for k, row in enumerate(X):
+        values = np.asarray(row, dtype=np.float64)
+        if values.ndim != 1:
+            raise ValueError(f"series {k} of {name} must be 1-D, its shape is {values.shape}")
+        if values.size < 1:
+            raise ValueError(f"series {k} of {name} has no values; a series needs at least 1")
+        if not np.all(np.isfinite(values)):
+            raise ValueError(f"series {k} of {name} contains NaN or infinity")
+        series.append(np.ascontiguousarray(values))
+    if not series:
+        raise ValueError(f"Found array with 0 sample(s) in {name} while a minimum of 1 is required.")
+    return series, None
+
+
+def _is_rectangular(X):
+    """Whether a sequence converts to a regular (not ragged) array."""
+    if hasattr(X, "shape") and getattr(X, "dtype", None) != object:
+        return True
+    try:
+        array = np.asarray(X)
+    except ValueError:  # ragged
+        return False
+    return array.dtype != object or array.ndim != 1
+
+
+def _thread_count(n_jobs):
+    if n_jobs is None:
+        return 1
+    if not isinstance(n_jobs, numbers.Integral) or isinstance(n_jobs, bool) or n_jobs == 0:
+        raise ValueError(f"n_jobs must be None or a non-zero integer, not {n_jobs!r}")
+    cores = os.cpu_count() or 1
+    threads = n_jobs if n_jobs > 0 else max(1, cores + 1 + n_jobs)
+    if threads > _MAX_THREADS:
+        raise ValueError(f"n_jobs must be at most {_MAX_THREADS}, not {n_jobs}")
+    return int(threads)
+
+
+def _check_length(value, name, allow_none=False):
+    if allow_none and value is None:
+        return -1
+    if not isinstance(value, numbers.Integral) or isinstance(value, bool) or value < 1 or value >= 2**31:
+        raise ValueError(f"{name} must be an integer of at least 1{' or None' if allow_none else ''}, not {value!r}")
+    return int(value)
+
+
+class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
+    """A binary decision tree of shapelets, found by exact search.
+
+    At every node each window of each length from `min_length` to `max_length` (in steps of
+    `step`) of every series in the node is tried as a shapelet; the one whose z-normalised
+    distances split the node's series with the highest information gain wins, the separation
+    gap breaking ties. A series whose best-matching window is at most the split distance goes
+    to the lower child, the others to the upper child.
+
+    Parameters
+    ----------
+    min_length : int, default=10
+        Shortest shapelet length tried.
+    max_length : int or None, default=None
+        Longest shapelet length tried; None is the longest training series.
+    step : int, default=10
+        Step between shapelet lengths.
+    method : {"matrix", "direct"}, default="matrix"
+        "matrix" reads window dot products from running sums along diagonals; "direct" sums
+        them directly and also counts, per node, optimistic gain bound violations against five
+        reference candidates (the "bhool_count" of `node_reports_`). Both build the same tree.
+    n_jobs : int or None, default=None
+        Threads of the search: None is 1, -1 every core, -2 all but one, and so on. The tree
+        is the same for every value.
+
+    Attributes
+    ----------
+    classes_ : ndarray
+        The labels, in the order of `np.unique(y)`; a label's class code is its position.
+    tree_ : list of dict
+        Every node in pre-order (lower child first). An internal node: "node" (its number; the
+        children of a are 2a and 2a+1), "leaf" False, "shapelet" (the values), "length",
+        "series" and "start" (where the shapelet was cut from X), "split_distance", "gain",
+        "gap", "n_series". A leaf: "node", "leaf" True, "class" (a label of `classes_`),
+        "n_series".
+    node_reports_ : list of dict
+        Per internal node the figures of the learners' console report: "node", "entropy",
+        "gain", "gap", "split_distance", "split_position", "total_candidates",
+        "pruned_candidates", "bhool_count", "bound_seconds", "seconds".
+    n_candidates_ : int
+        Candidates tried over all nodes.
+    n_features_in_ : int
+        The series length when X was a 2-D array.
+    """
+
+    def __init__(self, min_length=10, max_length=None, step=10, method="matrix", n_jobs=None):
+        self.min_length = min_length
+        self.max_length = max_length
+        self.step = step
+        self.method = method
+        self.n_jobs = n_jobs
+
+    def _more_tags(self):
+        return {"_xfail_checks": dict(_XFAIL_CHECKS)}
+
+    def fit(self, X, y):
+        """Grows the tree on the series of X (a 2-D array or a list of 1-D arrays) with
+        labels y. Ctrl-C interrupts it with KeyboardInterrupt."""
+        min_length = _check_length(self.min_length, "min_length")
+        max_length = _check_length(self.max_length, "max_length", allow_none=True)
+        step = _check_length(self.step, "step")
+        if self.method not in _METHODS:
+            raise ValueError(f"method must be one of {_METHODS}, not {self.method!r}")
+        threads = _thread_count(self.n_jobs)
+        if y is None:
+            raise ValueError(f"{type(self).__name__} requires y to be passed, but the target y is None")
+        series, width = _series_list(X)
+        y = column_or_1d(y, warn=True)
+        if len(y) != len(series):
+            raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
+        if len(series) < 2:
+            raise ValueError(f"Found array with {len(series)} sample(s) while a minimum of 2 is required.")
+        check_classification_targets(y)
+        self.classes_, codes = np.unique(y, return_inverse=True)
+        grown = _ardel.grow(series, codes.astype(np.int32).tolist(), min_length, max_length,
+                            step, self.method, threads)
+        self._tree_text = grown["tree"]
+        self._set_nodes(grown["nodes"], series)
+        if width is not None:
+            self.n_features_in_ = width
+        elif hasattr(self, "n_features_in_"):
+            del self.n_features_in_
+        return self
+
+    def _set_nodes(self, nodes, series):
+        self.tree_ = []
+        self.node_reports_ = []
+        for node in nodes:
+            if node["leaf"]:
+                self.tree_.append({"node": node["node"], "leaf": True,
+                                   "class": self.classes_[node["class_code"]],
+                                   "n_series": node["n_series"]})
+                continue
+            source, start, length = node["series"], node["start"], node["length"]
+            self.tree_.append({
+                "node": node["node"], "leaf": False,
+                "shapelet": series[source][start:start + length].copy(),
+                "length": length, "series": source, "start": start,
+                "split_distance": node["split_distance"], "gain": node["gain"], "gap": node["gap"],
+                "n_series": node["n_series"]})
+            self.node_reports_.append({key: node[key] for key in (
+                "node", "entropy", "gain", "gap", "split_distance", "split_position",
+                "total_candidates", "pruned_candidates", "bhool_count", "bound_seconds", "seconds")})
+        self.n_candidates_ = sum(report["total_candidates"] for report in self.node_reports_)
+
+    def _route(self, X):
+        check_is_fitted(self, "_tree_text")
+        series, _ = _series_list(X)
+        return _ardel.route(self._tree_text, series)
+
+    def predict(self, X):
+        """The label of each series' leaf."""
+        codes, _ = self._route(X)
+        return self.classes_[codes]
+
+    def predict_proba(self, X):
+        """Probability 1 for the class of each series' leaf, 0 for the others; columns in the
+        order of `classes_`."""
+        codes, _ = self._route(X)
+        proba = np.zeros((len(codes), len(self.classes_)))
+        proba[np.arange(len(codes)), codes] = 1.0
+        return proba
+
+    def apply(self, X):
+        """The node number of each series' leaf."""
+        _, leaves = self._route(X)
+        return leaves
+
+    def save_tree(self, path):
+        """Writes the tree file the command-line learners write (leaves hold class codes, the
+        positions in `classes_`)."""
+        check_is_fitted(self, "_tree_text")
+        with open(path, "w", encoding="ascii", newline="\n") as out:
+            out.write(self._tree_text)
+
+    @classmethod
+    def load_tree(cls, path, classes):
+        """A classifier from a tree file the learners wrote; `classes` are the labels of the
+        class codes 0, 1, ... that its leaves hold. It predicts, draws and saves; the search
+        figures (gain, gap, source series, reports) are not in the file and are None."""
+        classes = np.asarray(classes)
+        if classes.ndim != 1 or len(classes) < 1:
+            raise ValueError("classes must be a non-empty 1-D sequence of labels")
+        with open(path, "r", encoding="ascii", errors="surrogateescape", newline="") as source:
+            text = source.read()
+        records = _ardel.read_tree(text, os.fspath(path), len(classes))
+        model = cls()
+        model.classes_ = classes
+        model._tree_text = text
+        model.tree_ = []
+        by_number = {record["node"]: record for record in records}
+        pending = [1]
+        while pending:  # pre-order, lower child first
+            number = pending.pop()
+            record = by_number[number]
+            if record["leaf"]:
+                model.tree_.append({"node": number, "leaf": True,
+                                    "class": classes[record["class_code"]], "n_series": None})
+                continue
+            model.tree_.append({"node": number, "leaf": False, "shapelet": record["shapelet"],
+                                "length": record["length"], "series": None, "start": None,
+                                "split_distance": record["split_distance"], "gain": None,
+                                "gap": None, "n_series": None})
+            pending += [2 * number + 1, 2 * number]
+        model.node_reports_ = []
+        model.n_candidates_ = None
+        return model
+
+    def to_svg(self, X=None, y=None, title=None):
+        """The drawing of ardel_tree_svg as SVG text; with test series X and labels y, every
+        edge shows how many series take it and every leaf how many it classifies correctly.
+        `title` heads the picture (by default "Shapelet tree", with the test series' count)."""
+        check_is_fitted(self, "_tree_text")
+        series, codes = [], []
+        if X is not None:
+            if y is None:
+                raise ValueError("to_svg needs the labels y of the test series X")
+            series, _ = _series_list(X)
+            y = column_or_1d(y)
+            if len(y) != len(series):
+                raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
+            position = {label: k for k, label in enumerate(self.classes_.tolist())}
+            codes = [position.get(label, -1) for label in y.tolist()]
+            if title is None:
+                title = f"Shapelet tree, {len(series)} test series"
+        if title is None:
+            title = "Shapelet tree"
+        return _ardel.draw(self._tree_text, title, series, codes)

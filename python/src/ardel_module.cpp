@@ -1,0 +1,259 @@
+// The compiled half of the Python package: grows a tree from arrays with the learners' own
+// node building, and routes and draws trees with the classifier's and the drawing's code.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "classify/classify.h"
+#include "core/fatal.h"
+#include "core/progress_line.h"
+#include "core/run_parameters.h"
+#include "core/series.h"
+#include "core/worker_pool.h"
+#include "search_bound/bounded_search.h"
+#include "search_matrix/exhaustive_search.h"
+#include "tree/build_node.h"
+#include "tree/tree_reader.h"
+#include "tree_svg/tree_svg.h"
+
+namespace py = pybind11;
+
+namespace ardel {
+namespace {
+
+using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// One series from a 1-D array, checked as the reader checks a line of a file.
+Series series_from(const Array& array, size_t index, int32_t class_index) {
+  const std::string which = "series " + std::to_string(index);
+  if (array.ndim() != 1) throw py::value_error(which + " is not one-dimensional");
+  if (array.size() < 1) throw py::value_error(which + " has no values");
+  if (array.size() > std::numeric_limits<int32_t>::max())
+    throw py::value_error(which + " has more values than a 32-bit count holds");
+  const double* values = array.data();
+  for (py::ssize_t k = 0; k < array.size(); ++k) {
+    if (!std::isfinite(values[k]))
+      throw py::value_error(which + ", value " + std::to_string(k) + ": NaN or infinity");
+    if (!value_squarable(values[k]))
+      throw py::value_error(which + ", value " + std::to_string(k) + " " + kUnsquarableValue);
+  }
+  if (const std::string problem = series_values_problem(values, static_cast<size_t>(array.size()));
+      !problem.empty())
+    throw py::value_error(which + ": " + problem);
+  return make_series(class_index, static_cast<int32_t>(array.size()), values);
+}
+
+std::vector<Series> series_from(const std::vector<Array>& arrays, const std::vector<int32_t>& classes) {
+  std::vector<Series> series;
+  series.reserve(arrays.size());
+  for (size_t k = 0; k < arrays.size(); ++k) series.push_back(series_from(arrays[k], k, classes[k]));
+  return series;
+}
+
+// Runs `body` on a thread of its own with the GIL released; every tenth of a second the
+// caller's thread looks for signals, and a Ctrl-C sets `cancel`, which the search sees at its
+// next report of progress, and surfaces as KeyboardInterrupt once the body has stopped.
+template <typename Body>
+void run_interruptibly(std::atomic<bool>& cancel, Body&& body) {
+  std::packaged_task<void()> task(std::forward<Body>(body));
+  std::future<void> finished = task.get_future();
+  bool interrupted = false;
+  {
+    py::gil_scoped_release release;
+    std::thread runner(std::move(task));
+    while (finished.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+      if (interrupted) continue;
+      py::gil_scoped_acquire acquire;
+      if (PyErr_CheckSignals() != 0) {
+        interrupted = true;
+        cancel.store(true);
+      }
+    }
+    runner.join();
+  }
+  if (interrupted) throw py::error_already_set();
+  try {
+    finished.get();
+  } catch (const FatalError& failure) {
+    std::string message = failure.what();
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    throw std::runtime_error(message);
+  }
+}
+
+py::dict summary_dict(const NodeSummary& node) {
+  py::dict d;
+  d["node"] = node.node_number;
+  d["leaf"] = node.leaf;
+  d["n_series"] = node.series_count;
+  if (node.leaf) {
+    d["class_code"] = node.label_class;
+    return d;
+  }
+  d["entropy"] = node.entropy;
+  d["series"] = node.source_series;
+  d["start"] = node.start;
+  d["length"] = node.length;
+  d["gain"] = node.gain;
+  d["gap"] = node.gap;
+  d["split_distance"] = node.split_distance;
+  d["split_position"] = node.split_position;
+  d["total_candidates"] = node.counters.total_candidates;
+  d["pruned_candidates"] = node.counters.pruned_candidates;
+  d["bhool_count"] = node.counters.bound_violations;
+  d["bound_seconds"] = node.counters.bound_time;
+  d["seconds"] = node.seconds;
+  return d;
+}
+
+// Grows the tree of `arrays` with class codes `classes` (0..k-1); max_length < 0 is the
+// longest series. Returns the tree file's text and, in pre-order, every node's figures.
+py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
+              int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
+              int32_t threads) {
+  if (arrays.size() != classes.size()) throw py::value_error("one class per series is needed");
+  if (arrays.size() < 2) throw py::value_error("at least 2 series are needed");
+  if (arrays.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw py::value_error("more series than a 32-bit count holds");
+  if (min_length < 1 || step < 1) throw py::value_error("min_length and step must be at least 1");
+  if (threads < 1) throw py::value_error("the number of threads must be at least 1");
+  for (const int32_t c : classes)
+    if (c < 0) throw py::value_error("class codes must not be negative");
+  SearchStep search_step = nullptr;
+  if (method == "direct") search_step = make_bounded_search;
+  else if (method == "matrix") search_step = make_exhaustive_search;
+  else throw py::value_error("method must be \"matrix\" or \"direct\", not \"" + method + "\"");
+
+  std::vector<Series> series = series_from(arrays, classes);
+  RunParameters parameters;
+  for (const Series& s : series) {
+    parameters.longest_length = std::max(parameters.longest_length, s.length);
+    parameters.shortest_length = std::min(parameters.shortest_length, s.length);
+  }
+  parameters.min_length = min_length;
+  parameters.max_length = max_length < 0 ? parameters.longest_length : max_length;
+  parameters.step = step;
+
+  std::unique_ptr<WorkerPool> workers;
+  try {
+    workers = std::make_unique<WorkerPool>(threads);
+  } catch (const std::system_error& failure) {
+    throw std::runtime_error("cannot start " + std::to_string(threads) + " threads: " + failure.what());
+  }
+  std::ostringstream tree;
+  const std::string tree_name = "(in memory)";
+  std::vector<NodeSummary> summaries;
+  std::atomic<bool> cancel{false};
+  run_interruptibly(cancel, [&] {
+    ProgressLine progress(false, &cancel);
+    TreeBuild build{parameters, tree, tree_name, search_step, *workers, progress,
+                    nullptr, &summaries, series.data()};
+    std::vector<Series*> pointers;
+    for (Series& s : series) pointers.push_back(&s);
+    const int32_t count = static_cast<int32_t>(pointers.size());
+    const int32_t present = renumber_classes(pointers.data(), count);
+    build_node(build, pointers.data(), count, present, 1);
+  });
+  py::list nodes;
+  for (const NodeSummary& node : summaries) nodes.append(summary_dict(node));
+  py::dict result;
+  result["tree"] = tree.str();
+  result["nodes"] = nodes;
+  return result;
+}
+
+TreeModel parse_tree(const std::string& text, const std::string& name, int32_t class_count) {
+  std::istringstream in(text);
+  TreeReadResult read = read_tree_file(in, name);
+  std::string error = read.error;
+  if (error.empty() && class_count > 0) error = check_leaf_classes(read.model, name, class_count);
+  while (!error.empty() && error.back() == '\n') error.pop_back();
+  if (!error.empty()) throw py::value_error(error);
+  return std::move(read.model);
+}
+
+// The tree's records in file order, as Python values.
+py::list read_tree(const std::string& text, const std::string& name, int32_t class_count) {
+  const TreeModel model = parse_tree(text, name, class_count);
+  py::list records;
+  for (const TreeRecord& record : model.records) {
+    py::dict d;
+    d["node"] = record.number;
+    d["leaf"] = record.leaf;
+    if (record.leaf) {
+      d["class_code"] = record.label_class;
+    } else {
+      d["length"] = record.length;
+      d["split_distance"] = record.split_distance;
+      d["shapelet"] = py::array_t<double>(static_cast<py::ssize_t>(record.shapelet.size()),
+                                          record.shapelet.data());
+    }
+    records.append(d);
+  }
+  return records;
+}
+
+std::vector<Series> test_series(const std::vector<Array>& arrays, const std::vector<int32_t>& classes) {
+  std::vector<Series> series;
+  series.reserve(arrays.size());
+  for (size_t k = 0; k < arrays.size(); ++k)
+    series.push_back(series_from(arrays[k], k, classes.empty() ? 0 : classes[k]));
+  return series;
+}
+
+// Per series its predicted class code and its leaf's node number.
+py::tuple route(const std::string& text, const std::vector<Array>& arrays) {
+  const TreeModel model = parse_tree(text, "tree", 0);
+  const std::vector<Series> series = test_series(arrays, {});
+  py::array_t<int64_t> predicted(static_cast<py::ssize_t>(series.size()));
+  py::array_t<int64_t> leaves(static_cast<py::ssize_t>(series.size()));
+  auto p = predicted.mutable_unchecked<1>();
+  auto l = leaves.mutable_unchecked<1>();
+  {
+    py::gil_scoped_release release;
+    const Classifier classifier = make_classifier(model);
+    for (size_t k = 0; k < series.size(); ++k) {
+      const Route r = route_series(classifier, series[k]);
+      p(static_cast<py::ssize_t>(k)) = r.predicted_class;
+      l(static_cast<py::ssize_t>(k)) = r.nodes.back();
+    }
+  }
+  return py::make_tuple(predicted, leaves);
+}
+
+// The drawing; with test series (and their class codes, -1 for a label the tree does not
+// know) every edge and leaf shows its counts.
+std::string draw(const std::string& text, const std::string& title, const std::vector<Array>& arrays,
+                 const std::vector<int32_t>& classes) {
+  const TreeModel model = parse_tree(text, "tree", 0);
+  std::unordered_map<int64_t, NodeCounts> counts;
+  if (!arrays.empty()) {
+    if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
+    counts = count_routes(make_classifier(model), test_series(arrays, classes));
+  }
+  return draw_tree(model, counts, title);
+}
+
+}  // namespace
+}  // namespace ardel
+
+PYBIND11_MODULE(_ardel, m) {
+  m.doc() = "Exact shapelet decision trees: the learners, classifier and drawing of ardel";
+  m.def("grow", &ardel::grow, py::arg("series"), py::arg("classes"), py::arg("min_length"),
+        py::arg("max_length"), py::arg("step"), py::arg("method"), py::arg("threads"));
+  m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));
+  m.def("route", &ardel::route, py::arg("text"), py::arg("series"));
+  m.def("draw", &ardel::draw, py::arg("text"), py::arg("title"), py::arg("series"),
+        py::arg("classes"));
+}

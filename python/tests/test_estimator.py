@@ -1,0 +1,116 @@
+"""The classifier as scikit-learn sees it: its checks, model selection, validation, Ctrl-C."""
+import os
+import pickle
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+from sklearn.base import clone
+from sklearn.model_selection import GridSearchCV, cross_val_score
+from sklearn.pipeline import make_pipeline
+from sklearn.preprocessing import FunctionTransformer
+from sklearn.utils.estimator_checks import check_estimator
+
+from ardel import ShapeletTreeClassifier
+
+
+def bumps(count=40, length=60, seed=0):
+    """Random walks; class 1 carries a bump of width 12 at a random place."""
+    rng = np.random.default_rng(seed)
+    X = np.cumsum(rng.normal(size=(count, length)), axis=1) * 0.1
+    y = np.arange(count) % 2
+    for k in np.nonzero(y)[0]:
+        at = rng.integers(0, length - 12)
+        X[k, at:at + 12] += 3 * np.sin(np.linspace(0, np.pi, 12))
+    return X, y
+
+
+def test_passes_scikit_learns_checks():
+    # Checks that assume interchangeable feature columns are listed, with reasons, in the
+    # estimator's _xfail_checks tag and are skipped by check_estimator.
+    check_estimator(ShapeletTreeClassifier())
+
+
+def test_model_selection_and_pipelines():
+    X, y = bumps()
+    assert cross_val_score(ShapeletTreeClassifier(), X, y, cv=3).mean() > 0.8
+    search = GridSearchCV(ShapeletTreeClassifier(step=5), {"min_length": [5, 12]}, cv=3).fit(X, y)
+    assert search.best_params_["min_length"] in (5, 12)
+    pipeline = make_pipeline(FunctionTransformer(lambda a: a * 2.0), ShapeletTreeClassifier())
+    assert pipeline.fit(X, y).score(X, y) == 1.0
+
+    model = ShapeletTreeClassifier(max_length=30, method="direct", n_jobs=2)
+    copy = clone(model)
+    assert copy.get_params() == model.get_params()
+    assert copy.set_params(step=3).step == 3
+
+
+def test_fitted_figures_and_pickling():
+    X, y = bumps()
+    model = ShapeletTreeClassifier(method="direct").fit(X, np.where(y == 1, "bump", "flat"))
+    assert list(model.classes_) == ["bump", "flat"]
+    root = model.tree_[0]
+    assert root["node"] == 1 and not root["leaf"]
+    np.testing.assert_array_equal(root["shapelet"], X[root["series"], root["start"]:root["start"] + root["length"]])
+    assert model.n_candidates_ == sum(r["total_candidates"] for r in model.node_reports_) > 0
+    assert {"bhool_count", "gain", "gap", "entropy", "seconds"} <= set(model.node_reports_[0])
+    proba = model.predict_proba(X)
+    np.testing.assert_array_equal(model.classes_[proba.argmax(axis=1)], model.predict(X))
+    leaves = {n["node"] for n in model.tree_ if n["leaf"]}
+    assert set(model.apply(X)) <= leaves
+    again = pickle.loads(pickle.dumps(model))
+    np.testing.assert_array_equal(again.predict(X), model.predict(X))
+    assert "<svg" in model.to_svg() and "n = " in model.to_svg(X, model.predict(X))
+
+
+def test_threads_change_nothing():
+    X, y = bumps(count=30)
+    trees = []
+    for n_jobs in (None, 1, 4, -1):
+        model = ShapeletTreeClassifier(min_length=5, step=7, n_jobs=n_jobs).fit(X, y)
+        trees.append(model._tree_text)
+    assert all(tree == trees[0] for tree in trees)
+
+
+@pytest.mark.parametrize("X, y, message", [
+    ([[1.0, np.nan, 2.0], [1.0, 2.0, 3.0]], [0, 1], "NaN"),
+    ([[1.0, np.inf, 2.0], [1.0, 2.0, 3.0]], [0, 1], "infinity"),
+    ([[1.0, 2.0, 3.0]], [0], "minimum of 2"),
+    ([np.array([1.0, 2.0]), np.array([])], [0, 1], "no values"),
+    ([np.array([1.0, np.nan, 2.0]), np.array([1.0])], [0, 1], "NaN or infinity"),
+    ([np.ones((2, 2)), np.ones(3)], [0, 1], "1-D"),
+    (np.ones((3, 4)), [0, 1], "labels"),
+    (np.ones((2, 0)), [0, 1], "feature"),
+    ([[1e200, 1.0], [1.0, 2.0]], [0, 1], "square"),
+    ([[1e-160, 1e-160], [1.0, 2.0]], [0, 1], "vanish"),
+])
+def test_bad_series_are_value_errors(X, y, message):
+    with pytest.raises(ValueError, match=message):
+        ShapeletTreeClassifier().fit(X, y)
+
+
+@pytest.mark.parametrize("parameters, message", [
+    ({"min_length": 0}, "min_length"),
+    ({"step": 2.5}, "step"),
+    ({"max_length": -3}, "max_length"),
+    ({"method": "fast"}, "method"),
+    ({"n_jobs": 0}, "n_jobs"),
+    ({"n_jobs": 5000}, "n_jobs"),
+])
+def test_bad_parameters_are_value_errors(parameters, message):
+    X, y = bumps(count=4, length=20)
+    with pytest.raises(ValueError, match=message):
+        ShapeletTreeClassifier(**parameters).fit(X, y)
+
+
+def test_ctrl_c_interrupts_a_long_fit():
+    rng = np.random.default_rng(1)
+    X, y = rng.normal(size=(400, 500)), np.arange(400) % 3  # minutes of search
+    timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        ShapeletTreeClassifier(min_length=10, step=1, method="direct", n_jobs=2).fit(X, y)
+    assert time.monotonic() - started < 10

@@ -1,0 +1,99 @@
+"""The package builds, saves, routes and draws the very trees of the command-line programs."""
+import shutil
+
+import numpy as np
+import pytest
+
+from ardel import ShapeletTreeClassifier
+from conftest import FIXTURES, load_ucr, run_program, shared_file
+
+PROGRAMS = {"matrix": "ARDEL_MATRIX_PROGRAM", "direct": "ARDEL_BOUND_PROGRAM"}
+
+
+def cli_tree(tmp_path, train, count, classes, method, *lengths):
+    copy = tmp_path / train.name
+    shutil.copyfile(train, copy)
+    run_program(PROGRAMS[method], copy.name, count, classes, *lengths, cwd=tmp_path)
+    return (tmp_path / (copy.name + "_tree")).read_text()
+
+
+def cli_predictions(tmp_path, tree, test, count, classes):
+    text = run_program("ARDEL_CLASSIFY_PROGRAM", tree, test, count, classes, cwd=tmp_path)
+    # One line per series first: its index, true class and predicted class.
+    rows = [line.split() for line in text.splitlines()[:count]]
+    assert [int(row[0]) for row in rows] == list(range(count))
+    return np.array([int(row[2]) for row in rows])
+
+
+@pytest.mark.parametrize("name, classes, method, n_jobs", [
+    ("GunPoint", 2, "matrix", None),
+    ("GunPoint", 2, "direct", 3),
+    ("ArrowHead", 3, "matrix", -1),
+])
+def test_tree_file_and_predictions_are_the_programs(tmp_path, name, classes, method, n_jobs):
+    train, test = shared_file(f"{name}_TRAIN.txt"), shared_file(f"{name}_TEST.txt")
+    X, y = load_ucr(train, classes)
+    model = ShapeletTreeClassifier(method=method, n_jobs=n_jobs).fit(X, y)
+    saved = tmp_path / "saved_tree"
+    model.save_tree(saved)
+    assert saved.read_text() == cli_tree(tmp_path, train, len(X), classes, method)
+
+    X_test, y_test = load_ucr(test, classes)
+    expected = cli_predictions(tmp_path, saved, test, len(X_test), classes)
+    np.testing.assert_array_equal(model.predict(X_test), expected)
+    assert model.score(X_test, y_test) == pytest.approx(np.mean(expected == y_test))
+
+
+def test_series_of_different_lengths(tmp_path):
+    # The padded fixture: the 2018 archive's NaN padding ends each series.
+    source = FIXTURES / "forms" / "padded.tsv"
+    rows = [line.split("\t") for line in source.read_text().splitlines()]
+    X = [np.array([float(v) for v in row[1:] if v != "NaN"]) for row in rows]
+    y = np.array([int(float(row[0])) for row in rows]) % 2
+    model = ShapeletTreeClassifier(min_length=3, max_length=8, step=2).fit(X, y)
+    saved = tmp_path / "saved_tree"
+    model.save_tree(saved)
+    assert saved.read_text() == cli_tree(tmp_path, source, len(X), 2, "matrix", 8, 3, 2)
+    assert "n_features_in_" not in vars(model)
+    np.testing.assert_array_equal(model.predict(X), y)
+
+
+def test_drawing_is_the_programs(tmp_path, gun_point):
+    X, y = gun_point
+    model = ShapeletTreeClassifier().fit(X, y)
+    tree = tmp_path / "tree"
+    model.save_tree(tree)
+    run_program("ARDEL_TREE_SVG_PROGRAM", tree.name, cwd=tmp_path)
+    assert model.to_svg(title=f"Shapelet tree {tree.name}") == (tmp_path / "tree.svg").read_text()
+
+    test = shared_file("GunPoint_TEST.txt")
+    X_test, y_test = load_ucr(test, 2)
+    run_program("ARDEL_TREE_SVG_PROGRAM", tree.name, test, len(X_test), 2, cwd=tmp_path)
+    title = f"Shapelet tree {tree.name}, {len(X_test)} series of {test}"
+    assert model.to_svg(X_test, y_test, title=title) == (tmp_path / "tree.svg").read_text()
+
+
+def test_loaded_tree_predicts_as_the_fitted_one(tmp_path, gun_point):
+    X, y = gun_point
+    labels = np.where(y == 1, "gun", "point")
+    model = ShapeletTreeClassifier().fit(X, labels)
+    assert list(model.classes_) == ["gun", "point"]
+    model.save_tree(tmp_path / "tree")
+    loaded = ShapeletTreeClassifier.load_tree(tmp_path / "tree", model.classes_)
+    np.testing.assert_array_equal(loaded.predict(X), model.predict(X))
+    np.testing.assert_array_equal(loaded.apply(X), model.apply(X))
+    assert [n["node"] for n in loaded.tree_] == [n["node"] for n in model.tree_]
+    for fitted, read in zip(model.tree_, loaded.tree_):
+        if not fitted["leaf"]:
+            np.testing.assert_allclose(read["shapelet"], fitted["shapelet"], rtol=1e-5)
+        else:
+            assert read["class"] == fitted["class"]
+
+
+def test_a_bad_tree_file_is_a_value_error(tmp_path):
+    (tmp_path / "tree").write_text("1\n0\n5\n")
+    with pytest.raises(ValueError, match="class"):
+        ShapeletTreeClassifier.load_tree(tmp_path / "tree", ["a", "b"])
+    (tmp_path / "tree").write_text("2\n0\n1\n")
+    with pytest.raises(ValueError):
+        ShapeletTreeClassifier.load_tree(tmp_path / "tree", ["a", "b"])

@@ -1,6 +1,7 @@
 #include "search/candidate_loop.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/split_scoring.h"
 
@@ -37,8 +38,8 @@ CandidateLoop::CandidateLoop(const NodeSearchInput& input)
       terms_(input.series_count),
       workers_(static_cast<size_t>(input.workers.size())) {}
 
-bool CandidateLoop::search_group(GroupMatcher& matcher, CandidateGroup& group,
-                                 NodeCounters& counters) {
+void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group,
+                                std::vector<CandidateBest>& maxima) {
   const int32_t n = input_.series_count;
   const int32_t c = group.series;
   const auto lengths = static_cast<int64_t>(group.lengths.size());
@@ -59,10 +60,24 @@ bool CandidateLoop::search_group(GroupMatcher& matcher, CandidateGroup& group,
     score_candidate(scored_, index, worker.entries.data(), c, start, group.lengths[g], worker.line,
                     terms_, &worker.order);
   });
+  for (int64_t g = 0; g < lengths; ++g) {
+    CandidateBest& best = maxima[static_cast<size_t>(g)];
+    for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
+      if (group.flat(static_cast<size_t>(g), static_cast<int32_t>(index - group.first[g]))) continue;
+      if (better_than(scored_.gain[index], scored_.gap[index], best.gain, best.gap))
+        best = CandidateBest{scored_.gain[index], scored_.gap[index]};
+    }
+  }
+}
 
+void CandidateLoop::order_group(GroupMatcher& matcher, const CandidateGroup& group,
+                                const std::vector<CandidateBest>& prefixes, NodeCounters& counters) {
   // In candidate order: the best so far, and the search's own steps that depend on the order.
   winner_ = -1;
+  const auto lengths = static_cast<int64_t>(group.lengths.size());
   for (int64_t g = 0; g < lengths; ++g) {
+    best_gain_ = prefixes[static_cast<size_t>(g)].gain;
+    best_gap_ = prefixes[static_cast<size_t>(g)].gap;
     matcher.start_length(group, static_cast<size_t>(g));
     for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
       counters.total_candidates += 1;
@@ -78,16 +93,25 @@ bool CandidateLoop::search_group(GroupMatcher& matcher, CandidateGroup& group,
     }
   }
   matcher.finish_group(group, scored_, counters);
-  return winner_ >= 0;
 }
 
 std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const DistanceLine& working,
                                                NodeCounters& counters) {
   const int32_t n = input_.series_count;
+  const Distribution* distribution = input_.distribution;
+  const int32_t ranks = distribution != nullptr ? distribution->ranks() : 1;
+  const int32_t rank = distribution != nullptr ? distribution->rank() : 0;
+  constexpr CandidateBest kNone{-std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
   for (Worker& worker : workers_) copy_from(worker.line, working);
   int64_t total_windows = 0;
   for (int32_t j = 0; j < n; ++j) total_windows += input_.series[j]->length;
+  best_gain_ = 0.0;
+  best_gap_ = 0.0;
   std::optional<DistanceLine> best;
+  int64_t best_length = -1;  // the winner's length, numbered over the node's candidate lengths
+  int64_t node_lengths = 0;  // lengths of the candidate series before this one
+  std::vector<CandidateBest> maxima, all, prefixes;
   for (int32_t c = 0; c < n; ++c) {
     const int32_t length = input_.series[c]->length;
     const int64_t per_length =
@@ -95,24 +119,53 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
         matcher.bytes_per_length(c);
     const auto group_limit = static_cast<size_t>(std::max<int64_t>(1, kGroupBytes / per_length));
     const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, length);
-    for (size_t from = 0; from < lengths.size(); from += group_limit) {
+    const size_t block = group_limit * static_cast<size_t>(ranks);
+    for (size_t from = 0; from < lengths.size(); from += block) {
+      const size_t to = std::min(lengths.size(), from + block);
       CandidateGroup group{c, {}, {}, nullptr};
-      group.lengths.assign(lengths.begin() + static_cast<int64_t>(from),
-                           lengths.begin() + static_cast<int64_t>(std::min(lengths.size(), from + group_limit)));
+      for (size_t k = from + static_cast<size_t>(rank); k < to; k += static_cast<size_t>(ranks))
+        group.lengths.push_back(lengths[k]);
       input_.progress.line.check_cancelled();
-      if (!search_group(matcher, group, counters)) continue;
-      // The winner's line again, as its split scan left it.
-      const size_t g = length_of(group.first, winner_);
-      const auto start = static_cast<int32_t>(winner_ - group.first[g]);
-      Worker& worker = workers_[0];
-      matcher.fill_entries(group, g, start, worker.entries);
-      score_candidate(scored_, winner_, worker.entries.data(), c, start, group.lengths[g],
-                      worker.line, terms_, &worker.order);
-      if (!best) best.emplace();
-      copy_from(*best, worker.line);
+      maxima.assign(group_limit, kNone);
+      if (!group.lengths.empty()) score_group(matcher, group, maxima);
+      if (distribution != nullptr) distribution->gather_bests(maxima, all);
+      const std::vector<CandidateBest>& shared = distribution != nullptr ? all : maxima;
+      // The best so far before each of this process's lengths, in candidate order.
+      prefixes.clear();
+      CandidateBest running{best_gain_, best_gap_};
+      for (size_t q = 0; q < to - from; ++q) {
+        const size_t owner = q % static_cast<size_t>(ranks), slot = q / static_cast<size_t>(ranks);
+        if (owner == static_cast<size_t>(rank)) prefixes.push_back(running);
+        const CandidateBest& found = shared[owner * group_limit + slot];
+        if (better_than(found.gain, found.gap, running.gain, running.gap)) running = found;
+      }
+      if (!group.lengths.empty()) {
+        order_group(matcher, group, prefixes, counters);
+        if (winner_ >= 0) {
+          // The winner's line again, as its split scan left it.
+          const size_t g = length_of(group.first, winner_);
+          const auto start = static_cast<int32_t>(winner_ - group.first[g]);
+          Worker& worker = workers_[0];
+          matcher.fill_entries(group, g, start, worker.entries);
+          score_candidate(scored_, winner_, worker.entries.data(), c, start, group.lengths[g],
+                          worker.line, terms_, &worker.order);
+          if (!best) best.emplace();
+          copy_from(*best, worker.line);
+          best_length = node_lengths + static_cast<int64_t>(from + rank + g * ranks);
+        }
+      }
+      best_gain_ = running.gain;
+      best_gap_ = running.gap;
     }
+    node_lengths += static_cast<int64_t>(lengths.size());
     input_.progress.candidate_series_done(c + 1, n);
   }
+  if (distribution == nullptr) return best;
+  // The last new best of all is the winner: its process hands its line to the others.
+  const int64_t last = distribution->max_over_ranks(best_length < 0 ? -1 : best_length * ranks + rank);
+  if (last < 0) return std::nullopt;
+  if (!best) best.emplace();
+  distribution->broadcast_line(*best, static_cast<int32_t>(last % ranks));
   return best;
 }
 

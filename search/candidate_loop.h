@@ -63,6 +63,9 @@ class GroupMatcher {
 // lengths from min_length by step up to the longest that gives a window, in groups of lengths
 // whose memory stays within a budget; each group's candidates matched by the search, their
 // lines filled and scored side by side, then the best so far taken in candidate order.
+// With several processes, each takes every P-th length of a block of P groups' lengths: the
+// best of each length is shared before the ordered pass, so that each process starts every
+// length from the best of all the candidates before it, as one process would.
 class CandidateLoop {
  public:
   explicit CandidateLoop(const NodeSearchInput& input);
@@ -76,8 +79,13 @@ class CandidateLoop {
     std::vector<DistanceLineEntry> entries;
     std::vector<int32_t> order;  // the last line's order: where the next sort starts
   };
-  // Scores the group's candidates and takes the best so far; true when one of them won.
-  bool search_group(GroupMatcher& matcher, CandidateGroup& group, NodeCounters& counters);
+  // Matches and scores the group's candidates side by side; `maxima` gets the best of each
+  // length's candidates.
+  void score_group(GroupMatcher& matcher, CandidateGroup& group, std::vector<CandidateBest>& maxima);
+  // The ordered pass: each length from the best so far before it, `prefixes`; sets winner_
+  // to the last candidate that was a new best, -1 when none was.
+  void order_group(GroupMatcher& matcher, const CandidateGroup& group,
+                   const std::vector<CandidateBest>& prefixes, NodeCounters& counters);
 
   NodeSearchInput input_;
   EntropyTerms terms_;
@@ -98,6 +106,7 @@ class LoopSearch final : public NodeSearch {
     matcher_.start_node(working);
     std::optional<DistanceLine> best = loop_.run(matcher_, working, counters);
     matcher_.finish_node(counters);
+    if (const Distribution* distribution = loop_.input().distribution) distribution->sum_counters(counters);
     return best;
   }
 

@@ -109,7 +109,8 @@ void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
     // built hold none.
     const NodeProgress progress{build.progress, node_number, start_time};
     const std::unique_ptr<NodeSearch> search = build.search_step(
-        NodeSearchInput{series, series_count, build.parameters, build.workers, progress});
+        NodeSearchInput{series, series_count, build.parameters, build.workers, progress,
+                        build.distribution});
     found = search->search(working, counters);
   }
   build.progress.clear();

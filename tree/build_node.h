@@ -41,6 +41,7 @@ struct TreeBuild {
   std::FILE* console = stdout;     // the node reports; none when null
   std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
   const Series* first_series = nullptr;           // the training set, for source_series
+  const Distribution* distribution = nullptr;     // the processes searching together
 };
 
 // Renumbers the class indices of the series so that the classes present become 0..k-1 in the

@@ -9,6 +9,7 @@
 #include "core/run_parameters.h"
 #include "core/series.h"
 #include "core/worker_pool.h"
+#include "tree/distribution.h"
 
 namespace ardel {
 
@@ -27,6 +28,7 @@ struct NodeSearchInput {
   const RunParameters& parameters;
   WorkerPool& workers;  // the run's threads; results never depend on how many
   const NodeProgress& progress;
+  const Distribution* distribution = nullptr;  // the other processes; none when alone
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

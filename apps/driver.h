@@ -1,7 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/run_parameters.h"
+#include "core/series.h"
+#include "core/worker_pool.h"
+#include "tree/distribution.h"
 #include "tree/search_step.h"
 
 namespace ardel {
@@ -12,6 +20,29 @@ struct Learner {
   std::string_view description;  // how it searches a node, for the help text
   SearchStep search_step;
 };
+
+// A run's input, read and checked: what every process of a run needs.
+struct LearnerInput {
+  RunParameters parameters;
+  int32_t threads = 1;  // as asked for: 0 is every core
+  std::string tree_name;
+  std::vector<Series> series;
+};
+
+// The help text when the arguments ask for it, else empty.
+std::string help_if_asked(int argc, const char* const* argv, const Learner& learner);
+
+// Reads the arguments and the training file, and prints the lengths line; a problem raises
+// the FatalError of its one message.
+LearnerInput read_learner_input(int argc, const char* const* argv);
+
+// The run's threads, started before anything is written; a failure raises a FatalError.
+std::unique_ptr<WorkerPool> start_threads(int32_t requested);
+
+// Grows the tree of `input`. The process that `writes` prints the reports and saves the tree
+// file; the others (several processes searching together) build the same nodes silently.
+void grow_tree(LearnerInput& input, const Learner& learner, WorkerPool& workers,
+               const Distribution* distribution, bool writes);
 
 // The whole run of either program: arguments, training file, tree file, the tree, the total
 // time. Returns the exit status of a completed run; every failure ends the program with 1.

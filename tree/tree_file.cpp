@@ -58,12 +58,12 @@ void watch_for_interrupts(const TreeFile& tree, bool earlier_tree) {
 }
 
 [[noreturn]] void cannot_create(const std::string& name) {
-  fatal("ERROR : cannot create the tree file " + printable_name(name) + "\n");
+  raise_fatal("ERROR : cannot create the tree file " + printable_name(name) + "\n");
 }
 
 [[noreturn]] void cannot_write(const TreeFile& tree) {
   remove_pending();
-  fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
+  raise_fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
 }
 
 // Whether the shapelet's values, written with six significant digits, keep its z-normalised

@@ -1,49 +1,11 @@
 // Both programs against the expected outputs of an independent run, byte for byte.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <sstream>
-
+#include "tests/e2e/golden_cases.h"
 #include "tests/e2e/run_program.h"
 
 namespace ardel::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::vector<fs::path> golden_cases() {
-  std::vector<fs::path> cases;
-  for (const auto& entry : fs::directory_iterator(shared_folder() / "golden"))
-    if (entry.is_directory() && entry.path().filename().string().rfind("case", 0) == 0)
-      cases.push_back(entry.path());
-  std::sort(cases.begin(), cases.end());
-  return cases;
-}
-
-// `extra` goes before the other arguments: options are accepted anywhere.
-void check_golden(const std::string& program, const std::vector<std::string>& extra = {}) {
-  const std::string name = fs::path(program).filename().string();
-  const std::vector<fs::path> cases = golden_cases();
-  ASSERT_FALSE(cases.empty());
-  for (const fs::path& golden : cases) {
-    SCOPED_TRACE(golden.filename().string() + " " + name);
-    std::istringstream args(read_file(golden / "args.txt"));
-    std::string train;
-    args >> train;
-    std::vector<std::string> arguments = extra;
-    arguments.push_back(train);
-    for (std::string a; args >> a;) arguments.push_back(a);
-    fs::path source = shared_folder() / "golden" / train;
-    if (!fs::exists(source)) source = shared_folder() / "data" / train;
-    ScratchFolder scratch;
-    fs::copy_file(source, scratch.path() / train);
-    const RunResult run = run_program(program, arguments, scratch.path());
-    const fs::path expected = golden / name;
-    EXPECT_EQ(mask_times(run.console), read_file(expected / "console.txt"));
-    EXPECT_EQ(read_file(scratch.path() / (train + "_tree")), read_file(expected / "tree.txt"));
-    EXPECT_EQ(std::to_string(run.status) + "\n", read_file(expected / "status.txt"));
-  }
-}
 
 TEST(Golden, BoundedSearchProgramMatchesEveryCase) {
   ARDEL_REQUIRE_SHARED();

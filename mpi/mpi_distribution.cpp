@@ -1,0 +1,149 @@
+#include "mpi/mpi_distribution.h"
+
+#include <climits>
+#include <cstring>
+
+#include "tree/search_step.h"
+
+namespace ardel {
+namespace {
+
+// The fixed-size part of a distance line, sent ahead of its arrays.
+struct LineHeader {
+  int32_t series_index, start, length, capacity, count, split_position, class_count;
+  double split_distance, gain, gap;
+};
+
+}  // namespace
+
+MpiDistribution::MpiDistribution(MPI_Comm communicator) : communicator_(communicator) {
+  int rank = 0, ranks = 1;
+  MPI_Comm_rank(communicator_, &rank);
+  MPI_Comm_size(communicator_, &ranks);
+  rank_ = rank;
+  ranks_ = ranks;
+}
+
+void MpiDistribution::check_in(bool failed, const std::string& message, bool wait_for_key) const {
+  int mine = failed ? rank_ : INT_MAX, first = INT_MAX;
+  MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, communicator_);
+  if (first == INT_MAX) return;
+  // The first failed process's message and whether it waits for a key, to every process.
+  std::string text = rank_ == first ? message : std::string();
+  long long size = static_cast<long long>(text.size());
+  int wait = wait_for_key ? 1 : 0;
+  MPI_Bcast(&size, 1, MPI_LONG_LONG, first, communicator_);
+  MPI_Bcast(&wait, 1, MPI_INT, first, communicator_);
+  text.resize(static_cast<size_t>(size));
+  MPI_Bcast(text.data(), static_cast<int>(size), MPI_CHAR, first, communicator_);
+  throw PeerFailure(text, wait != 0);
+}
+
+void MpiDistribution::fail(const std::string& message, bool wait_for_key) const {
+  check_in(true, message, wait_for_key);
+  throw PeerFailure(message, wait_for_key);  // not reached: a failed check-in throws
+}
+
+void MpiDistribution::gather_bests(const std::vector<CandidateBest>& mine,
+                                   std::vector<CandidateBest>& all) const {
+  check_in();
+  all.resize(mine.size() * static_cast<size_t>(ranks_));
+  const int doubles = static_cast<int>(2 * mine.size());
+  static_assert(sizeof(CandidateBest) == 2 * sizeof(double));
+  MPI_Allgather(mine.data(), doubles, MPI_DOUBLE, all.data(), doubles, MPI_DOUBLE, communicator_);
+}
+
+int64_t MpiDistribution::max_over_ranks(int64_t value) const {
+  check_in();
+  long long mine = value, largest = 0;
+  MPI_Allreduce(&mine, &largest, 1, MPI_LONG_LONG, MPI_MAX, communicator_);
+  return largest;
+}
+
+void MpiDistribution::sum_counters(NodeCounters& counters) const {
+  check_in();
+  long long counts[3] = {counters.total_candidates, counters.pruned_candidates,
+                         counters.bound_violations};
+  long long sums[3] = {0, 0, 0};
+  MPI_Allreduce(counts, sums, 3, MPI_LONG_LONG, MPI_SUM, communicator_);
+  double seconds = 0.0;
+  MPI_Allreduce(&counters.bound_time, &seconds, 1, MPI_DOUBLE, MPI_SUM, communicator_);
+  counters.total_candidates = sums[0];
+  counters.pruned_candidates = sums[1];
+  counters.bound_violations = sums[2];
+  counters.bound_time = seconds;
+}
+
+void MpiDistribution::broadcast_line(DistanceLine& line, int32_t owner) const {
+  check_in();
+  LineHeader header{line.series_index, line.start, line.length, line.capacity, line.count,
+                    line.split_position, line.class_count, line.split_distance, line.gain, line.gap};
+  MPI_Bcast(&header, sizeof header, MPI_BYTE, owner, communicator_);
+  line.series_index = header.series_index;
+  line.start = header.start;
+  line.length = header.length;
+  line.capacity = header.capacity;
+  line.count = header.count;
+  line.split_position = header.split_position;
+  line.class_count = header.class_count;
+  line.split_distance = header.split_distance;
+  line.gain = header.gain;
+  line.gap = header.gap;
+  const auto entries = static_cast<size_t>(header.capacity);
+  const auto classes = static_cast<size_t>(header.class_count);
+  line.entries.resize(entries);
+  line.left_counts.resize(classes);
+  line.right_counts.resize(classes);
+  line.class_totals.resize(classes);
+  MPI_Bcast(line.entries.data(), static_cast<int>(entries * sizeof(DistanceLineEntry)), MPI_BYTE,
+            owner, communicator_);
+  MPI_Bcast(line.left_counts.data(), static_cast<int>(classes), MPI_INT32_T, owner, communicator_);
+  MPI_Bcast(line.right_counts.data(), static_cast<int>(classes), MPI_INT32_T, owner, communicator_);
+  MPI_Bcast(line.class_totals.data(), static_cast<int>(classes), MPI_INT32_T, owner, communicator_);
+  line.entropy = class_entropy(line.class_totals.data(), line.class_count,
+                               static_cast<double>(line.capacity));
+}
+
+void MpiDistribution::broadcast_input(std::vector<Series>& series,
+                                      std::vector<int32_t>& settings) const {
+  check_in();
+  // Sizes first: settings, series, values.
+  long long sizes[3] = {static_cast<long long>(settings.size()),
+                        static_cast<long long>(series.size()), 0};
+  for (const Series& s : series) sizes[2] += s.length;
+  MPI_Bcast(sizes, 3, MPI_LONG_LONG, 0, communicator_);
+  settings.resize(static_cast<size_t>(sizes[0]));
+  MPI_Bcast(settings.data(), static_cast<int>(sizes[0]), MPI_INT32_T, 0, communicator_);
+
+  const auto count = static_cast<size_t>(sizes[1]);
+  std::vector<int32_t> fields(3 * count);  // length, class_index, label_class
+  std::vector<double> values;
+  if (rank_ == 0) {
+    values.reserve(static_cast<size_t>(sizes[2]));
+    for (size_t k = 0; k < count; ++k) {
+      fields[3 * k] = series[k].length;
+      fields[3 * k + 1] = series[k].class_index;
+      fields[3 * k + 2] = series[k].label_class;
+      values.insert(values.end(), series[k].values.begin(), series[k].values.end());
+    }
+  } else {
+    values.resize(static_cast<size_t>(sizes[2]));
+  }
+  MPI_Bcast(fields.data(), static_cast<int>(fields.size()), MPI_INT32_T, 0, communicator_);
+  // In pieces that a count of int can name.
+  constexpr long long kPiece = 1 << 28;
+  for (long long from = 0; from < sizes[2]; from += kPiece)
+    MPI_Bcast(values.data() + from, static_cast<int>(std::min(kPiece, sizes[2] - from)), MPI_DOUBLE,
+              0, communicator_);
+  if (rank_ == 0) return;
+  series.clear();
+  series.reserve(count);
+  size_t at = 0;
+  for (size_t k = 0; k < count; ++k) {
+    series.push_back(make_series(fields[3 * k + 1], fields[3 * k], values.data() + at));
+    series.back().label_class = fields[3 * k + 2];
+    at += static_cast<size_t>(fields[3 * k]);
+  }
+}
+
+}  // namespace ardel

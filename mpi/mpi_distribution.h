@@ -1,0 +1,56 @@
+#pragma once
+
+#include <mpi.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/series.h"
+#include "tree/distribution.h"
+
+namespace ardel {
+
+// Another process failed; `what` is the one message of the lowest-ranked process that did.
+class PeerFailure : public std::runtime_error {
+ public:
+  PeerFailure(const std::string& message, bool wait_for_key)
+      : std::runtime_error(message), wait_for_key_(wait_for_key) {}
+  bool wait_for_key() const { return wait_for_key_; }
+
+ private:
+  bool wait_for_key_;
+};
+
+// The processes of one MPI communicator searching one tree. Every exchange starts with a
+// check-in: a process that failed (bad input read by rank 0, memory, threads) checks in with
+// its message instead of going on, and every process then leaves with a PeerFailure carrying
+// the message of the lowest failed rank, so that a failure never leaves the others waiting.
+class MpiDistribution final : public Distribution {
+ public:
+  explicit MpiDistribution(MPI_Comm communicator);
+  int32_t rank() const override { return rank_; }
+  int32_t ranks() const override { return ranks_; }
+  void gather_bests(const std::vector<CandidateBest>& mine,
+                    std::vector<CandidateBest>& all) const override;
+  int64_t max_over_ranks(int64_t value) const override;
+  void sum_counters(NodeCounters& counters) const override;
+  void broadcast_line(DistanceLine& line, int32_t owner) const override;
+
+  // Rank 0's series, parameters and run settings on every process.
+  void broadcast_input(std::vector<Series>& series, std::vector<int32_t>& settings) const;
+  // This process failed with `message`: the others learn it at their next exchange. Throws the
+  // PeerFailure every process leaves with.
+  [[noreturn]] void fail(const std::string& message, bool wait_for_key) const;
+  // All is well here: throws the PeerFailure when another process failed.
+  void check_in() const { check_in(false, {}, false); }
+
+ private:
+  void check_in(bool failed, const std::string& message, bool wait_for_key) const;
+
+  MPI_Comm communicator_;
+  int32_t rank_ = 0;
+  int32_t ranks_ = 1;
+};
+
+}  // namespace ardel

@@ -1,0 +1,80 @@
+#include "mpi/mpi_driver.h"
+
+#include <mpi.h>
+
+#include <cstdio>
+#include <new>
+
+#include "core/fatal.h"
+#include "core/run_clock.h"
+#include "mpi/mpi_distribution.h"
+
+namespace ardel {
+namespace {
+
+constexpr const char* kNoMemory = "ERROR!!! Memory can't be allocated for the training series or the tree\n";
+
+// Rank 0 reads; the settings travel as integers: the run parameters, then the threads.
+void share_input(const MpiDistribution& processes, LearnerInput& input) {
+  RunParameters& p = input.parameters;
+  std::vector<int32_t> settings{p.min_length, p.max_length,      p.step,
+                                p.longest_length, p.shortest_length, input.threads};
+  processes.broadcast_input(input.series, settings);
+  p = RunParameters{settings[0], settings[1], settings[2], settings[3], settings[4]};
+  input.threads = settings[5];
+}
+
+void run(int argc, char** argv, const Learner& learner, const MpiDistribution& processes) {
+  const bool writes = processes.rank() == 0;
+  LearnerInput input;
+  double t1 = 0.0;
+  if (writes) {
+    input = read_learner_input(argc, argv);
+    t1 = elapsed_milliseconds();
+  }
+  share_input(processes, input);
+  const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
+  processes.check_in();  // every process has its threads
+  grow_tree(input, learner, *workers, &processes, writes);
+  processes.check_in();  // the tree file is saved
+  if (writes) {
+    const double t2 = elapsed_milliseconds();
+    std::printf("Total Execution Time : %lf\n\n", (t2 - t1) / 1000);
+  }
+}
+
+}  // namespace
+
+int run_mpi_driver(int argc, char** argv, const Learner& learner) {
+  int provided = 0;
+  // Only the thread that builds the nodes exchanges; the search threads never do.
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+  const MpiDistribution processes(MPI_COMM_WORLD);
+  if (const std::string help = help_if_asked(argc, argv, learner); !help.empty()) {
+    if (processes.rank() == 0) std::fputs(help.c_str(), stdout);
+    MPI_Finalize();
+    return 0;
+  }
+  std::string message;
+  bool wait_for_key = false;
+  try {
+    try {
+      run(argc, argv, learner, processes);
+    } catch (const FatalError& failure) {
+      processes.fail(failure.what(), failure.wait_for_key());
+    } catch (const std::bad_alloc&) {
+      processes.fail(kNoMemory, false);
+    }
+  } catch (const PeerFailure& failure) {
+    message = failure.what();
+    wait_for_key = failure.wait_for_key();
+  }
+  std::fflush(stdout);
+  MPI_Finalize();
+  if (message.empty()) return 0;
+  if (processes.rank() != 0) return 1;
+  if (wait_for_key) fatal_after_key(message);
+  fatal(message);
+}
+
+}  // namespace ardel

@@ -1,0 +1,91 @@
+// The learners over MPI processes give, for every number of processes and threads, the very
+// output of the one-process programs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/golden_cases.h"
+#include "tests/e2e/run_program.h"
+
+namespace ardel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef ARDEL_MPIRUN
+const std::string kMpirun = ARDEL_MPIRUN;
+const std::vector<std::pair<std::string, std::string>> kMpiPrograms = {
+    {ARDEL_BOUND_MPI_PROGRAM, kBoundProgram}, {ARDEL_MATRIX_MPI_PROGRAM, kMatrixProgram}};
+#endif
+
+#define ARDEL_REQUIRE_MPI()                                                              \
+  do {                                                                                   \
+    if (kMpiPrograms.empty()) {                                                          \
+      if (running_in_ci()) FAIL() << "MPI was not found when the build was configured";  \
+      GTEST_SKIP() << "MPI was not found when the build was configured";                 \
+    }                                                                                    \
+  } while (0)
+
+#ifndef ARDEL_MPIRUN
+const std::string kMpirun;
+const std::vector<std::pair<std::string, std::string>> kMpiPrograms;
+#endif
+
+// mpirun with P processes; as root it must be told that this is meant, and -q keeps its own
+// notices off the console.
+std::vector<std::string> launcher(int processes) {
+  return {kMpirun, "--allow-run-as-root", "--oversubscribe", "-q", "-np", std::to_string(processes)};
+}
+
+TEST(Mpi, GoldenCasesWithOneTwoAndThreeProcesses) {
+  ARDEL_REQUIRE_SHARED();
+  ARDEL_REQUIRE_MPI();
+  for (const auto& [program, single] : kMpiPrograms) {
+    const std::string name = fs::path(single).filename().string();
+    for (const int processes : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(processes) + " processes");
+      check_golden(program, {}, launcher(processes), name);
+    }
+    SCOPED_TRACE("2 processes of 2 threads");
+    check_golden(program, {"--threads=2"}, launcher(2), name);
+  }
+}
+
+// The bundled example and a run whose input rank 0 refuses: console text, tree file and status
+// as the one-process program gives them.
+TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
+  ARDEL_REQUIRE_MPI();
+  const std::vector<std::vector<std::string>> runs = {
+      {"cbf_train.txt", "30", "3"},
+      {"cbf_train.txt", "30", "3", "40", "5", "3", "--threads=2"},
+      {"cbf_train.txt", "0", "3"},
+      {"missing.txt", "30", "3"},
+      {"cbf_train.txt", "30", "3", "--threads", "2"},
+  };
+  for (const auto& [program, single] : kMpiPrograms) {
+    for (const std::vector<std::string>& arguments : runs) {
+      ScratchFolder expected, actual;
+      for (const fs::path& folder : {expected.path(), actual.path()})
+        fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", folder / "cbf_train.txt");
+      const RunResult one = run_program(single, arguments, expected.path());
+      for (const int processes : {2, 3}) {
+        SCOPED_TRACE(fs::path(program).filename().string() + " " + arguments[1] + " " +
+                     std::to_string(processes) + " processes");
+        std::vector<std::string> command = launcher(processes);
+        command.push_back(program);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
+        EXPECT_EQ(mask_times(many.console), mask_times(one.console));
+        EXPECT_EQ(many.status, one.status);
+        const fs::path tree = "cbf_train.txt_tree";
+        EXPECT_EQ(fs::exists(actual.path() / tree), fs::exists(expected.path() / tree));
+        if (fs::exists(expected.path() / tree)) {
+          EXPECT_EQ(read_file(actual.path() / tree), read_file(expected.path() / tree));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ardel::test

@@ -1,0 +1,104 @@
+// The exchanges between processes, run under mpirun with three processes: a failure on any
+// process reaches every process at its next exchange, with the lowest failed rank's message.
+#include <gtest/gtest.h>
+#include <mpi.h>
+
+#include "mpi/mpi_distribution.h"
+#include "tree/search_step.h"
+
+namespace ardel {
+namespace {
+
+MpiDistribution world() { return MpiDistribution(MPI_COMM_WORLD); }
+
+TEST(MpiDistribution, GathersInRankOrderAndReduces) {
+  const MpiDistribution processes = world();
+  const double r = processes.rank();
+  std::vector<CandidateBest> all;
+  processes.gather_bests({{r, -r}, {10 + r, 0.5}}, all);
+  ASSERT_EQ(all.size(), 2u * processes.ranks());
+  for (int32_t k = 0; k < processes.ranks(); ++k) {
+    EXPECT_EQ(all[2 * k].gain, k);
+    EXPECT_EQ(all[2 * k + 1].gain, 10 + k);
+  }
+  EXPECT_EQ(processes.max_over_ranks(processes.rank() == 1 ? 7 : -1), processes.ranks() > 1 ? 7 : -1);
+  NodeCounters counters;
+  counters.total_candidates = 1 + processes.rank();
+  counters.bound_violations = 2;
+  processes.sum_counters(counters);
+  EXPECT_EQ(counters.total_candidates, processes.ranks() * (processes.ranks() + 1) / 2);
+  EXPECT_EQ(counters.bound_violations, 2 * processes.ranks());
+}
+
+TEST(MpiDistribution, SharesRankZerosSeriesAndLines) {
+  const MpiDistribution processes = world();
+  std::vector<Series> series;
+  std::vector<int32_t> settings;
+  if (processes.rank() == 0) {
+    const double a[] = {1, 2, 3}, b[] = {4, 5};
+    series.push_back(make_series(1, 3, a));
+    series.push_back(make_series(0, 2, b));
+    series.back().label_class = 7;
+    settings = {10, 20, 30};
+  }
+  processes.broadcast_input(series, settings);
+  ASSERT_EQ(series.size(), 2u);
+  EXPECT_EQ(settings, (std::vector<int32_t>{10, 20, 30}));
+  EXPECT_EQ(series[0].values, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(series[1].sums, (std::vector<double>{4, 9}));
+  EXPECT_EQ(series[1].label_class, 7);
+  EXPECT_EQ(series[1].class_index, 0);
+
+  const int32_t owner = processes.ranks() - 1;
+  const int32_t totals[] = {1, 1};
+  DistanceLine line(2, 2, totals, nullptr);
+  if (processes.rank() == owner) {
+    line.gain = 0.5;
+    line.split_position = 0;
+    line.entries[1].distance = 2.5;
+    line.left_counts[1] = 1;
+  }
+  processes.broadcast_line(line, owner);
+  EXPECT_EQ(line.gain, 0.5);
+  EXPECT_EQ(line.split_position, 0);
+  EXPECT_EQ(line.entries[1].distance, 2.5);
+  EXPECT_EQ(line.left_counts[1], 1);
+}
+
+TEST(MpiDistribution, AFailureReachesEveryProcessWithTheLowestFailedRanksMessage) {
+  const MpiDistribution processes = world();
+  if (processes.ranks() < 3) GTEST_SKIP() << "needs three processes";
+  std::string seen;
+  try {
+    // Ranks 1 and 2 fail, at different points; rank 0 goes on to its next exchange.
+    if (processes.rank() == 2) processes.fail("ERROR two\n", false);
+    std::vector<CandidateBest> all;
+    if (processes.rank() == 1) processes.fail("ERROR one\n", true);
+    processes.gather_bests({{0, 0}}, all);
+    ADD_FAILURE() << "no failure seen";
+  } catch (const PeerFailure& failure) {
+    seen = failure.what();
+    EXPECT_TRUE(failure.wait_for_key());
+  }
+  EXPECT_EQ(seen, "ERROR one\n");
+  // Everyone left at the same exchange: the next one still matches.
+  EXPECT_EQ(processes.max_over_ranks(processes.rank()), processes.ranks() - 1);
+}
+
+}  // namespace
+}  // namespace ardel
+
+int main(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  testing::InitGoogleTest(&argc, argv);
+  int rank = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  // One report, from rank 0; every rank's result decides the status.
+  if (rank != 0) delete testing::UnitTest::GetInstance()->listeners().Release(
+      testing::UnitTest::GetInstance()->listeners().default_result_printer());
+  const int failed = RUN_ALL_TESTS();
+  int any = 0;
+  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+  MPI_Finalize();
+  return any;
+}

@@ -89,9 +89,7 @@ LearnerInput read_learner_input(int argc, const char* const* argv) {
 }
 
 std::unique_ptr<WorkerPool> start_threads(int32_t requested) {
-  const int32_t threads =
-      requested == 0 ? std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()))
-                     : requested;
+  const int32_t threads = requested == 0 ? usable_cores() : requested;
   try {
     return std::make_unique<WorkerPool>(threads);
   } catch (const std::system_error& failure) {

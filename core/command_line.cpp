@@ -123,7 +123,7 @@ std::string learner_help(std::string_view program, std::string_view search) {
          "  minln        shortest shapelet length tried (default: 10)\n"
          "  stepsize     step between shapelet lengths (default: 10)\n\n"
          "options:\n"
-         "  --threads=T  search each node with T threads (default: 1; 0: every core; at most " +
+         "  --threads=T  search each node with T threads (default and 0: every core; at most " +
          std::to_string(kMaxThreads) + ")\n"
          "  --help       print this text and exit\n";
 }

@@ -20,7 +20,7 @@ struct Arguments {
   int32_t class_count = 0;   // C
   bool has_max_length = false, has_min_length = false, has_step = false;
   int32_t max_length = 0, min_length = 0, step = 0;
-  int32_t threads = 1;  // --threads=N, anywhere on the line; 0 asks for every core
+  int32_t threads = 0;  // --threads=N, anywhere on the line; 0 (the default) is every core
 };
 
 // Reads a learner's command line; returns the one error message, empty when the arguments can

@@ -30,17 +30,28 @@ DistanceLine::DistanceLine(int32_t capacity_in, int32_t class_count_in,
   if (report != nullptr) std::fprintf(report, "entropy is : %lf\n\n", entropy);
 }
 
+LineScalars scalars_of(const DistanceLine& line) {
+  return LineScalars{line.series_index, line.start,          line.length,
+                     line.capacity,     line.count,          line.split_position,
+                     line.class_count,  line.split_distance, line.gain,
+                     line.gap};
+}
+
+void set_scalars(DistanceLine& line, const LineScalars& scalars) {
+  line.series_index = scalars.series_index;
+  line.start = scalars.start;
+  line.length = scalars.length;
+  line.capacity = scalars.capacity;
+  line.count = scalars.count;
+  line.split_position = scalars.split_position;
+  line.class_count = scalars.class_count;
+  line.split_distance = scalars.split_distance;
+  line.gain = scalars.gain;
+  line.gap = scalars.gap;
+}
+
 void copy_from(DistanceLine& target, const DistanceLine& source) {
-  target.series_index = source.series_index;
-  target.start = source.start;
-  target.length = source.length;
-  target.capacity = source.capacity;
-  target.count = source.count;
-  target.split_position = source.split_position;
-  target.split_distance = source.split_distance;
-  target.class_count = source.class_count;
-  target.gain = source.gain;
-  target.gap = source.gap;
+  set_scalars(target, scalars_of(source));
   const auto entry_count = static_cast<size_t>(source.capacity);
   const auto class_count = static_cast<size_t>(source.class_count);
   if (target.entries.size() < entry_count) target.entries.resize(entry_count);

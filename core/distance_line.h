@@ -42,6 +42,7 @@ struct DistanceLine {
   int32_t split_position = -1;        // last entry of the left side; -1 for none
   double stored_gain = 0.0;           // gain when copied into a reference slot
   std::vector<DistanceLineEntry> entries;
+  std::vector<int32_t> tied_positions;  // the split scan's working space; never copied
 
   // A fresh line: no arrays, count -1, gain and gap 0.
   DistanceLine() = default;
@@ -57,6 +58,15 @@ struct DistanceLine {
 
 // Class entropy, natural logarithm, of per-class counts out of `total`; empty classes add nothing.
 double class_entropy(const int32_t* counts, int32_t class_count, double total);
+
+// The fields of a line that copy_from takes over besides its arrays: what identifies the
+// candidate and its split.
+struct LineScalars {
+  int32_t series_index, start, length, capacity, count, split_position, class_count;
+  double split_distance, gain, gap;
+};
+LineScalars scalars_of(const DistanceLine& line);
+void set_scalars(DistanceLine& line, const LineScalars& scalars);
 
 // Makes `target` a copy of `source`, a line of the same node; side sizes, side entropies and
 // stored_gain stay the target's own. All capacity entries are copied, also those past count.

@@ -1,6 +1,7 @@
 #include "core/split_scoring.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ardel {
 
@@ -55,25 +56,37 @@ double gap_of(const DistanceLine& line, int32_t position, double left_sum) {
 template <typename Entropy>
 double best_split(DistanceLine& line, const Entropy& entropy_of) {
   put_all_right(line);
+  // Gains first: the positions that reach the highest gain (above 0, or equal to 0 when none
+  // is above it), in order.
   double best_gain = 0.0;
-  double best_gap = 0.0;
-  int32_t best_position = -1;
-  double left_sum = 0.0;
+  std::vector<int32_t>& tied = line.tied_positions;
+  tied.clear();
   for (int32_t i = 0; i < line.capacity; ++i) {
     move_to_left(line, line.entries[i].class_index);
-    left_sum += line.entries[i].distance;
     const double g = gain_of(line, entropy_of);
-    // The gap only matters when the gain does not lose; strict: the earliest position stays.
     if (g > best_gain) {
       best_gain = g;
-      best_gap = gap_of(line, i, left_sum);
-      best_position = i;
+      tied.clear();
+      tied.push_back(i);
     } else if (g == best_gain) {
-      const double s = gap_of(line, i, left_sum);
-      if (s > best_gap) {
-        best_gap = s;
-        best_position = i;
-      }
+      tied.push_back(i);
+    }
+  }
+  // Then the gap, only where it can decide: at the first position of a gain above 0 it is
+  // taken as it is, after that only a strictly higher gap moves the split, so the earliest
+  // position stays. The same choice, to the bit, as weighing the gap at every new best.
+  double best_gap = 0.0;
+  int32_t best_position = -1;
+  bool first = best_gain > 0.0;
+  double left_sum = 0.0;
+  int32_t summed = 0;  // entries in left_sum
+  for (const int32_t t : tied) {
+    for (; summed <= t; ++summed) left_sum += line.entries[summed].distance;
+    const double s = gap_of(line, t, left_sum);
+    if (first || s > best_gap) {
+      best_gap = s;
+      best_position = t;
+      first = false;
     }
   }
   line.gap = best_gap;

@@ -1,8 +1,18 @@
 #include "core/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <thread>
 
 namespace ardel {
+
+int32_t usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
 
 WorkerPool::WorkerPool(int32_t workers) {
   try {

@@ -17,6 +17,10 @@ namespace ardel {
 // depend on which worker takes which index; callers write to disjoint places per index. The
 // first exception thrown by a body stops the hand-out and is rethrown by `run` in the calling
 // thread.
+// The cores this process may run on (its affinity mask, as mpirun or a batch system sets it),
+// at least 1.
+int32_t usable_cores();
+
 class WorkerPool {
  public:
   // Starts workers - 1 threads; throws std::system_error, with no thread left running, when

@@ -6,15 +6,6 @@
 #include "tree/search_step.h"
 
 namespace ardel {
-namespace {
-
-// The fixed-size part of a distance line, sent ahead of its arrays.
-struct LineHeader {
-  int32_t series_index, start, length, capacity, count, split_position, class_count;
-  double split_distance, gain, gap;
-};
-
-}  // namespace
 
 MpiDistribution::MpiDistribution(MPI_Comm communicator) : communicator_(communicator) {
   int rank = 0, ranks = 1;
@@ -76,19 +67,10 @@ void MpiDistribution::sum_counters(NodeCounters& counters) const {
 
 void MpiDistribution::broadcast_line(DistanceLine& line, int32_t owner) const {
   check_in();
-  LineHeader header{line.series_index, line.start, line.length, line.capacity, line.count,
-                    line.split_position, line.class_count, line.split_distance, line.gain, line.gap};
+  // The fixed-size part first, then the arrays it gives the sizes of.
+  LineScalars header = scalars_of(line);
   MPI_Bcast(&header, sizeof header, MPI_BYTE, owner, communicator_);
-  line.series_index = header.series_index;
-  line.start = header.start;
-  line.length = header.length;
-  line.capacity = header.capacity;
-  line.count = header.count;
-  line.split_position = header.split_position;
-  line.class_count = header.class_count;
-  line.split_distance = header.split_distance;
-  line.gain = header.gain;
-  line.gap = header.gap;
+  set_scalars(line, header);
   const auto entries = static_cast<size_t>(header.capacity);
   const auto classes = static_cast<size_t>(header.class_count);
   line.entries.resize(entries);

@@ -69,12 +69,15 @@ int run_mpi_driver(int argc, char** argv, const Learner& learner) {
     message = failure.what();
     wait_for_key = failure.wait_for_key();
   }
+  // Rank 0's message is written before any process can end with status 1: mpirun ends the
+  // job at the first such end, and what rank 0 had not written yet would be lost.
+  if (!message.empty() && processes.rank() == 0) std::fputs(message.c_str(), stdout);
   std::fflush(stdout);
+  MPI_Barrier(MPI_COMM_WORLD);
   MPI_Finalize();
   if (message.empty()) return 0;
-  if (processes.rank() != 0) return 1;
-  if (wait_for_key) fatal_after_key(message);
-  fatal(message);
+  if (processes.rank() == 0 && wait_for_key) fatal_after_key("");
+  return 1;
 }
 
 }  // namespace ardel

@@ -19,6 +19,10 @@ struct Worker {
   std::array<DistanceLine, ReferencePool::kSlots> references;
   BoundScratch bound;
   double bound_time = 0.0;  // seconds
+  // The thread's processor clock as last read, in the run of checks `clock_run`: between two
+  // checks of one run a thread does nothing else, so one reading per check suffices.
+  int64_t clock_run = -1;
+  double last_clock = 0.0;  // milliseconds
 };
 
 // A candidate whose gain is checked against its references, with the pool as it stood.
@@ -63,6 +67,7 @@ class BoundedMatcher final : public GroupMatcher {
   std::vector<int64_t> padded_offsets_;
   std::vector<BestMatch> matches_;  // [length][start][series]
   std::vector<BoundCheck> checks_;
+  int64_t check_runs_ = 0;
 };
 
 BoundedMatcher::BoundedMatcher(const NodeSearchInput& input)
@@ -133,9 +138,13 @@ void BoundedMatcher::finish_group(const CandidateGroup& group, const ScoredCandi
   // The bound checks, side by side: each sees the references its pool held.
   const Series& series = *input_.series[group.series];
   std::atomic<int64_t> violations{0};
+  const int64_t run = check_runs_++;
   input_.workers.run(static_cast<int64_t>(checks_.size()), [&](int64_t k, int32_t w) {
     Worker& worker = workers_[w];
-    const double started = thread_processor_milliseconds();
+    if (worker.clock_run != run) {
+      worker.clock_run = run;
+      worker.last_clock = thread_processor_milliseconds();
+    }
     const BoundCheck& check = checks_[k];
     std::array<DistanceLine*, ReferencePool::kSlots> references;
     for (int32_t b = 0; b < ReferencePool::kSlots; ++b) {
@@ -149,7 +158,9 @@ void BoundedMatcher::finish_group(const CandidateGroup& group, const ScoredCandi
                                     table.deviation[own]};
     if (exceeds_a_bound(candidate, scored.gain[check.candidate], references, terms_, worker.bound))
       violations.fetch_add(1, std::memory_order_relaxed);
-    worker.bound_time += (thread_processor_milliseconds() - started) / 1000;
+    const double now = thread_processor_milliseconds();
+    worker.bound_time += (now - worker.last_clock) / 1000;
+    worker.last_clock = now;
   });
   counters.bound_violations += violations.load();
 }

@@ -66,7 +66,7 @@ def _thread_count(n_jobs):
         return 1
     if not isinstance(n_jobs, numbers.Integral) or isinstance(n_jobs, bool) or n_jobs == 0:
         raise ValueError(f"n_jobs must be None or a non-zero integer, not {n_jobs!r}")
-    cores = os.cpu_count() or 1
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
     threads = n_jobs if n_jobs > 0 else max(1, cores + 1 + n_jobs)
     if threads > _MAX_THREADS:
         raise ValueError(f"n_jobs must be at most {_MAX_THREADS}, not {n_jobs}")

@@ -137,8 +137,12 @@ def main():
                 results = {"base": [], "new": []}
                 for _ in range(runs):  # alternately, so both see the same machine
                     for label, apps in (("base", base_apps), ("new", new_apps)):
+                        # One thread each: the new revision defaults to every core, the earlier
+                        # ones to one thread (and the first ones know no --threads).
+                        extra = ["--threads=1"] if label == "new" else []
                         results[label].append(timed_run(os.path.join(apps, program), train,
-                                                        arguments, os.path.join(work_dir, "run")))
+                                                        arguments + extra,
+                                                        os.path.join(work_dir, "run")))
                 base_s = statistics.median(r[0] for r in results["base"])
                 new_s = statistics.median(r[0] for r in results["new"])
                 base_mb = max(r[1] for r in results["base"])

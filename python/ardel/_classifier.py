@@ -213,7 +213,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         """Writes the tree file the command-line learners write (leaves hold class codes, the
         positions in `classes_`)."""
         check_is_fitted(self, "_tree_text")
-        with open(path, "w", encoding="ascii", newline="\n") as out:
+        with open(path, "w", encoding="latin-1", newline="\n") as out:
             out.write(self._tree_text)
 
     @classmethod
@@ -224,9 +224,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         classes = np.asarray(classes)
         if classes.ndim != 1 or len(classes) < 1:
             raise ValueError("classes must be a non-empty 1-D sequence of labels")
-        with open(path, "r", encoding="ascii", errors="surrogateescape", newline="") as source:
-            text = source.read()
-        records = _ardel.read_tree(text, os.fspath(path), len(classes))
+        with open(path, "rb") as source:
+            data = source.read()
+        records = _ardel.read_tree(data, os.fspath(path), len(classes))
+        text = data.decode("latin-1")  # a well-formed tree is ASCII; this never fails
         model = cls()
         model.classes_ = classes
         model._tree_text = text

@@ -94,6 +94,7 @@ def test_a_bad_tree_file_is_a_value_error(tmp_path):
     (tmp_path / "tree").write_text("1\n0\n5\n")
     with pytest.raises(ValueError, match="class"):
         ShapeletTreeClassifier.load_tree(tmp_path / "tree", ["a", "b"])
-    (tmp_path / "tree").write_text("2\n0\n1\n")
-    with pytest.raises(ValueError):
-        ShapeletTreeClassifier.load_tree(tmp_path / "tree", ["a", "b"])
+    for text in (b"2\n0\n1\n", b"1\n0\n\xff\n", b"1\n0\x00\n1\n"):
+        (tmp_path / "tree").write_bytes(text)
+        with pytest.raises(ValueError):
+            ShapeletTreeClassifier.load_tree(tmp_path / "tree", ["a", "b"])

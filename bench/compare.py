@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times two revisions of both programs on the same inputs, run alternately.
 
-Usage: bench/compare.py [--base REV] [--runs N] [--long-runs N] [--data DIR]
-                        [--only PROGRAM] [--no-long]
+Usage: bench/compare.py [--base REV] [--runs N] [--long-runs N] [--shapes-runs N]
+                        [--data DIR] [--only PROGRAM] [--no-long]
 
 Builds the current revision (HEAD) and the base revision (by default the first revision in
 which both programs were complete) in temporary worktrees, runs each program on each input
@@ -106,6 +106,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--long-runs", type=int, default=1,
                         help="runs on the 100 x 1,500 set, whose base runs take minutes")
+    parser.add_argument("--shapes-runs", type=int, default=1,
+                        help="runs on Shapes6 (200 x 427, six classes), minutes each at one thread")
     here = os.path.dirname(os.path.abspath(__file__))
     repo = os.path.dirname(here)
     parser.add_argument("--data", default=os.path.join(repo, "..", "shared", "data"))
@@ -121,8 +123,8 @@ def main():
         run([sys.executable, os.path.join(here, "make_long_series.py"), long_set])
         inputs = [
             (os.path.join(options.data, "GunPoint_TRAIN.txt"), ["50", "2"], options.runs),
-            (os.path.join(options.data, "ArrowHead_TRAIN.txt"), ["36", "3", "100", "20", "10"],
-             options.runs),
+            (os.path.join(options.data, "ArrowHead_TRAIN.txt"), ["36", "3"], options.runs),
+            (os.path.join(options.data, "Shapes6_TRAIN.txt"), ["200", "6"], options.shapes_runs),
             (os.path.join(options.data, "ItalyPowerDemand_TRAIN.txt"), ["67", "2"], options.runs),
             (long_set, ["100", "2", "1500", "1490", "10"], options.long_runs),
         ]

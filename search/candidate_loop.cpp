@@ -38,8 +38,7 @@ CandidateLoop::CandidateLoop(const NodeSearchInput& input)
       terms_(input.series_count),
       workers_(static_cast<size_t>(input.workers.size())) {}
 
-void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group,
-                                std::vector<CandidateBest>& maxima) {
+void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group) {
   const int32_t n = input_.series_count;
   const int32_t c = group.series;
   const auto lengths = static_cast<int64_t>(group.lengths.size());
@@ -60,6 +59,10 @@ void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group,
     score_candidate(scored_, index, worker.entries.data(), c, start, group.lengths[g], worker.line,
                     terms_, &worker.order);
   });
+}
+
+void CandidateLoop::length_maxima(const CandidateGroup& group, std::vector<CandidateBest>& maxima) const {
+  const auto lengths = static_cast<int64_t>(group.lengths.size());
   for (int64_t g = 0; g < lengths; ++g) {
     CandidateBest& best = maxima[static_cast<size_t>(g)];
     for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
@@ -71,13 +74,15 @@ void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group,
 }
 
 void CandidateLoop::order_group(GroupMatcher& matcher, const CandidateGroup& group,
-                                const std::vector<CandidateBest>& prefixes, NodeCounters& counters) {
+                                const std::vector<CandidateBest>* prefixes, NodeCounters& counters) {
   // In candidate order: the best so far, and the search's own steps that depend on the order.
   winner_ = -1;
   const auto lengths = static_cast<int64_t>(group.lengths.size());
   for (int64_t g = 0; g < lengths; ++g) {
-    best_gain_ = prefixes[static_cast<size_t>(g)].gain;
-    best_gap_ = prefixes[static_cast<size_t>(g)].gap;
+    if (prefixes != nullptr) {
+      best_gain_ = (*prefixes)[static_cast<size_t>(g)].gain;
+      best_gap_ = (*prefixes)[static_cast<size_t>(g)].gap;
+    }
     matcher.start_length(group, static_cast<size_t>(g));
     for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
       counters.total_candidates += 1;
@@ -126,21 +131,25 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
       for (size_t k = from + static_cast<size_t>(rank); k < to; k += static_cast<size_t>(ranks))
         group.lengths.push_back(lengths[k]);
       input_.progress.line.check_cancelled();
-      maxima.assign(group_limit, kNone);
-      if (!group.lengths.empty()) score_group(matcher, group, maxima);
-      if (distribution != nullptr) distribution->gather_bests(maxima, all);
-      const std::vector<CandidateBest>& shared = distribution != nullptr ? all : maxima;
-      // The best so far before each of this process's lengths, in candidate order.
-      prefixes.clear();
+      if (!group.lengths.empty()) score_group(matcher, group);
+      // Alone, the ordered pass carries the best so far from length to length itself; with
+      // other processes, the best before each of this process's lengths comes from the best
+      // of every length of the block, shared, taken in candidate order.
       CandidateBest running{best_gain_, best_gap_};
-      for (size_t q = 0; q < to - from; ++q) {
-        const size_t owner = q % static_cast<size_t>(ranks), slot = q / static_cast<size_t>(ranks);
-        if (owner == static_cast<size_t>(rank)) prefixes.push_back(running);
-        const CandidateBest& found = shared[owner * group_limit + slot];
-        if (better_than(found.gain, found.gap, running.gain, running.gap)) running = found;
+      if (distribution != nullptr) {
+        maxima.assign(group_limit, kNone);
+        length_maxima(group, maxima);
+        distribution->gather_bests(maxima, all);
+        prefixes.clear();
+        for (size_t q = 0; q < to - from; ++q) {
+          const size_t owner = q % static_cast<size_t>(ranks), slot = q / static_cast<size_t>(ranks);
+          if (owner == static_cast<size_t>(rank)) prefixes.push_back(running);
+          const CandidateBest& found = all[owner * group_limit + slot];
+          if (better_than(found.gain, found.gap, running.gain, running.gap)) running = found;
+        }
       }
       if (!group.lengths.empty()) {
-        order_group(matcher, group, prefixes, counters);
+        order_group(matcher, group, distribution != nullptr ? &prefixes : nullptr, counters);
         if (winner_ >= 0) {
           // The winner's line again, as its split scan left it.
           const size_t g = length_of(group.first, winner_);
@@ -154,8 +163,10 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
           best_length = node_lengths + static_cast<int64_t>(from + rank + g * ranks);
         }
       }
-      best_gain_ = running.gain;
-      best_gap_ = running.gap;
+      if (distribution != nullptr) {
+        best_gain_ = running.gain;
+        best_gap_ = running.gap;
+      }
     }
     node_lengths += static_cast<int64_t>(lengths.size());
     input_.progress.candidate_series_done(c + 1, n);

@@ -79,13 +79,15 @@ class CandidateLoop {
     std::vector<DistanceLineEntry> entries;
     std::vector<int32_t> order;  // the last line's order: where the next sort starts
   };
-  // Matches and scores the group's candidates side by side; `maxima` gets the best of each
-  // length's candidates.
-  void score_group(GroupMatcher& matcher, CandidateGroup& group, std::vector<CandidateBest>& maxima);
-  // The ordered pass: each length from the best so far before it, `prefixes`; sets winner_
-  // to the last candidate that was a new best, -1 when none was.
+  // Matches and scores the group's candidates side by side.
+  void score_group(GroupMatcher& matcher, CandidateGroup& group);
+  // The best of each length's scored candidates, into `maxima`.
+  void length_maxima(const CandidateGroup& group, std::vector<CandidateBest>& maxima) const;
+  // The ordered pass: each length from the best so far before it, `prefixes` (without them,
+  // from the best the previous length left); sets winner_ to the last candidate that was a new
+  // best, -1 when none was.
   void order_group(GroupMatcher& matcher, const CandidateGroup& group,
-                   const std::vector<CandidateBest>& prefixes, NodeCounters& counters);
+                   const std::vector<CandidateBest>* prefixes, NodeCounters& counters);
 
   NodeSearchInput input_;
   EntropyTerms terms_;

@@ -54,10 +54,12 @@ Series series_from(const Array& array, size_t index, int32_t class_index) {
   return make_series(class_index, static_cast<int32_t>(array.size()), values);
 }
 
+// Every array as a series; `classes` gives their classes, or is empty for class 0 throughout.
 std::vector<Series> series_from(const std::vector<Array>& arrays, const std::vector<int32_t>& classes) {
   std::vector<Series> series;
   series.reserve(arrays.size());
-  for (size_t k = 0; k < arrays.size(); ++k) series.push_back(series_from(arrays[k], k, classes[k]));
+  for (size_t k = 0; k < arrays.size(); ++k)
+    series.push_back(series_from(arrays[k], k, classes.empty() ? 0 : classes[k]));
   return series;
 }
 
@@ -204,18 +206,10 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
   return records;
 }
 
-std::vector<Series> test_series(const std::vector<Array>& arrays, const std::vector<int32_t>& classes) {
-  std::vector<Series> series;
-  series.reserve(arrays.size());
-  for (size_t k = 0; k < arrays.size(); ++k)
-    series.push_back(series_from(arrays[k], k, classes.empty() ? 0 : classes[k]));
-  return series;
-}
-
 // Per series its predicted class code and its leaf's node number.
 py::tuple route(const std::string& text, const std::vector<Array>& arrays) {
   const TreeModel model = parse_tree(text, "tree", 0);
-  const std::vector<Series> series = test_series(arrays, {});
+  const std::vector<Series> series = series_from(arrays, {});
   py::array_t<int64_t> predicted(static_cast<py::ssize_t>(series.size()));
   py::array_t<int64_t> leaves(static_cast<py::ssize_t>(series.size()));
   auto p = predicted.mutable_unchecked<1>();
@@ -240,7 +234,7 @@ std::string draw(const std::string& text, const std::string& title, const std::v
   std::unordered_map<int64_t, NodeCounts> counts;
   if (!arrays.empty()) {
     if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
-    counts = count_routes(make_classifier(model), test_series(arrays, classes));
+    counts = count_routes(make_classifier(model), series_from(arrays, classes));
   }
   return draw_tree(model, counts, title);
 }

@@ -53,7 +53,7 @@ void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group) {
   input_.workers.run(count, [&](int64_t index, int32_t w) {
     const size_t g = length_of(group.first, index);
     const auto start = static_cast<int32_t>(index - group.first[g]);
-    if (group.flat(g, start)) return;  // the candidate rule
+    if (group.flat(g, start) || matcher.abandoned(group, g, start)) return;  // the candidate rule
     Worker& worker = workers_[w];
     matcher.fill_entries(group, g, start, worker.entries);
     score_candidate(scored_, index, worker.entries.data(), c, start, group.lengths[g], worker.line,
@@ -61,12 +61,16 @@ void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group) {
   });
 }
 
-void CandidateLoop::length_maxima(const CandidateGroup& group, std::vector<CandidateBest>& maxima) const {
+void CandidateLoop::length_maxima(const GroupMatcher& matcher, const CandidateGroup& group,
+                                  std::vector<CandidateBest>& maxima) const {
   const auto lengths = static_cast<int64_t>(group.lengths.size());
   for (int64_t g = 0; g < lengths; ++g) {
     CandidateBest& best = maxima[static_cast<size_t>(g)];
     for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
-      if (group.flat(static_cast<size_t>(g), static_cast<int32_t>(index - group.first[g]))) continue;
+      const auto start = static_cast<int32_t>(index - group.first[g]);
+      if (group.flat(static_cast<size_t>(g), start) ||
+          matcher.abandoned(group, static_cast<size_t>(g), start))
+        continue;
       if (better_than(scored_.gain[index], scored_.gap[index], best.gain, best.gap))
         best = CandidateBest{scored_.gain[index], scored_.gap[index]};
     }
@@ -86,7 +90,19 @@ void CandidateLoop::order_group(GroupMatcher& matcher, const CandidateGroup& gro
     matcher.start_length(group, static_cast<size_t>(g));
     for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
       counters.total_candidates += 1;
-      if (group.flat(static_cast<size_t>(g), static_cast<int32_t>(index - group.first[g]))) continue;
+      const auto start = static_cast<int32_t>(index - group.first[g]);
+      if (group.flat(static_cast<size_t>(g), start)) continue;
+      if (matcher.abandoned(group, static_cast<size_t>(g), start)) {
+        counters.pruned_candidates += 1;
+        if (input_.trace != nullptr)
+          input_.trace->push_back(CandidateRecord{group.series, group.lengths[g], start, true, 0.0,
+                                                  0.0, series_threshold_});
+        continue;
+      }
+      if (input_.trace != nullptr)
+        input_.trace->push_back(CandidateRecord{group.series, group.lengths[g], start, false,
+                                                scored_.gain[index], scored_.gap[index],
+                                                series_threshold_});
       matcher.before_rule(group, index);
       const double gain = scored_.gain[index], gap = scored_.gap[index];
       if (better_than(gain, gap, best_gain_, best_gap_)) {
@@ -117,7 +133,10 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
   int64_t best_length = -1;  // the winner's length, numbered over the node's candidate lengths
   int64_t node_lengths = 0;  // lengths of the candidate series before this one
   std::vector<CandidateBest> maxima, all, prefixes;
+  int64_t shared_last = -1;
   for (int32_t c = 0; c < n; ++c) {
+    series_threshold_ = best_gain_;
+    matcher.start_series(c, best_gain_, best ? &*best : nullptr);
     const int32_t length = input_.series[c]->length;
     const int64_t per_length =
         loop_bytes_per_length(total_windows, length, n, matcher.keeps_entries()) +
@@ -138,7 +157,7 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
       CandidateBest running{best_gain_, best_gap_};
       if (distribution != nullptr) {
         maxima.assign(group_limit, kNone);
-        length_maxima(group, maxima);
+        length_maxima(matcher, group, maxima);
         distribution->gather_bests(maxima, all);
         prefixes.clear();
         for (size_t q = 0; q < to - from; ++q) {
@@ -169,15 +188,23 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
       }
     }
     node_lengths += static_cast<int64_t>(lengths.size());
+    if (distribution != nullptr) shared_last = share_best(best, best_length);
     input_.progress.candidate_series_done(c + 1, n);
   }
-  if (distribution == nullptr) return best;
-  // The last new best of all is the winner: its process hands its line to the others.
-  const int64_t last = distribution->max_over_ranks(best_length < 0 ? -1 : best_length * ranks + rank);
-  if (last < 0) return std::nullopt;
-  if (!best) best.emplace();
-  distribution->broadcast_line(*best, static_cast<int32_t>(last % ranks));
+  if (distribution != nullptr && shared_last < 0) return std::nullopt;
   return best;
+}
+
+int64_t CandidateLoop::share_best(std::optional<DistanceLine>& best, int64_t best_length) const {
+  // The last new best of all is the best so far: its process hands its line to the others.
+  const Distribution& distribution = *input_.distribution;
+  const int32_t ranks = distribution.ranks();
+  const int64_t last = distribution.max_over_ranks(
+      best_length < 0 ? -1 : best_length * ranks + distribution.rank());
+  if (last < 0) return -1;
+  if (!best) best.emplace();
+  distribution.broadcast_line(*best, static_cast<int32_t>(last % ranks));
+  return last;
 }
 
 }  // namespace ardel

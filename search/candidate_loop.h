@@ -44,8 +44,15 @@ class GroupMatcher {
   virtual int64_t bytes_per_length(int32_t c) const = 0;
   // Whether the scored lines keep their entries (read by steps on the ordered pass).
   virtual bool keeps_entries() const { return false; }
+  // Before the groups of candidate series `series`: the best gain of every candidate of the
+  // series before it (the same for every thread and process count) and the line of the
+  // candidate that holds it (none before a first best).
+  virtual void start_series(int32_t /*series*/, double /*best_gain*/, const DistanceLine* /*best*/) {}
   // Finds the best match of every candidate of the group in every series of the node.
   virtual void match_group(const CandidateGroup& group) = 0;
+  // Whether match_group stopped measuring the candidate (length g, start): its gain is below
+  // the best gain start_series gave, so it can neither win nor tie.
+  virtual bool abandoned(const CandidateGroup&, size_t /*g*/, int32_t /*start*/) const { return false; }
   // The entries of candidate (length g, start) in series order, as the search inserts them.
   virtual void fill_entries(const CandidateGroup& group, size_t g, int32_t start,
                             std::vector<DistanceLineEntry>& entries) const = 0;
@@ -82,12 +89,16 @@ class CandidateLoop {
   // Matches and scores the group's candidates side by side.
   void score_group(GroupMatcher& matcher, CandidateGroup& group);
   // The best of each length's scored candidates, into `maxima`.
-  void length_maxima(const CandidateGroup& group, std::vector<CandidateBest>& maxima) const;
+  void length_maxima(const GroupMatcher& matcher, const CandidateGroup& group,
+                     std::vector<CandidateBest>& maxima) const;
   // The ordered pass: each length from the best so far before it, `prefixes` (without them,
   // from the best the previous length left); sets winner_ to the last candidate that was a new
   // best, -1 when none was.
   void order_group(GroupMatcher& matcher, const CandidateGroup& group,
                    const std::vector<CandidateBest>* prefixes, NodeCounters& counters);
+  // With other processes: every process takes the line of the last new best of all, so that
+  // each holds the same best line; returns that candidate's rank-numbered length (-1: none).
+  int64_t share_best(std::optional<DistanceLine>& best, int64_t best_length) const;
 
   NodeSearchInput input_;
   EntropyTerms terms_;
@@ -96,6 +107,7 @@ class CandidateLoop {
   std::vector<int32_t> windows_lengths_;  // the lengths windows_ holds
   ScoredCandidates scored_;
   double best_gain_ = 0.0, best_gap_ = 0.0;
+  double series_threshold_ = 0.0;  // the best gain before the current candidate series
   int64_t winner_ = -1;  // in the last group
 };
 

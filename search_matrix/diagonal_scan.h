@@ -51,6 +51,10 @@ struct DiagonalLength {
   // Every candidate's L * deviation and every target deviation lies in [1e-150, 1e150], so no
   // denominator of the length can overflow or fall below the normal range.
   bool plain_range;
+  // The candidate starts to scan, as run_count ranges [runs[2r], runs[2r + 1]) in ascending
+  // order; every start when null.
+  const int32_t* runs = nullptr;
+  int32_t run_count = 0;
 };
 
 // Whether every value lies in [1e-150, 1e150]: the plain_range test.

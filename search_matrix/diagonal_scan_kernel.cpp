@@ -142,13 +142,19 @@ template <typename V>
                 length.length,
                 delta,
                 length.candidate.twice_length};
-  int32_t i = i_begin;
-  if (length.plain_range) {
-    for (; i + W <= i_end; i += W) scan_pairs<V, false, true>(run, i, W);
-    if (i < i_end) scan_pairs<V, true, true>(run, i, i_end - i);
-  } else {
-    for (; i + W <= i_end; i += W) scan_pairs<V, false, false>(run, i, W);
-    if (i < i_end) scan_pairs<V, true, false>(run, i, i_end - i);
+  const int32_t whole[2] = {0, length.starts};
+  const int32_t* runs = length.runs != nullptr ? length.runs : whole;
+  const int32_t run_count = length.runs != nullptr ? length.run_count : 1;
+  for (int32_t r = 0; r < run_count && runs[2 * r] < i_end; ++r) {
+    int32_t i = runs[2 * r] > i_begin ? runs[2 * r] : i_begin;
+    const int32_t end = runs[2 * r + 1] < i_end ? runs[2 * r + 1] : i_end;
+    if (length.plain_range) {
+      for (; i + W <= end; i += W) scan_pairs<V, false, true>(run, i, W);
+      if (i < end) scan_pairs<V, true, true>(run, i, end - i);
+    } else {
+      for (; i + W <= end; i += W) scan_pairs<V, false, false>(run, i, W);
+      if (i < end) scan_pairs<V, true, false>(run, i, end - i);
+    }
   }
 }
 

@@ -9,18 +9,34 @@
 #include "search/candidate_loop.h"
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_scan.h"
+#include "search_matrix/reachable_gain.h"
+#include "search_matrix/target_order.h"
 
 namespace ardel {
 namespace {
 
-constexpr int32_t kCoarseStep = 4;  // the first pass visits every 4th diagonal
+constexpr int32_t kCoarseStep = 4;     // the first pass visits every 4th diagonal
+constexpr int32_t kLargestChunks = 16;  // parts a target series' diagonals are cut into
+constexpr int32_t kCheckBlock = 64;    // candidate starts per task of a check
 
-// Every window dot product from running sums along the diagonals of each pair of series: the
-// window pairs of a pair of series are visited diagonal by diagonal, each target series by a
-// task of its own with trackers of its own.
+// The best matches of one task's candidates in one target series, by length and start.
+struct TaskTrackers {
+  std::vector<double> best, best_squared, reject_scale;
+  std::vector<int32_t> position;
+};
+
+// Every window dot product from running sums along the diagonals of each pair of series.
+//
+// The candidates of a group measure the node's series in one order, in waves: after each wave
+// that ends at a check point, every candidate still measuring asks whether its gain can still
+// reach the best gain of the candidate series before its own; one that cannot is abandoned and
+// measures nothing more. Within a wave each target series is a task, or, when the wave has
+// fewer series than the threads can take, several tasks, each with every K-th diagonal and
+// trackers of its own, merged afterwards. A best match is the smallest distance and of equal
+// distances the earliest window, whatever order or part its windows come in, so the matches,
+// and what is abandoned, are the same for every number of threads.
 class MatrixMatcher final : public GroupMatcher {
  public:
-  // Diagonal tables per worker thread.
   explicit MatrixMatcher(const NodeSearchInput& input)
       : input_(input), workers_(static_cast<size_t>(input.workers.size())) {
     for (Worker& worker : workers_)
@@ -33,135 +49,320 @@ class MatrixMatcher final : public GroupMatcher {
   MatrixMatcher(const MatrixMatcher&) = delete;
   MatrixMatcher& operator=(const MatrixMatcher&) = delete;
 
+  void start_node(const DistanceLine& working) override {
+    reach_ = make_gain_reach(working);
+    class_of_.resize(static_cast<size_t>(input_.series_count));
+    for (int32_t j = 0; j < input_.series_count; ++j) class_of_[j] = input_.series[j]->class_index;
+    if (input_.abandon_candidates) check_points_ = check_points(input_.series_count);
+  }
+  void start_series(int32_t, double best_gain, const DistanceLine* best) override {
+    threshold_ = best_gain;
+    order_ = target_order(input_.series_count, best);
+  }
   int64_t bytes_per_length(int32_t c) const override {
-    // Per candidate start: its L * mean and L * deviation, and per target series its trackers.
-    const int64_t per_tracker = 3 * sizeof(double) + sizeof(int32_t);
+    // Per candidate start: its L * mean, L * deviation and whether it still measures; per
+    // target series its best match and its place in the measured order.
+    const int64_t per_target = 2 * sizeof(double) + 2 * sizeof(int32_t);
     return int64_t{input_.series[c]->length} *
-           (2 * int64_t{sizeof(double)} + int64_t{input_.series_count} * per_tracker);
+           (2 * int64_t{sizeof(double)} + 1 + int64_t{input_.series_count} * per_target);
   }
   void match_group(const CandidateGroup& group) override;
+  bool abandoned(const CandidateGroup&, size_t g, int32_t start) const override {
+    return alive_[g * static_cast<size_t>(starts_) + static_cast<size_t>(start)] == 0;
+  }
   void fill_entries(const CandidateGroup& group, size_t g, int32_t start,
                     std::vector<DistanceLineEntry>& entries) const override {
     const int32_t n = input_.series_count;
     entries.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
       const size_t cell = at(g, j, start);
-      entries[j] = DistanceLineEntry{j, position_[cell], group.lengths[g], best_[cell],
-                                     input_.series[j]->class_index};
+      entries[j] = DistanceLineEntry{j, position_[cell], group.lengths[g], best_[cell], class_of_[j]};
     }
   }
 
  private:
-  // Rows of trackers, one per length and target, padded: a scan's last vector may read past
-  // its row's last start, and the padding keeps it off the next row, which another thread may
-  // be writing.
-  size_t at(size_t g, int32_t j, int32_t i) const {
-    return (g * input_.series_count + j) * static_cast<size_t>(starts_ + kScanPadding) + i;
-  }
-
   struct Worker {
     std::array<CrossProductTable, 4> tables;  // four diagonals filled side by side
     std::vector<DiagonalLength> per_length;
+    ReachScratch reach;
+    std::vector<int32_t> classes;
+    std::vector<std::pair<double, int32_t>> arrivals;
   };
+
+  // Tracker rows, one per length and target (or task), padded: a scan's last vector may read
+  // past its row's last start, and the padding keeps it off the next row.
+  size_t row() const { return static_cast<size_t>(starts_ + kScanPadding); }
+  size_t at(size_t g, int32_t j, int32_t i) const {
+    return (g * input_.series_count + j) * row() + i;
+  }
+  size_t measured_at(size_t g, int32_t i) const {
+    return (g * starts_ + i) * static_cast<size_t>(input_.series_count);
+  }
+
+  void prepare_group(const CandidateGroup& group);
+  void build_runs();
+  // Targets order_[from..to) measured by every candidate that still measures.
+  void measure(const CandidateGroup& group, int32_t from, int32_t to);
+  void scan_task(const CandidateGroup& group, int32_t j, int32_t part, int32_t parts,
+                 TaskTrackers& trackers, Worker& worker);
+  // Every candidate that still measures takes in targets order_[from..to) and is abandoned
+  // when its gain can no longer reach the threshold.
+  void check(int32_t from, int32_t to);
 
   NodeSearchInput input_;
   std::vector<Worker> workers_;
+  GainReach reach_;
+  std::vector<int32_t> class_of_;
+  std::vector<int32_t> check_points_;
+  double threshold_ = 0.0;
+  std::vector<int32_t> order_;
   std::vector<double> length_times_mean_, length_times_deviation_;  // [length][start]
   std::vector<char> plain_range_;  // [length]: every L * deviation of the candidate in range
-  std::vector<double> best_, best_squared_;                          // [length][series][start]
+  std::vector<double> best_;       // [length][series][start]: the best matches
   std::vector<int32_t> position_;
-  std::vector<double> reject_scale_;
+  std::vector<unsigned char> alive_;  // [length][start]: still measuring
+  std::vector<std::vector<int32_t>> runs_;  // [length]: ranges of starts still measuring
+  // [length][start][k]: the measured series in line order, and their distances
+  std::vector<double> measured_distance_;
+  std::vector<int32_t> measured_series_;
+  std::vector<int32_t> measured_counts_;  // per class, over the series measured so far
+  std::vector<TaskTrackers> tasks_;
   int32_t starts_ = 0;  // starts of the group's shortest length
 };
 
-void MatrixMatcher::match_group(const CandidateGroup& candidates) {
-  const int32_t p = candidates.series;
-  const std::vector<int32_t>& lengths = candidates.lengths;
-  const std::vector<WindowTable>& windows = *candidates.windows;
-  const Series& candidate = *input_.series[p];
+void MatrixMatcher::prepare_group(const CandidateGroup& group) {
+  const int32_t p = group.series;
+  const std::vector<int32_t>& lengths = group.lengths;
+  const std::vector<WindowTable>& windows = *group.windows;
   const int32_t n = input_.series_count;
-  const size_t group = lengths.size();
-  const int32_t La = candidate.length;
+  const size_t count = lengths.size();
+  const int32_t La = input_.series[p]->length;
   starts_ = La - lengths[0] + 1;
+  best_.resize(count * n * row());
+  position_.resize(count * n * row());
+  if (!check_points_.empty()) {
+    measured_distance_.resize(count * starts_ * static_cast<size_t>(n));
+    measured_series_.resize(count * starts_ * static_cast<size_t>(n));
+  }
+  measured_counts_.assign(static_cast<size_t>(reach_.class_count), 0);
   // Padded: the last vector of a scan may read past the last start, masked off.
-  // Each target's task sets its own rows up (below), so this only sizes them.
-  const size_t cells = group * n * static_cast<size_t>(starts_ + kScanPadding);
-  best_.resize(cells);
-  best_squared_.resize(cells);
-  position_.resize(cells);
-  reject_scale_.resize(cells);
-  length_times_mean_.assign(group * starts_ + kScanPadding, 0.0);
-  length_times_deviation_.assign(group * starts_ + kScanPadding, 0.0);
-  plain_range_.assign(group, 0);
-  for (size_t g = 0; g < group; ++g) {
+  length_times_mean_.assign(count * starts_ + kScanPadding, 0.0);
+  length_times_deviation_.assign(count * starts_ + kScanPadding, 0.0);
+  plain_range_.assign(count, 0);
+  alive_.assign(count * starts_, 0);
+  for (size_t g = 0; g < count; ++g) {
     const WindowTable& table = windows[g];
     const double length = static_cast<double>(lengths[g]);
     for (int32_t i = 0; i + lengths[g] <= La; ++i) {
       length_times_mean_[g * starts_ + i] = length * table.mean[table.offsets[p] + i];
       length_times_deviation_[g * starts_ + i] = length * table.deviation[table.offsets[p] + i];
+      alive_[g * starts_ + i] = group.flat(g, i) ? 0 : 1;  // the candidate rule
     }
     plain_range_[g] = in_plain_range(length_times_deviation_.data() + g * starts_, La - lengths[g] + 1);
   }
-  // Each target series has trackers of its own: the targets are matched side by side.
-  input_.workers.run(n, [&](int64_t target_index, int32_t w) {
-    const auto j = static_cast<int32_t>(target_index);
-    Worker& worker = workers_[w];
-    const Series& target = *input_.series[j];
-    const int32_t Lb = target.length;
-    worker.per_length.resize(group);
-    for (size_t g = 0; g < group; ++g) {
-      const WindowTable& table = windows[g];
-      const size_t base = at(g, j, 0);
-      const size_t row = static_cast<size_t>(starts_ + kScanPadding);
-      std::fill_n(best_.begin() + base, row, kNoMatchDistance);
-      std::fill_n(best_squared_.begin() + base, row, INFINITY);
-      std::fill_n(position_.begin() + base, row, -1);
-      std::fill_n(reject_scale_.begin() + base, row, -INFINITY);
-      worker.per_length[g] = DiagonalLength{
-          lengths[g], La - lengths[g] + 1, Lb - lengths[g] + 1,
-          CandidateRow{length_times_mean_.data() + g * starts_,
-                       length_times_deviation_.data() + g * starts_, 2.0 * lengths[g]},
-          table.mean.data() + table.offsets[j], table.deviation.data() + table.offsets[j],
-          MatchTrackers{best_.data() + base, best_squared_.data() + base, position_.data() + base,
-                        reject_scale_.data() + base},
-          plain_range_[g] &&
-              in_plain_range(table.deviation.data() + table.offsets[j], std::max(0, Lb - lengths[g] + 1))};
-    }
-    // Only diagonals that hold a window pair of the shortest length.
-    const int32_t target_windows = Lb - lengths[0] + 1;
-    if (target_windows <= 0) return;
-    const int32_t lowest = -(starts_ - 1), highest = target_windows - 1;
-    // Every 4th diagonal first, then the others, each pass centre out (0, 1, -1, 2, -2, ...):
-    // series of one task tend to be aligned, and a coarse pass finds close matches early, so
-    // that most pairs are passed over before their division. The trackers' rule does not
-    // depend on the order.
-    const int32_t reach = std::max(-lowest, highest);
-    // Four diagonals are filled at a time, four chains of additions side by side, then scanned
-    // in their order.
-    int32_t batch[4];
-    int32_t batched = 0;
-    const auto scan_batch = [&] {
-      if (batched == 4) {
-        fill_tables(worker.tables.data(), candidate.values.data(), La, target.values.data(), Lb, batch);
+  build_runs();
+}
+
+void MatrixMatcher::build_runs() {
+  // Neighbouring ranges closer than a vector's width are joined: the lanes between cost
+  // nothing more than the vector's partial end would.
+  constexpr int32_t kJoin = 4;
+  const size_t count = alive_.size() / static_cast<size_t>(starts_);
+  runs_.resize(count);
+  for (size_t g = 0; g < count; ++g) {
+    std::vector<int32_t>& runs = runs_[g];
+    runs.clear();
+    const unsigned char* alive = alive_.data() + g * starts_;
+    for (int32_t i = 0; i < starts_; ++i) {
+      if (alive[i] == 0) continue;
+      if (!runs.empty() && i - runs.back() < kJoin) {
+        runs.back() = i + 1;
       } else {
-        for (int32_t k = 0; k < batched; ++k)
-          fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k]);
-      }
-      for (int32_t k = 0; k < batched; ++k)
-        scan_diagonal(worker.tables[k], worker.per_length.data(), static_cast<int32_t>(group));
-      batched = 0;
-    };
-    for (const bool coarse : {true, false}) {
-      for (int32_t step = 0; step <= 2 * reach; ++step) {
-        const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
-        if (diagonal < lowest || diagonal > highest) continue;
-        if ((diagonal % kCoarseStep == 0) != coarse) continue;
-        batch[batched++] = diagonal;
-        if (batched == 4) scan_batch();
+        runs.push_back(i);
+        runs.push_back(i + 1);
       }
     }
-    scan_batch();
+  }
+}
+
+void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, int32_t part, int32_t parts,
+                              TaskTrackers& trackers, Worker& worker) {
+  const std::vector<int32_t>& lengths = group.lengths;
+  const std::vector<WindowTable>& windows = *group.windows;
+  const size_t count = lengths.size();
+  const Series& candidate = *input_.series[group.series];
+  const Series& target = *input_.series[j];
+  const int32_t La = candidate.length, Lb = target.length;
+  const size_t cells = count * row();
+  trackers.best.assign(cells, kNoMatchDistance);
+  trackers.best_squared.assign(cells, INFINITY);
+  trackers.position.assign(cells, -1);
+  trackers.reject_scale.assign(cells, -INFINITY);
+  worker.per_length.clear();
+  // Only the diagonals that hold a pair of some length with a candidate still measuring.
+  int32_t first_live = starts_, last_live = -1;
+  for (size_t g = 0; g < count; ++g) {
+    const std::vector<int32_t>& runs = runs_[g];
+    const int32_t target_windows = Lb - lengths[g] + 1;
+    if (runs.empty() || target_windows <= 0) continue;
+    const WindowTable& table = windows[g];
+    const size_t base = g * row();
+    worker.per_length.push_back(DiagonalLength{
+        lengths[g], La - lengths[g] + 1, target_windows,
+        CandidateRow{length_times_mean_.data() + g * starts_,
+                     length_times_deviation_.data() + g * starts_, 2.0 * lengths[g]},
+        table.mean.data() + table.offsets[j], table.deviation.data() + table.offsets[j],
+        MatchTrackers{trackers.best.data() + base, trackers.best_squared.data() + base,
+                      trackers.position.data() + base, trackers.reject_scale.data() + base},
+        plain_range_[g] && in_plain_range(table.deviation.data() + table.offsets[j], target_windows),
+        runs.data(), static_cast<int32_t>(runs.size() / 2)});
+    first_live = std::min(first_live, runs.front());
+    last_live = std::max(last_live, runs.back() - 1);
+  }
+  if (worker.per_length.empty()) return;
+  const int32_t target_windows = Lb - lengths[0] + 1;
+  // A diagonal holds pairs (i, i + diagonal) of a live start i and a target window of the
+  // shortest length.
+  const int32_t lowest = std::max(-(starts_ - 1), -last_live);
+  const int32_t highest = target_windows - 1 - first_live;
+  if (highest < lowest) return;
+  // Every 4th diagonal first, then the others, each pass centre out (0, 1, -1, 2, -2, ...):
+  // series of one task tend to be aligned, and a coarse pass finds close matches early, so
+  // that most pairs are passed over before their division.
+  const int32_t reach = std::max(-lowest, highest);
+  const auto lengths_scanned = static_cast<int32_t>(worker.per_length.size());
+  // Four diagonals are filled at a time, four chains of additions side by side, then scanned
+  // in their order.
+  int32_t batch[4];
+  int32_t batched = 0;
+  const auto scan_batch = [&] {
+    if (batched == 4) {
+      fill_tables(worker.tables.data(), candidate.values.data(), La, target.values.data(), Lb, batch);
+    } else {
+      for (int32_t k = 0; k < batched; ++k)
+        fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k]);
+    }
+    for (int32_t k = 0; k < batched; ++k)
+      scan_diagonal(worker.tables[k], worker.per_length.data(), lengths_scanned);
+    batched = 0;
+  };
+  int32_t visited = 0;
+  for (const bool coarse : {true, false}) {
+    for (int32_t step = 0; step <= 2 * reach; ++step) {
+      const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
+      if (diagonal < lowest || diagonal > highest) continue;
+      if ((diagonal % kCoarseStep == 0) != coarse) continue;
+      if (visited++ % parts != part) continue;
+      batch[batched++] = diagonal;
+      if (batched == 4) scan_batch();
+    }
+  }
+  scan_batch();
+}
+
+void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t to) {
+  const int32_t threads = input_.workers.size();
+  const int32_t wave = to - from;
+  // Parts enough for every thread to have two tasks; one thread needs none.
+  const int32_t parts =
+      threads == 1 ? 1 : std::clamp((2 * threads + wave - 1) / wave, 1, kLargestChunks);
+  const int32_t per_batch = std::max(1, std::max(8, 4 * threads) / parts);
+  const size_t count = group.lengths.size();
+  for (int32_t first = from; first < to; first += per_batch) {
+    const int32_t last = std::min(to, first + per_batch);
+    const int32_t tasks = (last - first) * parts;
+    if (static_cast<int32_t>(tasks_.size()) < tasks) tasks_.resize(static_cast<size_t>(tasks));
+    input_.workers.run(tasks, [&](int64_t task, int32_t w) {
+      const int32_t j = order_[first + task / parts];
+      scan_task(group, j, static_cast<int32_t>(task % parts), parts, tasks_[task], workers_[w]);
+    });
+    // Each target's parts into its best matches: the smallest distance, of equals the earliest.
+    input_.workers.run(int64_t{last - first} * static_cast<int64_t>(count), [&](int64_t index, int32_t) {
+      const auto slot = static_cast<int32_t>(index / static_cast<int64_t>(count));
+      const auto g = static_cast<size_t>(index % static_cast<int64_t>(count));
+      const int32_t j = order_[first + slot];
+      const std::vector<int32_t>& runs = runs_[g];
+      for (size_t r = 0; r < runs.size(); r += 2) {
+        for (int32_t i = runs[r]; i < runs[r + 1]; ++i) {
+          const size_t own = g * row() + i;
+          double best = tasks_[slot * parts].best[own];
+          int32_t position = tasks_[slot * parts].position[own];
+          for (int32_t k = 1; k < parts; ++k) {
+            const TaskTrackers& other = tasks_[slot * parts + k];
+            if (other.best[own] < best || (other.best[own] == best && other.position[own] < position)) {
+              best = other.best[own];
+              position = other.position[own];
+            }
+          }
+          best_[at(g, j, i)] = best;
+          position_[at(g, j, i)] = position;
+        }
+      }
+    });
+  }
+}
+
+void MatrixMatcher::check(int32_t from, int32_t to) {
+  for (int32_t k = from; k < to; ++k) measured_counts_[class_of_[order_[k]]] += 1;
+  const size_t count = runs_.size();
+  const int64_t blocks = (starts_ + kCheckBlock - 1) / kCheckBlock;
+  input_.workers.run(static_cast<int64_t>(count) * blocks, [&](int64_t index, int32_t w) {
+    Worker& worker = workers_[w];
+    const auto g = static_cast<size_t>(index / blocks);
+    const auto block_start = static_cast<int32_t>(index % blocks) * kCheckBlock;
+    const int32_t block_end = std::min(starts_, block_start + kCheckBlock);
+    worker.classes.resize(static_cast<size_t>(to));
+    for (int32_t i = block_start; i < block_end; ++i) {
+      unsigned char& alive = alive_[g * starts_ + i];
+      if (alive == 0) continue;
+      // The new series in line order (distance, then series), merged into those before.
+      worker.arrivals.clear();
+      for (int32_t k = from; k < to; ++k)
+        worker.arrivals.emplace_back(best_[at(g, order_[k], i)], order_[k]);
+      std::sort(worker.arrivals.begin(), worker.arrivals.end());
+      double* distance = measured_distance_.data() + measured_at(g, i);
+      int32_t* series = measured_series_.data() + measured_at(g, i);
+      int32_t old_end = from, new_end = to - from, out = to;
+      while (new_end > 0) {
+        const auto& arrival = worker.arrivals[new_end - 1];
+        if (old_end > 0 && (distance[old_end - 1] > arrival.first ||
+                            (distance[old_end - 1] == arrival.first && series[old_end - 1] > arrival.second))) {
+          --out;
+          --old_end;
+          distance[out] = distance[old_end];
+          series[out] = series[old_end];
+        } else {
+          --out;
+          --new_end;
+          distance[out] = arrival.first;
+          series[out] = arrival.second;
+        }
+      }
+      for (int32_t k = 0; k < to; ++k) worker.classes[k] = class_of_[series[k]];
+      if (!can_reach(reach_, worker.classes.data(), to, measured_counts_.data(), threshold_, worker.reach))
+        alive = 0;
+    }
   });
+}
+
+void MatrixMatcher::match_group(const CandidateGroup& group) {
+  prepare_group(group);
+  const int32_t n = input_.series_count;
+  // Below a threshold of 0 nothing can be abandoned: the gain of a split with every series on
+  // one side is 0.
+  const bool checks = !check_points_.empty() && threshold_ > 0.0;
+  int32_t from = 0;
+  for (size_t w = 0; w <= check_points_.size(); ++w) {
+    const int32_t to = checks && w < check_points_.size() ? check_points_[w] : n;
+    measure(group, from, to);
+    if (to == n) break;
+    check(from, to);
+    from = to;
+    build_runs();
+    bool any = false;
+    for (const std::vector<int32_t>& runs : runs_) any = any || !runs.empty();
+    if (!any) break;
+  }
 }
 
 }  // namespace

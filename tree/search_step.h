@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/distance_line.h"
 #include "core/progress_line.h"
@@ -21,6 +22,14 @@ struct NodeCounters {
   double bound_time = 0.0;  // seconds
 };
 
+// One enumerated candidate as the search's ordered pass saw it (for tests that compare
+// searches): abandoned, or its gain and gap; `threshold` is the gain it was measured against.
+struct CandidateRecord {
+  int32_t series = 0, length = 0, start = 0;
+  bool abandoned = false;
+  double gain = 0.0, gap = 0.0, threshold = 0.0;
+};
+
 // What a node hands to its search step.
 struct NodeSearchInput {
   Series* const* series;
@@ -29,6 +38,10 @@ struct NodeSearchInput {
   WorkerPool& workers;  // the run's threads; results never depend on how many
   const NodeProgress& progress;
   const Distribution* distribution = nullptr;  // the other processes; none when alone
+  // Whether a search may stop measuring a candidate that can no longer win (the output is the
+  // same either way; only the work and the pruned count differ).
+  bool abandon_candidates = true;
+  std::vector<CandidateRecord>* trace = nullptr;  // every non-flat candidate, in order
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

@@ -24,11 +24,15 @@ std::vector<fs::path> golden_cases() {
 
 }  // namespace
 
-void check_golden(const std::string& program, const std::vector<std::string>& extra,
-                  const std::vector<std::string>& launcher, const std::string& expected_name) {
+std::vector<std::vector<CandidateCounts>> check_golden(const std::string& program,
+                                                       const std::vector<std::string>& extra,
+                                                       const std::vector<std::string>& launcher,
+                                                       const std::string& expected_name) {
   const std::string name = expected_name.empty() ? fs::path(program).filename().string() : expected_name;
+  const bool abandons = name == "ardel_shapelet_matrix";
   const std::vector<fs::path> cases = golden_cases();
-  ASSERT_FALSE(cases.empty());
+  std::vector<std::vector<CandidateCounts>> counts;
+  EXPECT_FALSE(cases.empty());
   for (const fs::path& golden : cases) {
     SCOPED_TRACE(golden.filename().string() + " " + fs::path(program).filename().string());
     std::istringstream args(read_file(golden / "args.txt"));
@@ -45,10 +49,21 @@ void check_golden(const std::string& program, const std::vector<std::string>& ex
     fs::copy_file(source, scratch.path() / train);
     const RunResult run = run_program(launcher.empty() ? program : launcher[0], arguments, scratch.path());
     const fs::path expected = golden / name;
-    EXPECT_EQ(mask_times(run.console), read_file(expected / "console.txt"));
+    const std::string console = mask_times(run.console), wanted = read_file(expected / "console.txt");
+    if (abandons) {
+      EXPECT_EQ(mask_pruned(console), mask_pruned(wanted));
+      for (const CandidateCounts& node : candidate_counts(console)) {
+        EXPECT_GE(node.pruned, 0);
+        EXPECT_LE(node.pruned, node.total);
+      }
+    } else {
+      EXPECT_EQ(console, wanted);
+    }
+    counts.push_back(candidate_counts(console));
     EXPECT_EQ(read_file(scratch.path() / (train + "_tree")), read_file(expected / "tree.txt"));
     EXPECT_EQ(std::to_string(run.status) + "\n", read_file(expected / "status.txt"));
   }
+  return counts;
 }
 
 }  // namespace ardel::test

@@ -94,6 +94,34 @@ std::string mask_times(const std::string& console) {
   return masked;
 }
 
+namespace {
+constexpr std::string_view kTotalLabel = "Total candidates : ";
+constexpr std::string_view kPrunedLabel = " , Number of Pruned candidates : ";
+}  // namespace
+
+std::string mask_pruned(const std::string& console) {
+  std::string masked = console;
+  for (size_t at = masked.find(kPrunedLabel); at != std::string::npos; at = masked.find(kPrunedLabel, at)) {
+    at += kPrunedLabel.size();
+    size_t end = at;
+    while (end < masked.size() && masked[end] >= '0' && masked[end] <= '9') ++end;
+    if (end > at) masked.replace(at, end - at, "<P>");
+  }
+  return masked;
+}
+
+std::vector<CandidateCounts> candidate_counts(const std::string& console) {
+  std::vector<CandidateCounts> counts;
+  for (const std::string& line : lines_starting_with(console, std::string(kTotalLabel))) {
+    CandidateCounts c;
+    const size_t pruned = line.find(kPrunedLabel);
+    c.total = std::stoll(line.substr(kTotalLabel.size()));
+    c.pruned = pruned == std::string::npos ? -1 : std::stoll(line.substr(pruned + kPrunedLabel.size()));
+    counts.push_back(c);
+  }
+  return counts;
+}
+
 std::vector<std::string> lines_starting_with(const std::string& console, const std::string& prefix) {
   std::vector<std::string> found;
   size_t begin = 0;

@@ -26,6 +26,19 @@ RunResult run_program_signalled(const std::string& program, const std::vector<st
 // The console text with every time figure replaced by <T>.
 std::string mask_times(const std::string& console);
 
+// A node's candidate figures: the "Total candidates" and "Number of Pruned candidates" counts.
+struct CandidateCounts {
+  long long total = 0, pruned = 0;
+  bool operator==(const CandidateCounts&) const = default;
+};
+
+// The console text with every pruned count replaced by <P>: the count of the matrix program
+// depends on how early it can abandon candidates, not on the tree.
+std::string mask_pruned(const std::string& console);
+
+// Every node's candidate figures, in order.
+std::vector<CandidateCounts> candidate_counts(const std::string& console);
+
 // The lines of the console text that begin with `prefix`, in order.
 std::vector<std::string> lines_starting_with(const std::string& console, const std::string& prefix);
 

@@ -46,9 +46,11 @@ Outcome run_on_copy(const std::string& program, const fs::path& source,
   return outcome;
 }
 
-// Every "Total candidates" figure, node by node.
-std::vector<std::string> candidate_counts(const std::string& console) {
-  return lines_starting_with(console, "Total candidates : ");
+// Every "Total candidates" figure, node by node (the matrix program alone abandons candidates).
+std::vector<long long> candidate_totals(const std::string& console) {
+  std::vector<long long> totals;
+  for (const CandidateCounts& node : candidate_counts(console)) totals.push_back(node.total);
+  return totals;
 }
 
 TEST(Fixtures, BothProgramsWriteTheExpectedConsoleAndTree) {
@@ -60,7 +62,12 @@ TEST(Fixtures, BothProgramsWriteTheExpectedConsoleAndTree) {
       const Outcome outcome = run_on_copy(program, fs::path(ARDEL_FIXTURES) / c.file, c.arguments);
       const fs::path expected = fs::path(ARDEL_EXPECTED) / c.name;
       EXPECT_EQ(outcome.run.status, 0);
-      EXPECT_EQ(mask_times(outcome.run.console), read_file(expected / "console.txt"));
+      const std::string wanted = read_file(expected / "console.txt");
+      if (program == kMatrixProgram) {
+        EXPECT_EQ(mask_pruned(mask_times(outcome.run.console)), mask_pruned(wanted));
+      } else {
+        EXPECT_EQ(mask_times(outcome.run.console), wanted);
+      }
       EXPECT_EQ(outcome.tree, read_file(expected / "tree.txt"));
     }
   }
@@ -73,7 +80,7 @@ void expect_same_tree(const fs::path& source, const std::vector<std::string>& ar
   EXPECT_EQ(matrix.run.status, 0);
   EXPECT_FALSE(bound.tree.empty());
   EXPECT_EQ(bound.tree, matrix.tree);
-  EXPECT_EQ(candidate_counts(bound.run.console), candidate_counts(matrix.run.console));
+  EXPECT_EQ(candidate_totals(bound.run.console), candidate_totals(matrix.run.console));
 }
 
 TEST(Fixtures, ProgramsAgreeOnTheBundledExample) {

@@ -42,12 +42,14 @@ TEST(Mpi, GoldenCasesWithOneTwoAndThreeProcesses) {
   ARDEL_REQUIRE_MPI();
   for (const auto& [program, single] : kMpiPrograms) {
     const std::string name = fs::path(single).filename().string();
+    // Every figure, the pruned counts included, as one process without MPI gives them.
+    const auto counts = check_golden(single);
     for (const int processes : {1, 2, 3}) {
       SCOPED_TRACE(std::to_string(processes) + " processes");
-      check_golden(program, {}, launcher(processes), name);
+      EXPECT_EQ(check_golden(program, {}, launcher(processes), name), counts);
     }
     SCOPED_TRACE("2 processes of 2 threads");
-    check_golden(program, {"--threads=2"}, launcher(2), name);
+    EXPECT_EQ(check_golden(program, {"--threads=2"}, launcher(2), name), counts);
   }
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/distance_line.h"
+
+namespace ardel {
+
+// Whether a candidate whose best matches are known in some of a node's series can still reach
+// an information gain, wherever its matches in the other series turn out to lie.
+//
+// The final line's left side at any split is a prefix of the measured series (in line order:
+// distance, then series index) plus any number of the unmeasured series of each class. The
+// gain is convex in the left side's class counts, so over the counts that one prefix allows
+// it is greatest at a corner: every unmeasured series of a class on the same side. Along a
+// run of measured series of one class the counts move along one axis, so only the prefixes
+// that end a run need to be tried.
+//
+// Gains are compared through W = L ln L + R ln R - sum over classes of (l ln l + r ln r), the
+// sides' sizes and class counts: gain = entropy - W / n.
+struct GainReach {
+  int32_t series_count = 0;            // n
+  int32_t class_count = 0;
+  double entropy = 0.0;                // the node's, as its lines hold it
+  std::vector<int32_t> class_totals;
+  std::vector<double> x_log_x;         // x ln x for x = 0..n
+};
+
+GainReach make_gain_reach(const DistanceLine& node_line);
+
+// The margin below a gain by which a bound must fall before it counts as below: far wider than
+// the rounding of either the split scan's gain (a few operations per class on terms below
+// ln C) or of W (a few operations per class on terms below n ln n, each rounded by a relative
+// 2^-53; n times this margin exceeds that by a factor above 1000 for any node of up to 2^31
+// series and 10^5 classes).
+constexpr double kReachMargin = 1e-9;
+
+// Classes whose unmeasured series are placed both ways, corner by corner; with more, only the
+// cheaper bound below is used.
+constexpr int32_t kCornerClasses = 8;
+
+// Working space of one caller, sized by can_reach.
+struct ReachScratch {
+  std::vector<int32_t> prefix, unmeasured, open;
+  std::vector<double> low, high;
+};
+
+// Whether some split of some placement of the unmeasured series has a gain of at least
+// `gain` - kReachMargin. `classes` lists the classes of the `measured` series in line order;
+// `measured_counts` counts them per class. False means the candidate's gain is below `gain`.
+bool can_reach(const GainReach& reach, const int32_t* classes, int32_t measured,
+               const int32_t* measured_counts, double gain, ReachScratch& scratch);
+
+}  // namespace ardel

@@ -1,6 +1,9 @@
 #include "search/window_table.h"
 
+#include <cmath>
+
 #include "core/segment_stats.h"
+#include "search/vector_ops.h"
 
 namespace ardel {
 
@@ -21,12 +24,36 @@ void fill_window_table(WindowTable& table, Series* const* series, int32_t series
   table.flat.assign(total, 1);
   for (int32_t j = 0; j < series_count; ++j) {
     const int64_t base = table.offsets[j];
-    for (int32_t k = 0; k < table.windows[j]; ++k) {
-      const WindowStats stats = segment_stats(*series[j], k, length);
-      table.mean[base + k] = stats.mean;
-      table.deviation[base + k] = target_deviation(stats.variance);
-      table.flat[base + k] = candidate_deviation(stats.variance) == 0 ? 1 : 0;
+    double* __restrict mean = table.mean.data() + base;
+    double* __restrict deviation = table.deviation.data() + base;
+    unsigned char* __restrict flat = table.flat.data() + base;
+    const Series& x = *series[j];
+    const double* __restrict values = x.values.data();
+    const double* __restrict sums = x.sums.data();
+    const double* __restrict squares = x.square_sums.data();
+    const double n = static_cast<double>(length);
+    // segment_stats and the two deviation rules, four windows at a time (lane by lane the same
+    // operations): a window is flat exactly when its variance is not above 0 (the root of a
+    // positive number is positive), and the target rule's 1 is the root of 1.
+    const int32_t windows = table.windows[j];
+    const double* __restrict sums_at_end = sums + (length - 1);
+    const double* __restrict squares_at_end = squares + (length - 1);
+    int32_t k = 0;
+    for (; k + 4 <= windows; k += 4) {
+      const Vec4 first = load<Vec4>(values + k);
+      const Vec4 m = ((load<Vec4>(sums_at_end + k) - load<Vec4>(sums + k)) + first) / broadcast<Vec4>(n);
+      store(mean + k, m);
+      store(deviation + k,
+            ((load<Vec4>(squares_at_end + k) - load<Vec4>(squares + k)) + first * first) / broadcast<Vec4>(n) - m * m);
     }
+    for (; k < windows; ++k) {
+      const double first = values[k];
+      const double m = ((sums_at_end[k] - sums[k]) + first) / n;
+      mean[k] = m;
+      deviation[k] = ((squares_at_end[k] - squares[k]) + first * first) / n - m * m;  // the variance
+    }
+    for (int32_t k = 0; k < windows; ++k) flat[k] = deviation[k] > 0 ? 0 : 1;
+    for (int32_t k = 0; k < windows; ++k) deviation[k] = std::sqrt(deviation[k] > 0 ? deviation[k] : 1.0);
   }
 }
 

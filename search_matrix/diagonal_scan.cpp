@@ -9,11 +9,13 @@ bool in_plain_range(const double* values, int64_t count) {
 }
 
 namespace kernel_baseline {
-void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count);
+void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const DiagonalLength* lengths,
+                   int32_t count);
 }
 #ifndef ARDEL_PLAIN_ONLY
 namespace kernel_avx2 {
-void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count);
+void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const DiagonalLength* lengths,
+                   int32_t count);
 }
 #endif
 
@@ -25,9 +27,10 @@ DiagonalScan scan_diagonal_for(InstructionSet set) {
   return kernel_baseline::scan_diagonal;
 }
 
-void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count) {
+void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const DiagonalLength* lengths,
+                   int32_t count) {
   static const DiagonalScan chosen = scan_diagonal_for(chosen_instruction_set());
-  chosen(table, lengths, count);
+  chosen(tables, table_count, lengths, count);
 }
 
 }  // namespace ardel

@@ -65,13 +65,16 @@ bool in_plain_range(const double* values, int64_t count);
 // with those lanes masked off.
 constexpr int32_t kScanPadding = 4;
 
-// Offers every window pair (i, i + diagonal) on the filled diagonal, for every length, to the
-// trackers of the candidate starts. Lanes run over candidate starts.
-void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count);
+// Offers every window pair (i, i + diagonal) on each of the filled diagonals, for every
+// length, to the trackers of the candidate starts. Lanes run over candidate starts; the
+// diagonals are taken length by length, so that a length's candidate rows and trackers are
+// read once for all of them.
+void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const DiagonalLength* lengths,
+                   int32_t count);
 
 // scan_diagonal of one instruction set's variant (see search/instruction_set.h).
-using DiagonalScan = void (*)(const CrossProductTable& table, const DiagonalLength* lengths,
-                              int32_t count);
+using DiagonalScan = void (*)(const CrossProductTable* tables, int32_t table_count,
+                              const DiagonalLength* lengths, int32_t count);
 DiagonalScan scan_diagonal_for(InstructionSet set);
 
 }  // namespace ardel

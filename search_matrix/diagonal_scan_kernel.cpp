@@ -2,6 +2,7 @@
 // ardel_kernel): the namespace names the set, the compiler's flags pick the instructions, and
 // nothing here is shared with another variant.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #ifdef __AVX2__
@@ -145,29 +146,47 @@ template <typename V>
   const int32_t whole[2] = {0, length.starts};
   const int32_t* runs = length.runs != nullptr ? length.runs : whole;
   const int32_t run_count = length.runs != nullptr ? length.run_count : 1;
-  for (int32_t r = 0; r < run_count && runs[2 * r] < i_end; ++r) {
-    int32_t i = runs[2 * r] > i_begin ? runs[2 * r] : i_begin;
-    const int32_t end = runs[2 * r + 1] < i_end ? runs[2 * r + 1] : i_end;
+  // The first range that ends past i_begin.
+  int32_t r = 0;
+  for (int32_t upper = run_count; r < upper;) {
+    const int32_t middle = (r + upper) / 2;
+    if (runs[2 * middle + 1] <= i_begin) r = middle + 1;
+    else upper = middle;
+  }
+  // A range's last vector may run on past its end into starts that no longer measure: their
+  // trackers are never read, and a pair offered twice changes nothing.
+  int32_t i = i_begin;
+  for (; r < run_count && runs[2 * r] < i_end; ++r) {
+    i = std::max(i, runs[2 * r]);
+    const int32_t end = std::min(runs[2 * r + 1], i_end);
     if (length.plain_range) {
-      for (; i + W <= end; i += W) scan_pairs<V, false, true>(run, i, W);
-      if (i < end) scan_pairs<V, true, true>(run, i, end - i);
+      for (; i < end && i + W <= i_end; i += W) scan_pairs<V, false, true>(run, i, W);
+      if (i < end) {
+        scan_pairs<V, true, true>(run, i, i_end - i);
+        break;
+      }
     } else {
-      for (; i + W <= end; i += W) scan_pairs<V, false, false>(run, i, W);
-      if (i < end) scan_pairs<V, true, false>(run, i, end - i);
+      for (; i < end && i + W <= i_end; i += W) scan_pairs<V, false, false>(run, i, W);
+      if (i < end) {
+        scan_pairs<V, true, false>(run, i, i_end - i);
+        break;
+      }
     }
   }
 }
 
 template <typename V>
-[[gnu::always_inline]] inline void scan(const CrossProductTable& table,
+[[gnu::always_inline]] inline void scan(const CrossProductTable* tables, int32_t table_count,
                                         const DiagonalLength* lengths, int32_t count) {
-  for (int32_t g = 0; g < count; ++g) scan_length<V>(table, lengths[g]);
+  for (int32_t g = 0; g < count; ++g)
+    for (int32_t k = 0; k < table_count; ++k) scan_length<V>(tables[k], lengths[g]);
 }
 
 }  // namespace
 
-void scan_diagonal(const CrossProductTable& table, const DiagonalLength* lengths, int32_t count) {
-  scan<Vec4>(table, lengths, count);
+void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const DiagonalLength* lengths,
+                   int32_t count) {
+  scan<Vec4>(tables, table_count, lengths, count);
 }
 
 }  // namespace ardel::ARDEL_KERNEL_NAMESPACE

@@ -18,6 +18,16 @@ namespace {
 constexpr int32_t kCoarseStep = 4;     // the first pass visits every 4th diagonal
 constexpr int32_t kLargestChunks = 16;  // parts a target series' diagonals are cut into
 constexpr int32_t kCheckBlock = 64;    // candidate starts per task of a check
+constexpr int32_t kSeedDiagonals = 4;  // diagonals every part of a target series scans
+// Diagonals filled, then scanned together, length by length: a length's rows are then read
+// once for all of them.
+constexpr int32_t kBatch = 16;
+
+// What one task of a target series takes: the lengths g with g % subsets == subset, and of
+// their diagonals every parts-th from `part` on (after the first few, which every part takes).
+struct TaskShare {
+  int32_t subset, subsets, part, parts;
+};
 
 // The best matches of one task's candidates in one target series, by length and start.
 struct TaskTrackers {
@@ -55,6 +65,10 @@ class MatrixMatcher final : public GroupMatcher {
     for (int32_t j = 0; j < input_.series_count; ++j) class_of_[j] = input_.series[j]->class_index;
     if (input_.abandon_candidates) check_points_ = check_points(input_.series_count);
   }
+  void finish_node(NodeCounters& counters) override {
+    counters.series_measured += series_measured_;
+    counters.series_to_measure += series_to_measure_;
+  }
   void start_series(int32_t, double best_gain, const DistanceLine* best) override {
     threshold_ = best_gain;
     order_ = target_order(input_.series_count, best);
@@ -82,10 +96,9 @@ class MatrixMatcher final : public GroupMatcher {
 
  private:
   struct Worker {
-    std::array<CrossProductTable, 4> tables;  // four diagonals filled side by side
+    std::array<CrossProductTable, kBatch> tables;  // diagonals filled four side by side
     std::vector<DiagonalLength> per_length;
     ReachScratch reach;
-    std::vector<int32_t> classes;
     std::vector<std::pair<double, int32_t>> arrivals;
   };
 
@@ -103,7 +116,7 @@ class MatrixMatcher final : public GroupMatcher {
   void build_runs();
   // Targets order_[from..to) measured by every candidate that still measures.
   void measure(const CandidateGroup& group, int32_t from, int32_t to);
-  void scan_task(const CandidateGroup& group, int32_t j, int32_t part, int32_t parts,
+  void scan_task(const CandidateGroup& group, int32_t j, const TaskShare& share,
                  TaskTrackers& trackers, Worker& worker);
   // Every candidate that still measures takes in targets order_[from..to) and is abandoned
   // when its gain can no longer reach the threshold.
@@ -126,8 +139,13 @@ class MatrixMatcher final : public GroupMatcher {
   std::vector<double> measured_distance_;
   std::vector<int32_t> measured_series_;
   std::vector<int32_t> measured_counts_;  // per class, over the series measured so far
+  // [length][start]: the series before the cut that reached at the last check (kBeforeAll:
+  // the cut before every series; -1: none yet)
+  std::vector<int32_t> witness_;
+  static constexpr int32_t kBeforeAll = -2;
   std::vector<TaskTrackers> tasks_;
   int32_t starts_ = 0;  // starts of the group's shortest length
+  int64_t series_measured_ = 0, series_to_measure_ = 0;
 };
 
 void MatrixMatcher::prepare_group(const CandidateGroup& group) {
@@ -145,6 +163,7 @@ void MatrixMatcher::prepare_group(const CandidateGroup& group) {
     measured_series_.resize(count * starts_ * static_cast<size_t>(n));
   }
   measured_counts_.assign(static_cast<size_t>(reach_.class_count), 0);
+  witness_.assign(count * starts_, -1);
   // Padded: the last vector of a scan may read past the last start, masked off.
   length_times_mean_.assign(count * starts_ + kScanPadding, 0.0);
   length_times_deviation_.assign(count * starts_ + kScanPadding, 0.0);
@@ -185,7 +204,7 @@ void MatrixMatcher::build_runs() {
   }
 }
 
-void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, int32_t part, int32_t parts,
+void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const TaskShare& share,
                               TaskTrackers& trackers, Worker& worker) {
   const std::vector<int32_t>& lengths = group.lengths;
   const std::vector<WindowTable>& windows = *group.windows;
@@ -194,19 +213,30 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, int32_t pa
   const Series& target = *input_.series[j];
   const int32_t La = candidate.length, Lb = target.length;
   const size_t cells = count * row();
-  trackers.best.assign(cells, kNoMatchDistance);
-  trackers.best_squared.assign(cells, INFINITY);
-  trackers.position.assign(cells, -1);
-  trackers.reject_scale.assign(cells, -INFINITY);
+  if (trackers.best.size() < cells) {
+    trackers.best.resize(cells);
+    trackers.best_squared.resize(cells);
+    trackers.position.resize(cells);
+    trackers.reject_scale.resize(cells);
+  }
   worker.per_length.clear();
   // Only the diagonals that hold a pair of some length with a candidate still measuring.
   int32_t first_live = starts_, last_live = -1;
-  for (size_t g = 0; g < count; ++g) {
+  for (size_t g = static_cast<size_t>(share.subset); g < count; g += static_cast<size_t>(share.subsets)) {
     const std::vector<int32_t>& runs = runs_[g];
+    const size_t base = g * row();
+    // Only the starts that are merged or that the scan reaches: those of the ranges, and a
+    // vector's width past each.
+    for (size_t r = 0; r < runs.size(); r += 2) {
+      const size_t from = base + runs[r], to = base + runs[r + 1] + kScanPadding;
+      std::fill(trackers.best.begin() + from, trackers.best.begin() + to, kNoMatchDistance);
+      std::fill(trackers.best_squared.begin() + from, trackers.best_squared.begin() + to, INFINITY);
+      std::fill(trackers.position.begin() + from, trackers.position.begin() + to, -1);
+      std::fill(trackers.reject_scale.begin() + from, trackers.reject_scale.begin() + to, -INFINITY);
+    }
     const int32_t target_windows = Lb - lengths[g] + 1;
     if (runs.empty() || target_windows <= 0) continue;
     const WindowTable& table = windows[g];
-    const size_t base = g * row();
     worker.per_length.push_back(DiagonalLength{
         lengths[g], La - lengths[g] + 1, target_windows,
         CandidateRow{length_times_mean_.data() + g * starts_,
@@ -233,17 +263,15 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, int32_t pa
   const auto lengths_scanned = static_cast<int32_t>(worker.per_length.size());
   // Four diagonals are filled at a time, four chains of additions side by side, then scanned
   // in their order.
-  int32_t batch[4];
+  int32_t batch[kBatch];
   int32_t batched = 0;
   const auto scan_batch = [&] {
-    if (batched == 4) {
-      fill_tables(worker.tables.data(), candidate.values.data(), La, target.values.data(), Lb, batch);
-    } else {
-      for (int32_t k = 0; k < batched; ++k)
-        fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k]);
-    }
-    for (int32_t k = 0; k < batched; ++k)
-      scan_diagonal(worker.tables[k], worker.per_length.data(), lengths_scanned);
+    int32_t k = 0;
+    for (; k + 4 <= batched; k += 4)
+      fill_tables(worker.tables.data() + k, candidate.values.data(), La, target.values.data(), Lb, batch + k);
+    for (; k < batched; ++k)
+      fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k]);
+    scan_diagonal(worker.tables.data(), batched, worker.per_length.data(), lengths_scanned);
     batched = 0;
   };
   int32_t visited = 0;
@@ -252,9 +280,13 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, int32_t pa
       const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
       if (diagonal < lowest || diagonal > highest) continue;
       if ((diagonal % kCoarseStep == 0) != coarse) continue;
-      if (visited++ % parts != part) continue;
+      // Every part first takes the diagonals seen first, nearest the centre, so that its
+      // trackers start from close matches as a whole scan's would; then its share of the rest.
+      const int32_t seen = visited++;
+      if (share.parts > 1 && seen >= kSeedDiagonals && (seen - kSeedDiagonals) % share.parts != share.part)
+        continue;
       batch[batched++] = diagonal;
-      if (batched == 4) scan_batch();
+      if (batched == kBatch) scan_batch();
     }
   }
   scan_batch();
@@ -263,35 +295,41 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, int32_t pa
 void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t to) {
   const int32_t threads = input_.workers.size();
   const int32_t wave = to - from;
-  // Parts enough for every thread to have two tasks; one thread needs none.
-  const int32_t parts =
-      threads == 1 ? 1 : std::clamp((2 * threads + wave - 1) / wave, 1, kLargestChunks);
-  const int32_t per_batch = std::max(1, std::max(8, 4 * threads) / parts);
-  const size_t count = group.lengths.size();
+  const auto count = static_cast<int32_t>(group.lengths.size());
+  // Tasks enough for every thread to have two: a target series' lengths are shared out first
+  // (each task then fills the diagonals it scans itself), then, where there are too few
+  // lengths, its diagonals. One thread needs neither.
+  const int32_t wanted = threads == 1 ? 1 : (2 * threads + wave - 1) / wave;
+  const int32_t subsets = std::clamp(wanted, 1, count);
+  const int32_t parts = std::clamp((wanted + subsets - 1) / subsets, 1, kLargestChunks);
+  const int32_t per_target = subsets * parts;
+  const int32_t per_batch = std::max(1, std::max(8, 4 * threads) / per_target);
   for (int32_t first = from; first < to; first += per_batch) {
     const int32_t last = std::min(to, first + per_batch);
-    const int32_t tasks = (last - first) * parts;
+    const int32_t tasks = (last - first) * per_target;
     if (static_cast<int32_t>(tasks_.size()) < tasks) tasks_.resize(static_cast<size_t>(tasks));
     input_.workers.run(tasks, [&](int64_t task, int32_t w) {
-      const int32_t j = order_[first + task / parts];
-      scan_task(group, j, static_cast<int32_t>(task % parts), parts, tasks_[task], workers_[w]);
+      const int32_t j = order_[first + task / per_target];
+      const auto within = static_cast<int32_t>(task % per_target);
+      scan_task(group, j, TaskShare{within / parts, subsets, within % parts, parts}, tasks_[task],
+                workers_[w]);
     });
     // Each target's parts into its best matches: the smallest distance, of equals the earliest.
-    input_.workers.run(int64_t{last - first} * static_cast<int64_t>(count), [&](int64_t index, int32_t) {
-      const auto slot = static_cast<int32_t>(index / static_cast<int64_t>(count));
-      const auto g = static_cast<size_t>(index % static_cast<int64_t>(count));
+    input_.workers.run(int64_t{last - first} * count, [&](int64_t index, int32_t) {
+      const auto slot = static_cast<int32_t>(index / count);
+      const auto g = static_cast<size_t>(index % count);
       const int32_t j = order_[first + slot];
+      const TaskTrackers* own = &tasks_[static_cast<size_t>(slot * per_target + (index % count) % subsets * parts)];
       const std::vector<int32_t>& runs = runs_[g];
       for (size_t r = 0; r < runs.size(); r += 2) {
         for (int32_t i = runs[r]; i < runs[r + 1]; ++i) {
-          const size_t own = g * row() + i;
-          double best = tasks_[slot * parts].best[own];
-          int32_t position = tasks_[slot * parts].position[own];
+          const size_t cell = g * row() + i;
+          double best = own[0].best[cell];
+          int32_t position = own[0].position[cell];
           for (int32_t k = 1; k < parts; ++k) {
-            const TaskTrackers& other = tasks_[slot * parts + k];
-            if (other.best[own] < best || (other.best[own] == best && other.position[own] < position)) {
-              best = other.best[own];
-              position = other.position[own];
+            if (own[k].best[cell] < best || (own[k].best[cell] == best && own[k].position[cell] < position)) {
+              best = own[k].best[cell];
+              position = own[k].position[cell];
             }
           }
           best_[at(g, j, i)] = best;
@@ -311,7 +349,6 @@ void MatrixMatcher::check(int32_t from, int32_t to) {
     const auto g = static_cast<size_t>(index / blocks);
     const auto block_start = static_cast<int32_t>(index % blocks) * kCheckBlock;
     const int32_t block_end = std::min(starts_, block_start + kCheckBlock);
-    worker.classes.resize(static_cast<size_t>(to));
     for (int32_t i = block_start; i < block_end; ++i) {
       unsigned char& alive = alive_[g * starts_ + i];
       if (alive == 0) continue;
@@ -338,9 +375,29 @@ void MatrixMatcher::check(int32_t from, int32_t to) {
           series[out] = arrival.second;
         }
       }
-      for (int32_t k = 0; k < to; ++k) worker.classes[k] = class_of_[series[k]];
-      if (!can_reach(reach_, worker.classes.data(), to, measured_counts_.data(), threshold_, worker.reach))
+      // The cut that reached at the last check, named by the series before it.
+      const size_t candidate = g * starts_ + i;
+      int32_t hint = -1;
+      const int32_t witness = witness_[candidate];
+      if (witness == kBeforeAll) {
+        hint = 0;
+      } else if (witness >= 0) {
+        const double d = best_[at(g, witness, i)];
+        int32_t low = 0, high = to;
+        while (low < high) {
+          const int32_t middle = (low + high) / 2;
+          if (distance[middle] < d || (distance[middle] == d && series[middle] <= witness)) low = middle + 1;
+          else high = middle;
+        }
+        hint = low;
+      }
+      int32_t reached = -1;
+      if (can_reach(reach_, series, class_of_.data(), to, measured_counts_.data(), threshold_, hint,
+                    reached, worker.reach)) {
+        witness_[candidate] = reached == 0 ? kBeforeAll : series[reached - 1];
+      } else {
         alive = 0;
+      }
     }
   });
 }
@@ -352,8 +409,11 @@ void MatrixMatcher::match_group(const CandidateGroup& group) {
   // one side is 0.
   const bool checks = !check_points_.empty() && threshold_ > 0.0;
   int32_t from = 0;
+  const auto live = [&] { return std::count(alive_.begin(), alive_.end(), 1); };
+  series_to_measure_ += live() * n;
   for (size_t w = 0; w <= check_points_.size(); ++w) {
     const int32_t to = checks && w < check_points_.size() ? check_points_[w] : n;
+    series_measured_ += live() * (to - from);
     measure(group, from, to);
     if (to == n) break;
     check(from, to);

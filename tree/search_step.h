@@ -20,6 +20,10 @@ struct NodeCounters {
   int64_t pruned_candidates = 0;
   int64_t bound_violations = 0;
   double bound_time = 0.0;  // seconds
+  // Best matches (of one candidate in one series) that the search measured, and those it
+  // would have measured without abandoning any candidate; not printed, for benchmarks.
+  int64_t series_measured = 0;
+  int64_t series_to_measure = 0;
 };
 
 // One enumerated candidate as the search's ordered pass saw it (for tests that compare

@@ -77,7 +77,7 @@ TEST_P(DiagonalScanVariant, MatchesThePlainPathExactly) {
       std::shuffle(diagonals.begin(), diagonals.end(), random);
       for (const int32_t diagonal : diagonals) {
         fill_table(table, a.data(), La, b.data(), Lb, diagonal);
-        scan(table, &length, 1);
+        scan(&table, 1, &length, 1);
       }
       for (int32_t i = 0; i < starts; ++i) {
         Plain plain;

@@ -1,0 +1,82 @@
+// The reachable gain against every placement of the unmeasured series, tried one by one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "core/distance_line.h"
+#include "search_matrix/reachable_gain.h"
+
+namespace ardel {
+namespace {
+
+// The split scan's gain of a left side with `left` series per class.
+double gain_of(const std::vector<int32_t>& left, const std::vector<int32_t>& totals, double entropy) {
+  const auto classes = static_cast<int32_t>(totals.size());
+  std::vector<int32_t> right(totals.size());
+  int32_t l = 0, n = 0;
+  for (int32_t c = 0; c < classes; ++c) {
+    right[c] = totals[c] - left[c];
+    l += left[c];
+    n += totals[c];
+  }
+  const double left_entropy = class_entropy(left.data(), classes, l);
+  const double right_entropy = class_entropy(right.data(), classes, n - l);
+  return (entropy - (static_cast<double>(l) / n) * left_entropy) -
+         (static_cast<double>(n - l) / n) * right_entropy;
+}
+
+TEST(ReachableGain, IsTheBestGainOfEveryPlacement) {
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int32_t classes = 2 + trial % 4 + (trial % 50 == 0 ? 7 : 0);  // some past the corners
+    const int32_t n = std::uniform_int_distribution<int32_t>(classes, 11)(random);
+    std::vector<int32_t> class_of(static_cast<size_t>(n)), totals(static_cast<size_t>(classes), 0);
+    for (int32_t j = 0; j < n; ++j) {
+      class_of[j] = j < classes ? j : std::uniform_int_distribution<int32_t>(0, classes - 1)(random);
+      totals[class_of[j]] += 1;
+    }
+    DistanceLine line(n, classes, totals.data(), nullptr);
+    const GainReach reach = make_gain_reach(line);
+    // The first `measured` series of a shuffled order are measured, in that line order.
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) order[j] = j;
+    std::shuffle(order.begin(), order.end(), random);
+    const int32_t measured = std::uniform_int_distribution<int32_t>(0, n)(random);
+    std::vector<int32_t> counts(static_cast<size_t>(classes), 0);
+    for (int32_t k = 0; k < measured; ++k) counts[class_of[order[k]]] += 1;
+    // Every cut of the measured series with every subset of the others on the left.
+    double best = 0.0;
+    const int32_t others = n - measured;
+    for (int32_t cut = 0; cut <= measured; ++cut) {
+      for (uint32_t subset = 0; subset < (1u << others); ++subset) {
+        std::vector<int32_t> left(static_cast<size_t>(classes), 0);
+        for (int32_t k = 0; k < cut; ++k) left[class_of[order[k]]] += 1;
+        for (int32_t b = 0; b < others; ++b)
+          if ((subset >> b & 1) != 0) left[class_of[order[measured + b]]] += 1;
+        best = std::max(best, gain_of(left, totals, line.entropy));
+      }
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    ReachScratch scratch;
+    int32_t reached = -1;
+    const auto reaches = [&](double gain, int32_t hint) {
+      return can_reach(reach, order.data(), class_of.data(), measured, counts.data(), gain, hint,
+                       reached, scratch);
+    };
+    EXPECT_TRUE(reaches(best, -1));
+    EXPECT_TRUE(reaches(best - 1e-6, measured / 2));
+    if (classes <= kCornerClasses) {
+      EXPECT_FALSE(reaches(best + 1e-6, -1));
+      EXPECT_FALSE(reaches(best + 1e-6, measured));
+    }
+    // The cut it names reaches on its own.
+    ASSERT_TRUE(reaches(best, -1));
+    const int32_t cut = reached;
+    EXPECT_TRUE(reaches(best, cut));
+    EXPECT_EQ(reached, cut);
+  }
+}
+
+}  // namespace
+}  // namespace ardel

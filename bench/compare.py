@@ -29,18 +29,21 @@ FIRST_COMPLETE = "3c2377e"  # the first revision in which both programs built wh
 PROGRAMS = ["ardel_shapelet", "ardel_shapelet_matrix"]
 TIME_FIGURES = re.compile(
     r"(Time for current shapelet : |Bound Computation Time |Total Execution Time : )[0-9.]+")
+# The matrix program's pruned count says how many candidates it abandoned: it is compared
+# apart from the rest of the console.
+PRUNED = re.compile(r"(Number of Pruned candidates : )[0-9]+")
 
 
 def run(command, cwd=None):
     subprocess.run(command, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
 
 
-def build(repo, revision, where):
+def build(repo, revision, where, extra_targets=()):
     run(["git", "-C", repo, "worktree", "add", "--detach", "--force", where, revision])
     build_dir = os.path.join(where, "build")
     run(["cmake", "-S", where, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
          "-DARDEL_BUILD_TESTS=OFF"])
-    run(["cmake", "--build", build_dir, "-j", "2", "--target"] + PROGRAMS)
+    run(["cmake", "--build", build_dir, "-j", "2", "--target"] + PROGRAMS + list(extra_targets))
     return os.path.join(build_dir, "apps")
 
 
@@ -72,7 +75,7 @@ def timed_run(program, train, arguments, scratch):
         with open(memory_path) as f:
             peak = int(f.read().split()[-1]) / 1024.0
     with open(out_path) as f:
-        console = TIME_FIGURES.sub(r"\1<T>", f.read())
+        console = PRUNED.sub(r"\1<P>", TIME_FIGURES.sub(r"\1<T>", f.read()))
     with open(os.path.join(scratch, name + "_tree")) as f:
         tree = f.read()
     return wall, peak, console, tree
@@ -100,6 +103,49 @@ def work(console, program, length, arguments):
     return total
 
 
+def abandoning_figures(tool, train, arguments, extra=()):
+    out = subprocess.run([tool, train] + arguments + ["--threads=1"] + list(extra), check=True,
+                         stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True).stdout
+    return out.strip().splitlines()[-1]
+
+
+LARGE_ARGUMENTS = ["1000", "2", "1020", "900", "40"]  # four lengths, each a group of its own
+
+
+def base_root_seconds(program, train, arguments, scratch):
+    """The root's search time of a program that grows the whole tree: read off its node report,
+    the run stopped there."""
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    name = os.path.basename(train)
+    shutil.copy(train, os.path.join(scratch, name))
+    process = subprocess.Popen([program, name] + arguments, cwd=scratch, stdout=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL, text=True)
+    seconds = float("nan")
+    for line in process.stdout:
+        found = re.match(r"Time for current shapelet : ([0-9.]+)", line)
+        if found:
+            seconds = float(found.group(1))
+            break
+    process.kill()
+    process.wait()
+    return seconds
+
+
+def root_cost(base_apps, tool, here, work_dir):
+    """The root of 1,000 series of length 1,024: near the largest node the entropy table serves,
+    with one length to a group of the memory budget."""
+    large = os.path.join(work_dir, "large_series.txt")
+    run([sys.executable, os.path.join(here, "make_long_series.py"), large, "11", "1000", "1024"])
+    base = base_root_seconds(os.path.join(base_apps, "ardel_shapelet_matrix"), large,
+                             LARGE_ARGUMENTS, os.path.join(work_dir, "run"))
+    print("\nroot of 1,000 x 1,024 (%s), one thread: base %.3f s" % (" ".join(LARGE_ARGUMENTS), base))
+    print("  new, every candidate measured: " +
+          abandoning_figures(tool, large, LARGE_ARGUMENTS, ["--root", "--keep-all"]))
+    print("  new, abandoning:               " +
+          abandoning_figures(tool, large, LARGE_ARGUMENTS, ["--root"]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--base", default=FIRST_COMPLETE)
@@ -118,7 +164,8 @@ def main():
     work_dir = tempfile.mkdtemp(prefix="ardel_bench_")
     try:
         base_apps = build(repo, options.base, os.path.join(work_dir, "base"))
-        new_apps = build(repo, "HEAD", os.path.join(work_dir, "new"))
+        new_apps = build(repo, "HEAD", os.path.join(work_dir, "new"), ["ardel_abandoning_figures"])
+        figures_tool = os.path.join(work_dir, "new", "build", "bench", "ardel_abandoning_figures")
         long_set = os.path.join(work_dir, "long_series.txt")
         run([sys.executable, os.path.join(here, "make_long_series.py"), long_set])
         inputs = [
@@ -163,6 +210,14 @@ def main():
         print("rates: ardel_shapelet in ns per multiply-add, ardel_shapelet_matrix in ns per "
               "(candidate, target window) pair; runs: %d (%d on the long set)" %
               (options.runs, options.long_runs))
+
+        if options.only != "ardel_shapelet":
+            print("\nabandoned candidates (new revision, ardel_shapelet_matrix, one thread): the share "
+                  "of candidates abandoned and of best matches (one candidate, one series) not measured")
+            for train, arguments, _ in inputs:
+                print("%-32s %s" % (os.path.basename(train).replace("_TRAIN.txt", "") + " " +
+                                    " ".join(arguments), abandoning_figures(figures_tool, train, arguments)))
+            root_cost(base_apps, figures_tool, here, work_dir)
 
         # Threads: the new revision on GunPoint with one thread and with eight (or every core).
         threads = min(8, os.cpu_count() or 1)

@@ -9,8 +9,11 @@ namespace ardel {
 namespace {
 
 // Memory for what one group of lengths holds at once: window statistics, scored lines and the
-// search's own best matches.
+// search's own best matches. Threads get more of it, up to four times as much: each group's
+// steps then give every thread more to do at once. How the lengths are grouped changes no
+// result.
 constexpr int64_t kGroupBytes = int64_t{48} << 20;
+constexpr int32_t kLargestGroupShare = 4;
 
 // Bytes the loop itself holds per length of a group of candidate series of `length` values.
 int64_t loop_bytes_per_length(int64_t total_windows, int32_t length, int32_t series_count,
@@ -141,7 +144,8 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
     const int64_t per_length =
         loop_bytes_per_length(total_windows, length, n, matcher.keeps_entries()) +
         matcher.bytes_per_length(c);
-    const auto group_limit = static_cast<size_t>(std::max<int64_t>(1, kGroupBytes / per_length));
+    const int64_t budget = kGroupBytes * std::min(input_.workers.size(), kLargestGroupShare);
+    const auto group_limit = static_cast<size_t>(std::max<int64_t>(1, budget / per_length));
     const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, length);
     const size_t block = group_limit * static_cast<size_t>(ranks);
     for (size_t from = 0; from < lengths.size(); from += block) {

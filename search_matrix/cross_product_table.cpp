@@ -24,12 +24,12 @@ namespace {
 
 // Sets the table up for the diagonal and writes its zero and its first cell; returns its cells.
 int32_t start_diagonal(CrossProductTable& table, const double* A, int32_t La, const double* B,
-                       int32_t Lb, int32_t diagonal) {
+                       int32_t Lb, int32_t diagonal, int32_t last_row) {
   const int32_t row = diagonal < 0 ? -diagonal : 0;
   const int32_t column = row + diagonal;
-  const int32_t rows_left = La - row;
+  const int32_t rows_left = std::min(La, last_row < INT32_MAX ? last_row + 1 : La) - row;
   const int32_t columns_left = Lb - column;
-  const int32_t cells = rows_left < columns_left ? rows_left : columns_left;
+  const int32_t cells = std::max(0, std::min(rows_left, columns_left));
   table.diagonal = diagonal;
   table.first_row = row;
   table.cells = cells;
@@ -48,15 +48,15 @@ void continue_diagonal(double* __restrict s, const double* __restrict a, const d
 }  // namespace
 
 void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb,
-                int32_t diagonal) {
-  const int32_t cells = start_diagonal(table, A, La, B, Lb, diagonal);
+                int32_t diagonal, int32_t last_row) {
+  const int32_t cells = start_diagonal(table, A, La, B, Lb, diagonal, last_row);
   continue_diagonal(table.buffer.get(), A + table.first_row, B + table.first_row + diagonal, 1, cells);
 }
 
 void fill_tables(CrossProductTable* tables, const double* A, int32_t La, const double* B,
-                 int32_t Lb, const int32_t* diagonals) {
+                 int32_t Lb, const int32_t* diagonals, int32_t last_row) {
   int32_t cells[4];
-  for (int k = 0; k < 4; ++k) cells[k] = start_diagonal(tables[k], A, La, B, Lb, diagonals[k]);
+  for (int k = 0; k < 4; ++k) cells[k] = start_diagonal(tables[k], A, La, B, Lb, diagonals[k], last_row);
   const auto a_of = [&](int k) { return A + tables[k].first_row; };
   const auto b_of = [&](int k) { return B + tables[k].first_row + diagonals[k]; };
   double* __restrict s0 = tables[0].buffer.get();

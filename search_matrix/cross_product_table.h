@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <memory>
 
 namespace ardel {
@@ -24,14 +25,15 @@ struct CrossProductTable {
 CrossProductTable allocate_table(int32_t M);
 
 // Fills the diagonal `diagonal` (column minus row, from -(La-1) to Lb-1) for candidate values
-// A (length La) and target values B (length Lb).
+// A (length La) and target values B (length Lb), up to its cell in row `last_row`: a scan that
+// reads no row below that needs no more (the cells after are left as they were).
 void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb,
-                int32_t diagonal);
+                int32_t diagonal, int32_t last_row = INT32_MAX);
 
 // fill_table for four diagonals at once, each in its own table: four independent chains of
 // additions side by side, each the same sums in the same order as fill_table's.
 void fill_tables(CrossProductTable* tables, const double* A, int32_t La, const double* B,
-                 int32_t Lb, const int32_t* diagonals);
+                 int32_t Lb, const int32_t* diagonals, int32_t last_row = INT32_MAX);
 
 // Dot product of the candidate window (i, L) and the target window (i + diagonal, L), both
 // on the filled diagonal: T[i+L-1][k+L-1] - T[i-1][k-1], or the first alone at row or column 0

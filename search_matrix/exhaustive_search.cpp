@@ -19,6 +19,8 @@ constexpr int32_t kCoarseStep = 4;     // the first pass visits every 4th diagon
 constexpr int32_t kLargestChunks = 16;  // parts a target series' diagonals are cut into
 constexpr int32_t kCheckBlock = 64;    // candidate starts per task of a check
 constexpr int32_t kSeedDiagonals = 4;  // diagonals every part of a target series scans
+// Lengths a task of a target series takes at least: each task fills the diagonals it scans.
+constexpr int32_t kLengthsPerTask = 4;
 // Diagonals filled, then scanned together, length by length: a length's rows are then read
 // once for all of them.
 constexpr int32_t kBatch = 16;
@@ -213,26 +215,38 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   const Series& target = *input_.series[j];
   const int32_t La = candidate.length, Lb = target.length;
   const size_t cells = count * row();
-  if (trackers.best.size() < cells) {
-    trackers.best.resize(cells);
+  // A target's only part keeps its best matches where they are read; parts of one keep theirs
+  // apart until they are merged.
+  const bool whole = share.parts == 1;
+  if (trackers.best_squared.size() < cells) {
+    if (!whole) {
+      trackers.best.resize(cells);
+      trackers.position.resize(cells);
+    }
     trackers.best_squared.resize(cells);
-    trackers.position.resize(cells);
     trackers.reject_scale.resize(cells);
+  }
+  if (!whole && trackers.best.size() < cells) {
+    trackers.best.resize(cells);
+    trackers.position.resize(cells);
   }
   worker.per_length.clear();
   // Only the diagonals that hold a pair of some length with a candidate still measuring.
   int32_t first_live = starts_, last_live = -1;
+  int32_t last_row = -1;  // the last row a live candidate reads: no diagonal is summed past it
   for (size_t g = static_cast<size_t>(share.subset); g < count; g += static_cast<size_t>(share.subsets)) {
     const std::vector<int32_t>& runs = runs_[g];
     const size_t base = g * row();
+    double* const best = whole ? best_.data() + at(g, j, 0) : trackers.best.data() + base;
+    int32_t* const position = whole ? position_.data() + at(g, j, 0) : trackers.position.data() + base;
     // Only the starts that are merged or that the scan reaches: those of the ranges, and a
     // vector's width past each.
     for (size_t r = 0; r < runs.size(); r += 2) {
-      const size_t from = base + runs[r], to = base + runs[r + 1] + kScanPadding;
-      std::fill(trackers.best.begin() + from, trackers.best.begin() + to, kNoMatchDistance);
-      std::fill(trackers.best_squared.begin() + from, trackers.best_squared.begin() + to, INFINITY);
-      std::fill(trackers.position.begin() + from, trackers.position.begin() + to, -1);
-      std::fill(trackers.reject_scale.begin() + from, trackers.reject_scale.begin() + to, -INFINITY);
+      const size_t from = runs[r], to = runs[r + 1] + kScanPadding;
+      std::fill(best + from, best + to, kNoMatchDistance);
+      std::fill(position + from, position + to, -1);
+      std::fill(trackers.best_squared.begin() + base + from, trackers.best_squared.begin() + base + to, INFINITY);
+      std::fill(trackers.reject_scale.begin() + base + from, trackers.reject_scale.begin() + base + to, -INFINITY);
     }
     const int32_t target_windows = Lb - lengths[g] + 1;
     if (runs.empty() || target_windows <= 0) continue;
@@ -242,12 +256,13 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
         CandidateRow{length_times_mean_.data() + g * starts_,
                      length_times_deviation_.data() + g * starts_, 2.0 * lengths[g]},
         table.mean.data() + table.offsets[j], table.deviation.data() + table.offsets[j],
-        MatchTrackers{trackers.best.data() + base, trackers.best_squared.data() + base,
-                      trackers.position.data() + base, trackers.reject_scale.data() + base},
+        MatchTrackers{best, trackers.best_squared.data() + base, position,
+                      trackers.reject_scale.data() + base},
         plain_range_[g] && in_plain_range(table.deviation.data() + table.offsets[j], target_windows),
         runs.data(), static_cast<int32_t>(runs.size() / 2)});
     first_live = std::min(first_live, runs.front());
     last_live = std::max(last_live, runs.back() - 1);
+    last_row = std::max(last_row, runs.back() - 1 + lengths[g] - 1);
   }
   if (worker.per_length.empty()) return;
   const int32_t target_windows = Lb - lengths[0] + 1;
@@ -268,9 +283,11 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   const auto scan_batch = [&] {
     int32_t k = 0;
     for (; k + 4 <= batched; k += 4)
-      fill_tables(worker.tables.data() + k, candidate.values.data(), La, target.values.data(), Lb, batch + k);
+      fill_tables(worker.tables.data() + k, candidate.values.data(), La, target.values.data(), Lb,
+                  batch + k, last_row);
     for (; k < batched; ++k)
-      fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k]);
+      fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k],
+                 last_row);
     scan_diagonal(worker.tables.data(), batched, worker.per_length.data(), lengths_scanned);
     batched = 0;
   };
@@ -300,7 +317,7 @@ void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t t
   // (each task then fills the diagonals it scans itself), then, where there are too few
   // lengths, its diagonals. One thread needs neither.
   const int32_t wanted = threads == 1 ? 1 : (2 * threads + wave - 1) / wave;
-  const int32_t subsets = std::clamp(wanted, 1, count);
+  const int32_t subsets = std::clamp(wanted, 1, std::max(1, count / kLengthsPerTask));
   const int32_t parts = std::clamp((wanted + subsets - 1) / subsets, 1, kLargestChunks);
   const int32_t per_target = subsets * parts;
   const int32_t per_batch = std::max(1, std::max(8, 4 * threads) / per_target);
@@ -314,6 +331,7 @@ void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t t
       scan_task(group, j, TaskShare{within / parts, subsets, within % parts, parts}, tasks_[task],
                 workers_[w]);
     });
+    if (parts == 1) continue;
     // Each target's parts into its best matches: the smallest distance, of equals the earliest.
     input_.workers.run(int64_t{last - first} * count, [&](int64_t index, int32_t) {
       const auto slot = static_cast<int32_t>(index / count);

@@ -25,7 +25,7 @@ std::vector<int32_t> target_order(int32_t series_count, const DistanceLine* best
 
 std::vector<int32_t> check_points(int32_t series_count) {
   std::vector<int32_t> points;
-  for (int32_t t = 2; t < series_count; t = std::max(t + 1, t + t / 4)) points.push_back(t);
+  for (int32_t t = 2; t < series_count; t = std::max(t + 1, t + t / 3)) points.push_back(t);
   return points;
 }
 

@@ -19,8 +19,11 @@ constexpr int32_t kCoarseStep = 4;     // the first pass visits every 4th diagon
 constexpr int32_t kLargestChunks = 16;  // parts a target series' diagonals are cut into
 constexpr int32_t kCheckBlock = 64;    // candidate starts per task of a check
 constexpr int32_t kSeedDiagonals = 4;  // diagonals every part of a target series scans
-// Lengths a task of a target series takes at least: each task fills the diagonals it scans.
+// Lengths a task of a target series takes among threads: at least 4, since each task fills
+// the diagonals it scans, and at most 12, so that its trackers stay in the core's cache (the
+// groups of lengths are larger with threads). One thread takes a group's lengths together.
 constexpr int32_t kLengthsPerTask = 4;
+constexpr int32_t kMostLengthsPerTask = 12;
 // Diagonals filled, then scanned together, length by length: a length's rows are then read
 // once for all of them.
 constexpr int32_t kBatch = 16;
@@ -317,7 +320,10 @@ void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t t
   // (each task then fills the diagonals it scans itself), then, where there are too few
   // lengths, its diagonals. One thread needs neither.
   const int32_t wanted = threads == 1 ? 1 : (2 * threads + wave - 1) / wave;
-  const int32_t subsets = std::clamp(wanted, 1, std::max(1, count / kLengthsPerTask));
+  const int32_t subsets =
+      threads == 1 ? 1
+                   : std::clamp(std::max(wanted, (count + kMostLengthsPerTask - 1) / kMostLengthsPerTask), 1,
+                                std::max(1, count / kLengthsPerTask));
   const int32_t parts = std::clamp((wanted + subsets - 1) / subsets, 1, kLargestChunks);
   const int32_t per_target = subsets * parts;
   const int32_t per_batch = std::max(1, std::max(8, 4 * threads) / per_target);

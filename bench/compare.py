@@ -237,6 +237,22 @@ def main():
                        for r in results[1] + results[threads])
             print("%-22s 1 thread %7.3f s   %d threads %7.3f s   %5.2fx   same output %s" %
                   (program, one, threads, many, one / many, "yes" if same else "NO"))
+        # Threads on Shapes6: every core against one thread, both revisions.
+        train, arguments, _ = inputs[2]
+        cores = os.cpu_count() or 1
+        if options.only != "ardel_shapelet":
+            print("\nthreads (nproc %d): Shapes6 with 1 thread and with every core, "
+                  "ardel_shapelet_matrix, median of %d" % (cores, options.shapes_runs))
+            for label, apps in (("base", base_apps), ("new", new_apps)):
+                times = {1: [], cores: []}
+                for _ in range(options.shapes_runs):
+                    for count in (1, cores):
+                        times[count].append(timed_run(
+                            os.path.join(apps, "ardel_shapelet_matrix"), train,
+                            arguments + ["--threads=%d" % count], os.path.join(work_dir, "run"))[0])
+                one, many = statistics.median(times[1]), statistics.median(times[cores])
+                print("%-5s 1 thread %8.3f s   %d threads %8.3f s   %5.2fx" %
+                      (label, one, cores, many, one / many))
     finally:
         for tree in ("base", "new"):
             subprocess.run(["git", "-C", repo, "worktree", "remove", "--force",

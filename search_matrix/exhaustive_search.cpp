@@ -45,11 +45,12 @@ struct TaskTrackers {
 // The candidates of a group measure the node's series in one order, in waves: after each wave
 // that ends at a check point, every candidate still measuring asks whether its gain can still
 // reach the best gain of the candidate series before its own; one that cannot is abandoned and
-// measures nothing more. Within a wave each target series is a task, or, when the wave has
-// fewer series than the threads can take, several tasks, each with every K-th diagonal and
-// trackers of its own, merged afterwards. A best match is the smallest distance and of equal
-// distances the earliest window, whatever order or part its windows come in, so the matches,
-// and what is abandoned, are the same for every number of threads.
+// measures nothing more. Within a wave each target series is a task, or, among threads,
+// several: each with a share of the group's lengths, and where there are too few lengths for
+// the threads, with every K-th diagonal and trackers of its own, merged afterwards. A best
+// match is the smallest distance and of equal distances the earliest window, whatever order
+// or part its windows come in, so the matches, and what is abandoned, are the same for every
+// number of threads.
 class MatrixMatcher final : public GroupMatcher {
  public:
   explicit MatrixMatcher(const NodeSearchInput& input)

@@ -109,7 +109,7 @@ def abandoning_figures(tool, train, arguments, extra=()):
     return out.strip().splitlines()[-1]
 
 
-LARGE_ARGUMENTS = ["1000", "2", "1020", "900", "40"]  # four lengths, each a group of its own
+LARGE_ARGUMENTS = ["1000", "2", "1020", "1000", "10"]  # three lengths, each a group of its own
 
 
 def base_root_seconds(program, train, arguments, scratch):
@@ -134,7 +134,9 @@ def base_root_seconds(program, train, arguments, scratch):
 
 def root_cost(base_apps, tool, here, work_dir):
     """The root of 1,000 series of length 1,024: near the largest node the entropy table serves,
-    with one length to a group of the memory budget."""
+    with one length to a group of the memory budget. The grid is short: the base revision
+    sums every diagonal that holds a window pair for each pair of series and each group, so a
+    grid that starts lower costs it hours."""
     large = os.path.join(work_dir, "large_series.txt")
     run([sys.executable, os.path.join(here, "make_long_series.py"), large, "11", "1000", "1024"])
     base = base_root_seconds(os.path.join(base_apps, "ardel_shapelet_matrix"), large,

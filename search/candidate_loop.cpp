@@ -56,7 +56,8 @@ void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group) {
   input_.workers.run(count, [&](int64_t index, int32_t w) {
     const size_t g = length_of(group.first, index);
     const auto start = static_cast<int32_t>(index - group.first[g]);
-    if (group.flat(g, start) || matcher.abandoned(group, g, start)) return;  // the candidate rule
+    // The candidate rule, and candidates the search abandoned: neither is scored.
+    if (group.flat(g, start) || matcher.abandoned(group, g, start)) return;
     Worker& worker = workers_[w];
     matcher.fill_entries(group, g, start, worker.entries);
     score_candidate(scored_, index, worker.entries.data(), c, start, group.lengths[g], worker.line,

@@ -29,13 +29,6 @@ std::vector<Series> read_series(const Arguments& arguments, RunParameters& param
   return std::move(result.series);
 }
 
-// Takes what the processes that do not write produce.
-class Discard final : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
 void build_from_root(LearnerInput& input, TreeBuild& build) {
   std::vector<Series*> pointers;
   pointers.reserve(input.series.size());

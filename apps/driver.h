@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,14 @@
 namespace ardel {
 
 // What tells the two learners apart.
+// A stream buffer that takes what it is given and keeps none of it: the tree file of a run
+// that writes none (the processes that do not write, the benchmark's figures).
+class Discard final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
 struct Learner {
   std::string_view name;         // the program's name, as its help text shows it
   std::string_view description;  // how it searches a node, for the help text

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "apps/driver.h"
@@ -23,12 +22,6 @@ std::unique_ptr<NodeSearch> search_keeping_all(const NodeSearchInput& input) {
   all.abandon_candidates = false;
   return make_exhaustive_search(all);
 }
-
-class Discard final : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 int figures(int argc, const char* const* argv) {
   bool root_only = false, keep_all = false;

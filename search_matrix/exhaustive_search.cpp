@@ -223,10 +223,6 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   // apart until they are merged.
   const bool whole = share.parts == 1;
   if (trackers.best_squared.size() < cells) {
-    if (!whole) {
-      trackers.best.resize(cells);
-      trackers.position.resize(cells);
-    }
     trackers.best_squared.resize(cells);
     trackers.reject_scale.resize(cells);
   }

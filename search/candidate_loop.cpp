@@ -15,6 +15,13 @@ namespace {
 constexpr int64_t kGroupBytes = int64_t{48} << 20;
 constexpr int32_t kLargestGroupShare = 4;
 
+// The sample that abandoning starts a node from: the candidates of kSampledSeries series spread
+// over the node, at every length, in one block of starts of every kSampleEvery; in nodes of at
+// least kLeastSampledNode series.
+constexpr int32_t kSampledSeries = 4;
+constexpr int32_t kSampleEvery = 16;
+constexpr int32_t kLeastSampledNode = 8;
+
 // Bytes the loop itself holds per length of a group of candidate series of `length` values.
 int64_t loop_bytes_per_length(int64_t total_windows, int32_t length, int32_t series_count,
                               bool keeps_entries) {
@@ -120,6 +127,62 @@ void CandidateLoop::order_group(GroupMatcher& matcher, const CandidateGroup& gro
   matcher.finish_group(group, scored_, counters);
 }
 
+size_t CandidateLoop::group_limit(const GroupMatcher& matcher, int32_t c) const {
+  const int32_t n = input_.series_count;
+  int64_t total_windows = 0;
+  for (int32_t j = 0; j < n; ++j) total_windows += input_.series[j]->length;
+  const int64_t per_length =
+      loop_bytes_per_length(total_windows, input_.series[c]->length, n, matcher.keeps_entries()) +
+      matcher.bytes_per_length(c);
+  const int64_t budget = kGroupBytes * std::min(input_.workers.size(), kLargestGroupShare);
+  return static_cast<size_t>(std::max<int64_t>(1, budget / per_length));
+}
+
+void CandidateLoop::take_line(GroupMatcher& matcher, const CandidateGroup& group, int64_t index,
+                              std::optional<DistanceLine>& line) {
+  const size_t g = length_of(group.first, index);
+  const auto start = static_cast<int32_t>(index - group.first[g]);
+  Worker& worker = workers_[0];
+  matcher.fill_entries(group, g, start, worker.entries);
+  score_candidate(scored_, index, worker.entries.data(), group.series, start, group.lengths[g],
+                  worker.line, terms_, &worker.order);
+  if (!line) line.emplace();
+  copy_from(*line, worker.line);
+}
+
+double CandidateLoop::sample_best(GroupMatcher& matcher, std::optional<DistanceLine>& line) {
+  const int32_t n = input_.series_count;
+  double best_gain = 0.0, best_gap = 0.0;
+  if (n < kLeastSampledNode) return best_gain;
+  for (int32_t k = 0; k < kSampledSeries; ++k) {
+    const int32_t c = static_cast<int32_t>((int64_t{2 * k + 1} * n) / (2 * kSampledSeries));
+    matcher.start_series(c, best_gain, line ? &*line : nullptr);
+    const size_t limit = group_limit(matcher, c);
+    const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, input_.series[c]->length);
+    for (size_t from = 0; from < lengths.size(); from += limit) {
+      const auto first = lengths.begin() + static_cast<std::ptrdiff_t>(from);
+      CandidateGroup group{c, {}, {}, nullptr, kSampleEvery};
+      group.lengths.assign(first, first + static_cast<std::ptrdiff_t>(std::min(limit, lengths.size() - from)));
+      input_.progress.line.check_cancelled();
+      score_group(matcher, group);
+      int64_t winner = -1;
+      for (size_t g = 0; g < group.lengths.size(); ++g) {
+        for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
+          const auto start = static_cast<int32_t>(index - group.first[g]);
+          if (group.flat(g, start) || matcher.abandoned(group, g, start)) continue;
+          if (better_than(scored_.gain[index], scored_.gap[index], best_gain, best_gap)) {
+            best_gain = scored_.gain[index];
+            best_gap = scored_.gap[index];
+            winner = index;
+          }
+        }
+      }
+      if (winner >= 0) take_line(matcher, group, winner, line);
+    }
+  }
+  return best_gain;
+}
+
 std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const DistanceLine& working,
                                                NodeCounters& counters) {
   const int32_t n = input_.series_count;
@@ -129,8 +192,6 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
   constexpr CandidateBest kNone{-std::numeric_limits<double>::infinity(),
                                 -std::numeric_limits<double>::infinity()};
   for (Worker& worker : workers_) copy_from(worker.line, working);
-  int64_t total_windows = 0;
-  for (int32_t j = 0; j < n; ++j) total_windows += input_.series[j]->length;
   best_gain_ = 0.0;
   best_gap_ = 0.0;
   std::optional<DistanceLine> best;
@@ -138,17 +199,16 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
   int64_t node_lengths = 0;  // lengths of the candidate series before this one
   std::vector<CandidateBest> maxima, all, prefixes;
   int64_t shared_last = -1;
+  std::optional<DistanceLine> sampled;
+  const double sampled_gain = matcher.abandons() ? sample_best(matcher, sampled) : 0.0;
   for (int32_t c = 0; c < n; ++c) {
-    series_threshold_ = best_gain_;
-    matcher.start_series(c, best_gain_, best ? &*best : nullptr);
-    const int32_t length = input_.series[c]->length;
-    const int64_t per_length =
-        loop_bytes_per_length(total_windows, length, n, matcher.keeps_entries()) +
-        matcher.bytes_per_length(c);
-    const int64_t budget = kGroupBytes * std::min(input_.workers.size(), kLargestGroupShare);
-    const auto group_limit = static_cast<size_t>(std::max<int64_t>(1, budget / per_length));
-    const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, length);
-    const size_t block = group_limit * static_cast<size_t>(ranks);
+    // Abandoning compares with the better of the sample's best and the best so far; the
+    // targets are ordered by the line of the best so far, or, before one, by the sample's.
+    series_threshold_ = std::max(best_gain_, sampled_gain);
+    matcher.start_series(c, series_threshold_, best ? &*best : sampled ? &*sampled : nullptr);
+    const size_t limit = group_limit(matcher, c);
+    const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, input_.series[c]->length);
+    const size_t block = limit * static_cast<size_t>(ranks);
     for (size_t from = 0; from < lengths.size(); from += block) {
       const size_t to = std::min(lengths.size(), from + block);
       CandidateGroup group{c, {}, {}, nullptr};
@@ -161,14 +221,14 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
       // of every length of the block, shared, taken in candidate order.
       CandidateBest running{best_gain_, best_gap_};
       if (distribution != nullptr) {
-        maxima.assign(group_limit, kNone);
+        maxima.assign(limit, kNone);
         length_maxima(matcher, group, maxima);
         distribution->gather_bests(maxima, all);
         prefixes.clear();
         for (size_t q = 0; q < to - from; ++q) {
           const size_t owner = q % static_cast<size_t>(ranks), slot = q / static_cast<size_t>(ranks);
           if (owner == static_cast<size_t>(rank)) prefixes.push_back(running);
-          const CandidateBest& found = all[owner * group_limit + slot];
+          const CandidateBest& found = all[owner * limit + slot];
           if (better_than(found.gain, found.gap, running.gain, running.gap)) running = found;
         }
       }
@@ -176,14 +236,8 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
         order_group(matcher, group, distribution != nullptr ? &prefixes : nullptr, counters);
         if (winner_ >= 0) {
           // The winner's line again, as its split scan left it.
+          take_line(matcher, group, winner_, best);
           const size_t g = length_of(group.first, winner_);
-          const auto start = static_cast<int32_t>(winner_ - group.first[g]);
-          Worker& worker = workers_[0];
-          matcher.fill_entries(group, g, start, worker.entries);
-          score_candidate(scored_, winner_, worker.entries.data(), c, start, group.lengths[g],
-                          worker.line, terms_, &worker.order);
-          if (!best) best.emplace();
-          copy_from(*best, worker.line);
           best_length = node_lengths + static_cast<int64_t>(from + rank + g * ranks);
         }
       }

@@ -18,6 +18,9 @@ struct CandidateGroup {
   std::vector<int32_t> lengths;        // ascending, none longer than the series
   std::vector<int64_t> first;          // first candidate of each length; last: their number
   const std::vector<WindowTable>* windows;  // per length, every window of every node series
+  // When above 0, a sample: only the starts of every `sample`-th block of kSampleBlock starts
+  // are measured, and the others count as abandoned.
+  int32_t sample = 0;
   // Starts at the group's shortest length.
   int32_t starts() const { return static_cast<int32_t>(first[1]); }
   bool flat(size_t g, int32_t start) const {
@@ -25,6 +28,8 @@ struct CandidateGroup {
     return table.flat[table.offsets[series] + start] != 0;
   }
 };
+
+constexpr int32_t kSampleBlock = 4;
 
 // The rule between candidates, written once: a higher gain wins, at equal gain a higher gap;
 // both strict, so of equally good candidates the first one enumerated stays.
@@ -44,8 +49,12 @@ class GroupMatcher {
   virtual int64_t bytes_per_length(int32_t c) const = 0;
   // Whether the scored lines keep their entries (read by steps on the ordered pass).
   virtual bool keeps_entries() const { return false; }
-  // Before the groups of candidate series `series`: the best gain of every candidate of the
-  // series before it (the same for every thread and process count) and the line of the
+  // Whether the search abandons candidates below a best gain and measures samples: the loop
+  // then scores a sample of the node's candidates first (see CandidateLoop::sample_best).
+  virtual bool abandons() const { return false; }
+  // Before the groups of candidate series `series`: a gain that some candidate of the node
+  // reaches, fixed by the data alone (the same for every thread and process count): the best
+  // of the sample and of every candidate of the series before it; and the line of the
   // candidate that holds it (none before a first best).
   virtual void start_series(int32_t /*series*/, double /*best_gain*/, const DistanceLine* /*best*/) {}
   // Finds the best match of every candidate of the group in every series of the node.
@@ -96,6 +105,15 @@ class CandidateLoop {
   // best, -1 when none was.
   void order_group(GroupMatcher& matcher, const CandidateGroup& group,
                    const std::vector<CandidateBest>* prefixes, NodeCounters& counters);
+  // Lengths per group of candidate series c: as many as the memory budget holds.
+  size_t group_limit(const GroupMatcher& matcher, int32_t c) const;
+  // The line of the group's candidate `index` again, as its split scan leaves it, into `line`.
+  void take_line(GroupMatcher& matcher, const CandidateGroup& group, int64_t index,
+                 std::optional<DistanceLine>& line);
+  // The best gain of a sample of the node's candidates, all lengths of a few candidate series
+  // and a few starts of each, and the line of the candidate that holds it (when above 0).
+  // Every process scores the same sample in full.
+  double sample_best(GroupMatcher& matcher, std::optional<DistanceLine>& line);
   // With other processes: every process takes the line of the last new best of all, so that
   // each holds the same best line; returns that candidate's rank-numbered length (-1: none).
   int64_t share_best(std::optional<DistanceLine>& best, int64_t best_length) const;

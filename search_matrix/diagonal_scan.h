@@ -51,11 +51,19 @@ struct DiagonalLength {
   // Every candidate's L * deviation and every target deviation lies in [1e-150, 1e150], so no
   // denominator of the length can overflow or fall below the normal range.
   bool plain_range;
-  // The candidate starts to scan, as run_count ranges [runs[2r], runs[2r + 1]) in ascending
-  // order; every start when null.
-  const int32_t* runs = nullptr;
-  int32_t run_count = 0;
+  // The candidate starts to scan, in blocks of kStartBlock: block b holds starts
+  // [b * kStartBlock, (b + 1) * kStartBlock), `blocks` lists block_count of them in ascending
+  // order, and first_block[i] is the index in that list of the first block that begins at or
+  // after start i, for i = 0..starts. Every start when null. The other starts of a listed block
+  // may be scanned too, and so may a few starts before the first block that a diagonal meets:
+  // their trackers must exist, and what they hold afterwards means nothing.
+  const int32_t* blocks = nullptr;
+  int32_t block_count = 0;
+  const int32_t* first_block = nullptr;
 };
+
+// Candidate starts per block of DiagonalLength::blocks: one vector's lanes.
+constexpr int32_t kStartBlock = 4;
 
 // Whether every value lies in [1e-150, 1e150]: the plain_range test.
 bool in_plain_range(const double* values, int64_t count);

@@ -63,6 +63,16 @@ struct Run {
   double twice_length;
 };
 
+// The numerators of W pairs from candidate start i: dot - L * mean * mean.
+template <typename V>
+[[gnu::always_inline]] inline V numerator_of(const Run& run, int32_t i) {
+  const V dot = load<V>(run.s + i + run.L - 1) - load<V>(run.s + i - 1);
+  return dot - load<V>(run.lm + i) * load<V>(run.mean + i);
+}
+
+template <typename V, bool kPartial>
+void exact_pairs(const Run& run, int32_t i, int32_t valid);
+
 // W pairs from candidate start i; lanes at and past `valid` are left alone.
 //
 // A pair is passed over before its division when its numerator lies below the start's
@@ -71,9 +81,8 @@ struct Run {
 template <typename V, bool kPartial, bool kPlainRange>
 [[gnu::always_inline]] inline void scan_pairs(const Run& run, int32_t i, int32_t valid) {
   constexpr int32_t W = sizeof(V) / sizeof(double);
-  const V dot = load<V>(run.s + i + run.L - 1) - load<V>(run.s + i - 1);
   const V target_deviation = load<V>(run.deviation + i);
-  const V numerator = dot - load<V>(run.lm + i) * load<V>(run.mean + i);
+  const V numerator = numerator_of<V>(run, i);
   auto rejected = numerator < load<V>(run.reject_scale + i) * target_deviation;
   if constexpr (!kPlainRange) {
     const V denominator = load<V>(run.ld + i) * target_deviation;
@@ -85,6 +94,16 @@ template <typename V, bool kPartial, bool kPlainRange>
     rejected |= broadcast<V>(static_cast<double>(valid)) <= lane;
   }
   if (lane_bits(rejected) == (1 << W) - 1) return;
+  exact_pairs<V, kPartial>(run, i, valid);
+}
+
+// The pairs that were not passed over, out of line: the scan's loop then keeps its pointers in
+// registers, and most vectors never come here.
+template <typename V, bool kPartial>
+[[gnu::noinline]] void exact_pairs(const Run& run, int32_t i, int32_t valid) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  const V target_deviation = load<V>(run.deviation + i);
+  const V numerator = numerator_of<V>(run, i);
   // The plain formula: normalised_distance before its root, <= 0 and not-a-number as 0.
   const V denominator = load<V>(run.ld + i) * target_deviation;
   const V r = numerator / denominator;
@@ -122,6 +141,31 @@ template <typename V, bool kPartial, bool kPlainRange>
   }
 }
 
+// The pairs from candidate start i, at most W of them: `valid`.
+template <typename V>
+[[gnu::always_inline]] inline void scan_vector(const Run& run, bool plain_range, int32_t i, int32_t valid) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  if (plain_range) {
+    if (valid == W) scan_pairs<V, false, true>(run, i, W);
+    else scan_pairs<V, true, true>(run, i, valid);
+  } else {
+    if (valid == W) scan_pairs<V, false, false>(run, i, W);
+    else scan_pairs<V, true, false>(run, i, valid);
+  }
+}
+
+// Whole vectors from the starts of blocks[from..to).
+template <typename V>
+[[gnu::always_inline]] inline void scan_blocks(const Run& run, bool plain_range, const int32_t* blocks,
+                                               int32_t from, int32_t to) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  if (plain_range) {
+    for (int32_t k = from; k < to; ++k) scan_pairs<V, false, true>(run, blocks[k] * W, W);
+  } else {
+    for (int32_t k = from; k < to; ++k) scan_pairs<V, false, false>(run, blocks[k] * W, W);
+  }
+}
+
 template <typename V>
 [[gnu::always_inline]] inline void scan_length(const CrossProductTable& table,
                                                const DiagonalLength& length) {
@@ -143,36 +187,30 @@ template <typename V>
                 length.length,
                 delta,
                 length.candidate.twice_length};
-  const int32_t whole[2] = {0, length.starts};
-  const int32_t* runs = length.runs != nullptr ? length.runs : whole;
-  const int32_t run_count = length.runs != nullptr ? length.run_count : 1;
-  // The first range that ends past i_begin.
-  int32_t r = 0;
-  for (int32_t upper = run_count; r < upper;) {
-    const int32_t middle = (r + upper) / 2;
-    if (runs[2 * middle + 1] <= i_begin) r = middle + 1;
-    else upper = middle;
-  }
-  // A range's last vector may run on past its end into starts that no longer measure: their
-  // trackers are never read, and a pair offered twice changes nothing.
-  int32_t i = i_begin;
-  for (; r < run_count && runs[2 * r] < i_end; ++r) {
-    i = std::max(i, runs[2 * r]);
-    const int32_t end = std::min(runs[2 * r + 1], i_end);
+  static_assert(kStartBlock == W);
+  if (length.blocks == nullptr) {
+    int32_t i = i_begin;
     if (length.plain_range) {
-      for (; i < end && i + W <= i_end; i += W) scan_pairs<V, false, true>(run, i, W);
-      if (i < end) {
-        scan_pairs<V, true, true>(run, i, i_end - i);
-        break;
-      }
+      for (; i + W <= i_end; i += W) scan_pairs<V, false, true>(run, i, W);
     } else {
-      for (; i < end && i + W <= i_end; i += W) scan_pairs<V, false, false>(run, i, W);
-      if (i < end) {
-        scan_pairs<V, true, false>(run, i, i_end - i);
-        break;
-      }
+      for (; i + W <= i_end; i += W) scan_pairs<V, false, false>(run, i, W);
     }
+    if (i < i_end) scan_vector<V>(run, length.plain_range, i, i_end - i);
+    return;
   }
+  // The block that holds i_begin but begins before it is scanned from i_begin on: its earlier
+  // starts have no pair on this diagonal. That vector may run on into the next blocks, and a
+  // pair offered twice changes nothing.
+  const int32_t* blocks = length.blocks;
+  int32_t k = length.first_block[i_begin];
+  if (k > 0 && blocks[k - 1] * W + W > i_begin)
+    scan_vector<V>(run, length.plain_range, i_begin, std::min(W, i_end - i_begin));
+  // The blocks that end by i_end whole, then the one that i_end cuts.
+  const int32_t whole_end = std::max(k, length.first_block[std::max(0, i_end - W + 1)]);
+  scan_blocks<V>(run, length.plain_range, blocks, k, whole_end);
+  k = whole_end;
+  if (k < length.block_count && blocks[k] * W < i_end)
+    scan_vector<V>(run, length.plain_range, blocks[k] * W, i_end - blocks[k] * W);
 }
 
 template <typename V>

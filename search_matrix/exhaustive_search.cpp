@@ -79,6 +79,7 @@ class MatrixMatcher final : public GroupMatcher {
     threshold_ = best_gain;
     order_ = target_order(input_.series_count, best);
   }
+  bool abandons() const override { return input_.abandon_candidates; }
   int64_t bytes_per_length(int32_t c) const override {
     // Per candidate start: its L * mean, L * deviation and whether it still measures; per
     // target series its best match and its place in the measured order.
@@ -119,7 +120,7 @@ class MatrixMatcher final : public GroupMatcher {
   }
 
   void prepare_group(const CandidateGroup& group);
-  void build_runs();
+  void build_blocks();
   // Targets order_[from..to) measured by every candidate that still measures.
   void measure(const CandidateGroup& group, int32_t from, int32_t to);
   void scan_task(const CandidateGroup& group, int32_t j, const TaskShare& share,
@@ -140,7 +141,9 @@ class MatrixMatcher final : public GroupMatcher {
   std::vector<double> best_;       // [length][series][start]: the best matches
   std::vector<int32_t> position_;
   std::vector<unsigned char> alive_;  // [length][start]: still measuring
-  std::vector<std::vector<int32_t>> runs_;  // [length]: ranges of starts still measuring
+  // [length]: the blocks of starts that hold one still measuring, and for each start the first
+  // such block at or after it (see DiagonalLength::blocks)
+  std::vector<std::vector<int32_t>> blocks_, first_block_;
   // [length][start][k]: the measured series in line order, and their distances
   std::vector<double> measured_distance_;
   std::vector<int32_t> measured_series_;
@@ -181,31 +184,34 @@ void MatrixMatcher::prepare_group(const CandidateGroup& group) {
     for (int32_t i = 0; i + lengths[g] <= La; ++i) {
       length_times_mean_[g * starts_ + i] = length * table.mean[table.offsets[p] + i];
       length_times_deviation_[g * starts_ + i] = length * table.deviation[table.offsets[p] + i];
-      alive_[g * starts_ + i] = group.flat(g, i) ? 0 : 1;  // the candidate rule
+      // The candidate rule, and of a sample only its starts.
+      const bool sampled = group.sample == 0 || i / kSampleBlock % group.sample == 0;
+      alive_[g * starts_ + i] = group.flat(g, i) || !sampled ? 0 : 1;
     }
     plain_range_[g] = in_plain_range(length_times_deviation_.data() + g * starts_, La - lengths[g] + 1);
   }
-  build_runs();
+  build_blocks();
 }
 
-void MatrixMatcher::build_runs() {
-  // Neighbouring ranges closer than a vector's width are joined: the lanes between cost
-  // nothing more than the vector's partial end would.
-  constexpr int32_t kJoin = 4;
+void MatrixMatcher::build_blocks() {
   const size_t count = alive_.size() / static_cast<size_t>(starts_);
-  runs_.resize(count);
+  blocks_.resize(count);
+  first_block_.resize(count);
   for (size_t g = 0; g < count; ++g) {
-    std::vector<int32_t>& runs = runs_[g];
-    runs.clear();
+    std::vector<int32_t>& blocks = blocks_[g];
+    std::vector<int32_t>& first = first_block_[g];
+    blocks.clear();
+    first.resize(static_cast<size_t>(starts_) + 1);
     const unsigned char* alive = alive_.data() + g * starts_;
-    for (int32_t i = 0; i < starts_; ++i) {
-      if (alive[i] == 0) continue;
-      if (!runs.empty() && i - runs.back() < kJoin) {
-        runs.back() = i + 1;
-      } else {
-        runs.push_back(i);
-        runs.push_back(i + 1);
-      }
+    for (int32_t b = 0; b * kStartBlock < starts_; ++b) {
+      const int32_t end = std::min(starts_, (b + 1) * kStartBlock);
+      if (std::any_of(alive + b * kStartBlock, alive + end, [](unsigned char a) { return a != 0; }))
+        blocks.push_back(b);
+    }
+    size_t k = 0;
+    for (int32_t i = 0; i <= starts_; ++i) {
+      while (k < blocks.size() && blocks[k] * kStartBlock < i) ++k;
+      first[i] = static_cast<int32_t>(k);
     }
   }
 }
@@ -235,21 +241,22 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   int32_t first_live = starts_, last_live = -1;
   int32_t last_row = -1;  // the last row a live candidate reads: no diagonal is summed past it
   for (size_t g = static_cast<size_t>(share.subset); g < count; g += static_cast<size_t>(share.subsets)) {
-    const std::vector<int32_t>& runs = runs_[g];
+    const std::vector<int32_t>& blocks = blocks_[g];
     const size_t base = g * row();
     double* const best = whole ? best_.data() + at(g, j, 0) : trackers.best.data() + base;
     int32_t* const position = whole ? position_.data() + at(g, j, 0) : trackers.position.data() + base;
-    // Only the starts that are merged or that the scan reaches: those of the ranges, and a
+    // Only the starts that are merged or that the scan reaches: those of the blocks, and a
     // vector's width past each.
-    for (size_t r = 0; r < runs.size(); r += 2) {
-      const size_t from = runs[r], to = runs[r + 1] + kScanPadding;
+    for (const int32_t b : blocks) {
+      const size_t from = static_cast<size_t>(b) * kStartBlock;
+      const size_t to = std::min(row(), from + 2 * kStartBlock);
       std::fill(best + from, best + to, kNoMatchDistance);
       std::fill(position + from, position + to, -1);
       std::fill(trackers.best_squared.begin() + base + from, trackers.best_squared.begin() + base + to, INFINITY);
       std::fill(trackers.reject_scale.begin() + base + from, trackers.reject_scale.begin() + base + to, -INFINITY);
     }
     const int32_t target_windows = Lb - lengths[g] + 1;
-    if (runs.empty() || target_windows <= 0) continue;
+    if (blocks.empty() || target_windows <= 0) continue;
     const WindowTable& table = windows[g];
     worker.per_length.push_back(DiagonalLength{
         lengths[g], La - lengths[g] + 1, target_windows,
@@ -259,10 +266,12 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
         MatchTrackers{best, trackers.best_squared.data() + base, position,
                       trackers.reject_scale.data() + base},
         plain_range_[g] && in_plain_range(table.deviation.data() + table.offsets[j], target_windows),
-        runs.data(), static_cast<int32_t>(runs.size() / 2)});
-    first_live = std::min(first_live, runs.front());
-    last_live = std::max(last_live, runs.back() - 1);
-    last_row = std::max(last_row, runs.back() - 1 + lengths[g] - 1);
+        blocks.data(), static_cast<int32_t>(blocks.size()), first_block_[g].data()});
+    // The last start a vector of the last block reads.
+    const int32_t last = std::min(La - lengths[g], blocks.back() * kStartBlock + kStartBlock - 1);
+    first_live = std::min(first_live, blocks.front() * kStartBlock);
+    last_live = std::max(last_live, last);
+    last_row = std::max(last_row, last + lengths[g] - 1);
   }
   if (worker.per_length.empty()) return;
   const int32_t target_windows = Lb - lengths[0] + 1;
@@ -341,9 +350,8 @@ void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t t
       const auto g = static_cast<size_t>(index % count);
       const int32_t j = order_[first + slot];
       const TaskTrackers* own = &tasks_[static_cast<size_t>(slot * per_target + (index % count) % subsets * parts)];
-      const std::vector<int32_t>& runs = runs_[g];
-      for (size_t r = 0; r < runs.size(); r += 2) {
-        for (int32_t i = runs[r]; i < runs[r + 1]; ++i) {
+      for (const int32_t b : blocks_[g]) {
+        for (int32_t i = b * kStartBlock; i < std::min(starts_, (b + 1) * kStartBlock); ++i) {
           const size_t cell = g * row() + i;
           double best = own[0].best[cell];
           int32_t position = own[0].position[cell];
@@ -363,7 +371,7 @@ void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t t
 
 void MatrixMatcher::check(int32_t from, int32_t to) {
   for (int32_t k = from; k < to; ++k) measured_counts_[class_of_[order_[k]]] += 1;
-  const size_t count = runs_.size();
+  const size_t count = blocks_.size();
   const int64_t blocks = (starts_ + kCheckBlock - 1) / kCheckBlock;
   input_.workers.run(static_cast<int64_t>(count) * blocks, [&](int64_t index, int32_t w) {
     Worker& worker = workers_[w];
@@ -431,7 +439,7 @@ void MatrixMatcher::match_group(const CandidateGroup& group) {
   const bool checks = !check_points_.empty() && threshold_ > 0.0;
   int32_t from = 0;
   const auto live = [&] { return std::count(alive_.begin(), alive_.end(), 1); };
-  series_to_measure_ += live() * n;
+  if (group.sample == 0) series_to_measure_ += live() * n;
   for (size_t w = 0; w <= check_points_.size(); ++w) {
     const int32_t to = checks && w < check_points_.size() ? check_points_[w] : n;
     series_measured_ += live() * (to - from);
@@ -439,9 +447,9 @@ void MatrixMatcher::match_group(const CandidateGroup& group) {
     if (to == n) break;
     check(from, to);
     from = to;
-    build_runs();
+    build_blocks();
     bool any = false;
-    for (const std::vector<int32_t>& runs : runs_) any = any || !runs.empty();
+    for (const std::vector<int32_t>& blocks : blocks_) any = any || !blocks.empty();
     if (!any) break;
   }
 }

@@ -51,48 +51,67 @@ TEST_P(DiagonalScanVariant, MatchesThePlainPathExactly) {
     series.push_back(make_series(1, Lb, b.data()));
     Series* pointers[] = {&series[0], &series[1]};
     for (int32_t L = 2; L <= std::min(La, Lb); L += 3) {
-      WindowTable windows;
-      fill_window_table(windows, pointers, 2, L);
-      const int32_t starts = La - L + 1;
-      std::vector<double> lm(starts + kScanPadding), ld(starts + kScanPadding);
-      for (int32_t i = 0; i < starts; ++i) {
-        lm[i] = L * windows.mean[i];
-        ld[i] = L * windows.deviation[i];
-      }
-      std::vector<double> best(starts + kScanPadding, kNoMatch);
-      std::vector<double> best_squared(starts + kScanPadding, INFINITY);
-      std::vector<int32_t> position(starts + kScanPadding, -1);
-      std::vector<double> reject_scale(starts + kScanPadding, -INFINITY);
-      // Both paths: the one for deviations in the plain range and the guarded one.
-      const DiagonalLength length{L, starts, Lb - L + 1, CandidateRow{lm.data(), ld.data(), 2.0 * L},
-                                  windows.mean.data() + windows.offsets[1],
-                                  windows.deviation.data() + windows.offsets[1],
-                                  MatchTrackers{best.data(), best_squared.data(), position.data(),
-                                                reject_scale.data()},
-                                  trial % 2 == 0};
-      CrossProductTable table = allocate_table(std::max(La, Lb));
-      // Any order of the diagonals gives the plain rule's result.
-      std::vector<int32_t> diagonals;
-      for (int32_t diagonal = -(La - 1); diagonal < Lb; ++diagonal) diagonals.push_back(diagonal);
-      std::shuffle(diagonals.begin(), diagonals.end(), random);
-      for (const int32_t diagonal : diagonals) {
-        fill_table(table, a.data(), La, b.data(), Lb, diagonal);
-        scan(&table, 1, &length, 1);
-      }
-      for (int32_t i = 0; i < starts; ++i) {
-        Plain plain;
-        for (int32_t k = 0; k + L <= Lb; ++k) {
-          fill_table(table, a.data(), La, b.data(), Lb, k - i);
-          const double d = normalised_distance(window_dot(table, i, L), L, windows.mean[i],
-                                               windows.deviation[i],
-                                               windows.mean[windows.offsets[1] + k],
-                                               windows.deviation[windows.offsets[1] + k]);
-          if (d < plain.distance) plain = {d, k};
+      for (const bool some_blocks : {false, true}) {
+        WindowTable windows;
+        fill_window_table(windows, pointers, 2, L);
+        const int32_t starts = La - L + 1;
+        std::vector<double> lm(starts + kScanPadding), ld(starts + kScanPadding);
+        for (int32_t i = 0; i < starts; ++i) {
+          lm[i] = L * windows.mean[i];
+          ld[i] = L * windows.deviation[i];
         }
-        ASSERT_EQ(best[i], plain.distance) << trial << " L " << L << " i " << i;
-        ASSERT_EQ(position[i], plain.position) << trial << " L " << L << " i " << i;
+        std::vector<double> best(starts + kScanPadding, kNoMatch);
+        std::vector<double> best_squared(starts + kScanPadding, INFINITY);
+        std::vector<int32_t> position(starts + kScanPadding, -1);
+        std::vector<double> reject_scale(starts + kScanPadding, -INFINITY);
+        // Both paths: the one for deviations in the plain range and the guarded one.
+        DiagonalLength length{L, starts, Lb - L + 1, CandidateRow{lm.data(), ld.data(), 2.0 * L},
+                              windows.mean.data() + windows.offsets[1],
+                              windows.deviation.data() + windows.offsets[1],
+                              MatchTrackers{best.data(), best_squared.data(), position.data(),
+                                            reject_scale.data()},
+                              trial % 2 == 0};
+        // Some blocks of starts, or every start.
+        std::vector<int32_t> blocks, first_block;
+        std::vector<char> listed(static_cast<size_t>(starts), !some_blocks);
+        if (some_blocks) {
+          for (int32_t b = 0; b * kStartBlock < starts; ++b)
+            if (random() % 5 < 2) blocks.push_back(b);
+          for (int32_t i = 0; i <= starts; ++i)
+            first_block.push_back(static_cast<int32_t>(
+                std::lower_bound(blocks.begin(), blocks.end(), (i + kStartBlock - 1) / kStartBlock) -
+                blocks.begin()));
+          for (const int32_t b : blocks)
+            for (int32_t i = b * kStartBlock; i < std::min(starts, (b + 1) * kStartBlock); ++i) listed[i] = 1;
+          length.blocks = blocks.data();
+          length.block_count = static_cast<int32_t>(blocks.size());
+          length.first_block = first_block.data();
+        }
+        CrossProductTable table = allocate_table(std::max(La, Lb));
+        // Any order of the diagonals gives the plain rule's result.
+        std::vector<int32_t> diagonals;
+        for (int32_t diagonal = -(La - 1); diagonal < Lb; ++diagonal) diagonals.push_back(diagonal);
+        std::shuffle(diagonals.begin(), diagonals.end(), random);
+        for (const int32_t diagonal : diagonals) {
+          fill_table(table, a.data(), La, b.data(), Lb, diagonal);
+          scan(&table, 1, &length, 1);
+        }
+        for (int32_t i = 0; i < starts; ++i) {
+          if (!listed[i]) continue;
+          Plain plain;
+          for (int32_t k = 0; k + L <= Lb; ++k) {
+            fill_table(table, a.data(), La, b.data(), Lb, k - i);
+            const double d = normalised_distance(window_dot(table, i, L), L, windows.mean[i],
+                                                 windows.deviation[i],
+                                                 windows.mean[windows.offsets[1] + k],
+                                                 windows.deviation[windows.offsets[1] + k]);
+            if (d < plain.distance) plain = {d, k};
+          }
+          ASSERT_EQ(best[i], plain.distance) << trial << " L " << L << " i " << i << " " << some_blocks;
+          ASSERT_EQ(position[i], plain.position) << trial << " L " << L << " i " << i << " " << some_blocks;
+        }
+        release_table(table);
       }
-      release_table(table);
     }
   }
 }

@@ -383,9 +383,15 @@ void MatrixMatcher::check(int32_t from, int32_t to) {
       if (alive == 0) continue;
       // The new series in line order (distance, then series), merged into those before.
       worker.arrivals.clear();
-      for (int32_t k = from; k < to; ++k)
-        worker.arrivals.emplace_back(best_[at(g, order_[k], i)], order_[k]);
-      std::sort(worker.arrivals.begin(), worker.arrivals.end());
+      for (int32_t k = from; k < to; ++k) {
+        // In by insertion: a wave brings a few series.
+        const std::pair<double, int32_t> arrival{best_[at(g, order_[k], i)], order_[k]};
+        worker.arrivals.push_back(arrival);
+        size_t place = worker.arrivals.size() - 1;
+        for (; place > 0 && arrival < worker.arrivals[place - 1]; --place)
+          worker.arrivals[place] = worker.arrivals[place - 1];
+        worker.arrivals[place] = arrival;
+      }
       double* distance = measured_distance_.data() + measured_at(g, i);
       int32_t* series = measured_series_.data() + measured_at(g, i);
       int32_t old_end = from, new_end = to - from, out = to;

@@ -25,14 +25,24 @@ GainReach make_gain_reach(const DistanceLine& node_line) {
 namespace {
 
 // One class's share of W for l of its series on the left.
-inline double class_share(const GainReach& reach, int32_t c, int32_t l) {
-  return reach.x_log_x[l] + reach.x_log_x[reach.class_totals[c] - l];
+inline double class_share(const double* x_log_x, int32_t total, int32_t l) {
+  return x_log_x[l] + x_log_x[total - l];
 }
 
+// The shares of one cut, per class: low with the class's unmeasured series on the right, high
+// with them on the left.
+struct CutShares {
+  const int32_t* unmeasured;
+  const int32_t* open;  // the classes with unmeasured series
+  int32_t open_count;
+  const double* low;
+  const double* high;
+};
+
 // Whether a left side of the k measured series before the cut and any of the unmeasured
-// series can have W <= limit; the scratch holds each class's shares for the cut.
+// series can have W <= limit.
 bool cut_can_reach(const GainReach& reach, int32_t k, int32_t unmeasured_total, double limit,
-                   const ReachScratch& s) {
+                   const CutShares& s) {
   const int32_t n = reach.series_count;
   // The cheaper bound: the sizes' share at its smallest over the sizes the cut allows (it is
   // convex and symmetric about n / 2), less each class's share at its largest; the two need
@@ -46,8 +56,7 @@ bool cut_can_reach(const GainReach& reach, int32_t k, int32_t unmeasured_total, 
     base += s.low[c];
   }
   if (sizes - classes > limit) return false;
-  const auto open = static_cast<int32_t>(s.open.size());
-  if (open > kCornerClasses) return true;
+  if (s.open_count > kCornerClasses) return true;
   // Every corner, in Gray-code order so that each differs from the one before in one class:
   // the unmeasured series of each open class all on the left or all on the right. The running
   // sums take one addition per corner; their rounding, a few hundred ulps of terms below
@@ -55,7 +64,7 @@ bool cut_can_reach(const GainReach& reach, int32_t k, int32_t unmeasured_total, 
   int32_t left = k;
   double gained = 0.0;  // the open classes' shares on the left less those on the right
   if (size_share[left] - base <= limit) return true;
-  for (uint32_t corner = 1; corner < (1u << open); ++corner) {
+  for (uint32_t corner = 1; corner < (1u << s.open_count); ++corner) {
     const int b = std::countr_zero(corner);
     const int32_t c = s.open[b];
     if (((corner ^ (corner >> 1)) >> b & 1) != 0) {
@@ -77,43 +86,53 @@ bool can_reach(const GainReach& reach, const int32_t* series, const int32_t* cla
                int32_t& reached, ReachScratch& scratch) {
   const int32_t C = reach.class_count;
   const double limit = reach.series_count * (reach.entropy - gain + kReachMargin);
-  scratch.prefix.assign(static_cast<size_t>(C), 0);
-  scratch.unmeasured.resize(static_cast<size_t>(C));
-  scratch.low.resize(static_cast<size_t>(C));
-  scratch.high.resize(static_cast<size_t>(C));
-  scratch.open.clear();
-  int32_t unmeasured_total = 0;
-  for (int32_t c = 0; c < C; ++c) {
-    const int32_t u = reach.class_totals[c] - measured_counts[c];
-    scratch.unmeasured[c] = u;
-    unmeasured_total += u;
-    if (u > 0) scratch.open.push_back(c);
+  if (static_cast<int32_t>(scratch.prefix.size()) < C) {
+    scratch.prefix.resize(static_cast<size_t>(C));
+    scratch.unmeasured.resize(static_cast<size_t>(C));
+    scratch.open.resize(static_cast<size_t>(C));
+    scratch.low.resize(static_cast<size_t>(C));
+    scratch.high.resize(static_cast<size_t>(C));
   }
+  int32_t* const prefix = scratch.prefix.data();
+  int32_t* const unmeasured = scratch.unmeasured.data();
+  double* const low = scratch.low.data();
+  double* const high = scratch.high.data();
+  const int32_t* const totals = reach.class_totals.data();
+  const double* const x_log_x = reach.x_log_x.data();
+  int32_t open_count = 0, unmeasured_total = 0;
+  for (int32_t c = 0; c < C; ++c) {
+    const int32_t u = totals[c] - measured_counts[c];
+    unmeasured[c] = u;
+    unmeasured_total += u;
+    if (u > 0) scratch.open[open_count++] = c;
+  }
+  const CutShares shares{unmeasured, scratch.open.data(), open_count, low, high};
   const auto set_shares = [&](int32_t c) {
-    scratch.low[c] = class_share(reach, c, scratch.prefix[c]);
-    scratch.high[c] = class_share(reach, c, scratch.prefix[c] + scratch.unmeasured[c]);
+    low[c] = class_share(x_log_x, totals[c], prefix[c]);
+    high[c] = class_share(x_log_x, totals[c], prefix[c] + unmeasured[c]);
   };
-  if (hint >= 0 && hint <= measured) {
-    for (int32_t k = 0; k < hint; ++k) scratch.prefix[class_of[series[k]]] += 1;
+  if (hint > 0 && hint <= measured) {
+    std::fill(prefix, prefix + C, 0);
+    for (int32_t k = 0; k < hint; ++k) prefix[class_of[series[k]]] += 1;
     for (int32_t c = 0; c < C; ++c) set_shares(c);
-    if (cut_can_reach(reach, hint, unmeasured_total, limit, scratch)) {
+    if (cut_can_reach(reach, hint, unmeasured_total, limit, shares)) {
       reached = hint;
       return true;
     }
-    std::fill(scratch.prefix.begin(), scratch.prefix.end(), 0);
   }
+  std::fill(prefix, prefix + C, 0);
   for (int32_t c = 0; c < C; ++c) set_shares(c);
-  if (hint != 0 && cut_can_reach(reach, 0, unmeasured_total, limit, scratch)) {
+  if (cut_can_reach(reach, 0, unmeasured_total, limit, shares)) {
     reached = 0;
     return true;
   }
   for (int32_t k = 0; k < measured; ++k) {
     const int32_t c = class_of[series[k]];
-    scratch.prefix[c] += 1;
+    prefix[c] += 1;
     set_shares(c);
     // Within a run of one class the best lies at one of its ends.
     if (k + 1 < measured && class_of[series[k + 1]] == c) continue;
-    if (k + 1 != hint && cut_can_reach(reach, k + 1, unmeasured_total, limit, scratch)) {
+    if (k + 1 != hint && cut_can_reach(reach, k + 1, unmeasured_total, limit, shares)) {
       reached = k + 1;
       return true;
     }

@@ -20,9 +20,6 @@ CrossProductTable allocate_table(int32_t M) {
   return table;
 }
 
-namespace {
-
-// Sets the table up for the diagonal and writes its zero and its first cell; returns its cells.
 int32_t start_diagonal(CrossProductTable& table, const double* A, int32_t La, const double* B,
                        int32_t Lb, int32_t diagonal, int32_t last_row) {
   const int32_t row = diagonal < 0 ? -diagonal : 0;
@@ -39,18 +36,25 @@ int32_t start_diagonal(CrossProductTable& table, const double* A, int32_t La, co
   return cells;
 }
 
+namespace {
+
 // Cells from..cells-1 of one diagonal, each the product plus the sum before it.
-void continue_diagonal(double* __restrict s, const double* __restrict a, const double* __restrict b,
-                       int32_t from, int32_t cells) {
+void continue_sums(double* __restrict s, const double* __restrict a, const double* __restrict b,
+                   int32_t from, int32_t cells) {
   for (int32_t d = from; d < cells; ++d) s[d + 1] = a[d] * b[d] + s[d];
 }
 
 }  // namespace
 
+void continue_diagonal(CrossProductTable& table, const double* A, const double* B, int32_t from) {
+  continue_sums(table.buffer.get(), A + table.first_row, B + table.first_row + table.diagonal, from,
+                table.cells);
+}
+
 void fill_table(CrossProductTable& table, const double* A, int32_t La, const double* B, int32_t Lb,
                 int32_t diagonal, int32_t last_row) {
   const int32_t cells = start_diagonal(table, A, La, B, Lb, diagonal, last_row);
-  continue_diagonal(table.buffer.get(), A + table.first_row, B + table.first_row + diagonal, 1, cells);
+  continue_sums(table.buffer.get(), A + table.first_row, B + table.first_row + diagonal, 1, cells);
 }
 
 void fill_tables(CrossProductTable* tables, const double* A, int32_t La, const double* B,
@@ -84,10 +88,10 @@ void fill_tables(CrossProductTable* tables, const double* A, int32_t La, const d
     s2[d + 1] = t2;
     s3[d + 1] = t3;
   }
-  continue_diagonal(s0, a0, b0, d, cells[0]);
-  continue_diagonal(s1, a1, b1, d, cells[1]);
-  continue_diagonal(s2, a2, b2, d, cells[2]);
-  continue_diagonal(s3, a3, b3, d, cells[3]);
+  continue_sums(s0, a0, b0, d, cells[0]);
+  continue_sums(s1, a1, b1, d, cells[1]);
+  continue_sums(s2, a2, b2, d, cells[2]);
+  continue_sums(s3, a3, b3, d, cells[3]);
 }
 
 void release_table(CrossProductTable& table) {

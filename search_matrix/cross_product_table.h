@@ -35,6 +35,12 @@ void fill_table(CrossProductTable& table, const double* A, int32_t La, const dou
 void fill_tables(CrossProductTable* tables, const double* A, int32_t La, const double* B,
                  int32_t Lb, const int32_t* diagonals, int32_t last_row = INT32_MAX);
 
+// The steps of fill_table: start_diagonal sets the table up for the diagonal and writes its
+// first cell, returning its cells; continue_diagonal writes cells from..cells-1.
+int32_t start_diagonal(CrossProductTable& table, const double* A, int32_t La, const double* B,
+                       int32_t Lb, int32_t diagonal, int32_t last_row);
+void continue_diagonal(CrossProductTable& table, const double* A, const double* B, int32_t from);
+
 // Dot product of the candidate window (i, L) and the target window (i + diagonal, L), both
 // on the filled diagonal: T[i+L-1][k+L-1] - T[i-1][k-1], or the first alone at row or column 0
 // (subtracting the zero before the first cell changes no value).

@@ -80,6 +80,13 @@ constexpr int32_t kScanPadding = 4;
 void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const DiagonalLength* lengths,
                    int32_t count);
 
+// fill_table for `runs` (1 or 2) runs of four neighbouring diagonals of one sign, each in its
+// own table: run q is firsts[q], firsts[q] + directions[q], ... (+1 for diagonals from 1 up, -1
+// for diagonals from -1 down), in tables[4q..4q+3]. Each table's sums are fill_table's.
+void fill_runs_of_four(CrossProductTable* tables, int32_t runs, const double* A, int32_t La,
+                       const double* B, int32_t Lb, const int32_t* firsts, const int32_t* directions,
+                       int32_t last_row);
+
 // scan_diagonal of one instruction set's variant (see search/instruction_set.h).
 using DiagonalScan = void (*)(const CrossProductTable* tables, int32_t table_count,
                               const DiagonalLength* lengths, int32_t count);

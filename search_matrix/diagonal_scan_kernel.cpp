@@ -220,7 +220,72 @@ template <typename V>
     for (int32_t k = 0; k < table_count; ++k) scan_length<V>(tables[k], lengths[g]);
 }
 
+// Q runs of four neighbouring diagonals, filled side by side (see fill_runs_of_four): lane k of
+// a run's vector is its k-th diagonal. Each lane's sums are fill_table's, in its order.
+template <int Q>
+[[gnu::always_inline]] inline void fill_runs(CrossProductTable* tables, const double* A, int32_t La,
+                                             const double* B, int32_t Lb, const int32_t* firsts,
+                                             const int32_t* directions, int32_t last_row) {
+  using V = Vec4;
+  using Mask = long long __attribute__((vector_size(32)));
+  int32_t common = INT32_MAX;
+  double* sums[Q][4];
+  const double* stepped[Q];  // the values read four at a time, one per diagonal
+  const double* shared[Q];   // the value every diagonal of the run reads
+  V t[Q];
+  for (int q = 0; q < Q; ++q) {
+    for (int k = 0; k < 4; ++k) {
+      CrossProductTable& table = tables[4 * q + k];
+      const int32_t cells = start_diagonal(table, A, La, B, Lb, firsts[q] + k * directions[q], last_row);
+      common = std::min(common, cells);
+      sums[q][k] = table.buffer.get();
+      t[q][k] = sums[q][k][1];
+    }
+    // Going up (diagonals 0 and above) every diagonal starts in row 0 and column = diagonal;
+    // going down, in column 0 and row = -diagonal.
+    if (directions[q] > 0) {
+      stepped[q] = B + firsts[q];
+      shared[q] = A;
+    } else {
+      stepped[q] = A - firsts[q];
+      shared[q] = B;
+    }
+  }
+  int32_t d = 1;
+  for (; d + 4 <= common; d += 4) {
+    for (int q = 0; q < Q; ++q) {
+      const V t1 = load<V>(stepped[q] + d) * broadcast<V>(shared[q][d]) + t[q];
+      const V t2 = load<V>(stepped[q] + d + 1) * broadcast<V>(shared[q][d + 1]) + t1;
+      const V t3 = load<V>(stepped[q] + d + 2) * broadcast<V>(shared[q][d + 2]) + t2;
+      const V t4 = load<V>(stepped[q] + d + 3) * broadcast<V>(shared[q][d + 3]) + t3;
+      t[q] = t4;
+      const V low12 = __builtin_shuffle(t1, t2, Mask{0, 4, 1, 5});
+      const V high12 = __builtin_shuffle(t1, t2, Mask{2, 6, 3, 7});
+      const V low34 = __builtin_shuffle(t3, t4, Mask{0, 4, 1, 5});
+      const V high34 = __builtin_shuffle(t3, t4, Mask{2, 6, 3, 7});
+      store(sums[q][0] + d + 1, __builtin_shuffle(low12, low34, Mask{0, 1, 4, 5}));
+      store(sums[q][1] + d + 1, __builtin_shuffle(low12, low34, Mask{2, 3, 6, 7}));
+      store(sums[q][2] + d + 1, __builtin_shuffle(high12, high34, Mask{0, 1, 4, 5}));
+      store(sums[q][3] + d + 1, __builtin_shuffle(high12, high34, Mask{2, 3, 6, 7}));
+    }
+  }
+  for (; d < common; ++d) {
+    for (int q = 0; q < Q; ++q) {
+      t[q] = load<V>(stepped[q] + d) * broadcast<V>(shared[q][d]) + t[q];
+      for (int k = 0; k < 4; ++k) sums[q][k][d + 1] = t[q][k];
+    }
+  }
+  for (int k = 0; k < 4 * Q; ++k) continue_diagonal(tables[k], A, B, d);
+}
+
 }  // namespace
+
+void fill_runs_of_four(CrossProductTable* tables, int32_t runs, const double* A, int32_t La,
+                       const double* B, int32_t Lb, const int32_t* firsts, const int32_t* directions,
+                       int32_t last_row) {
+  if (runs == 2) fill_runs<2>(tables, A, La, B, Lb, firsts, directions, last_row);
+  else fill_runs<1>(tables, A, La, B, Lb, firsts, directions, last_row);
+}
 
 void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const DiagonalLength* lengths,
                    int32_t count) {

@@ -15,10 +15,10 @@
 namespace ardel {
 namespace {
 
-constexpr int32_t kCoarseStep = 4;     // the first pass visits every 4th diagonal
+constexpr int32_t kCoarseStep = 5;     // the first pass visits every 5th diagonal
 constexpr int32_t kLargestChunks = 16;  // parts a target series' diagonals are cut into
 constexpr int32_t kCheckBlock = 64;    // candidate starts per task of a check
-constexpr int32_t kSeedDiagonals = 4;  // diagonals every part of a target series scans
+constexpr int32_t kSeedDiagonals = 4;  // coarse diagonals every part of a target series scans
 // Lengths a task of a target series takes among threads: at least 4, since each task fills
 // the diagonals it scans, and at most 12, so that its trackers stay in the core's cache (the
 // groups of lengths are larger with threads). One thread takes a group's lengths together.
@@ -283,36 +283,78 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   // Every 4th diagonal first, then the others, each pass centre out (0, 1, -1, 2, -2, ...):
   // series of one task tend to be aligned, and a coarse pass finds close matches early, so
   // that most pairs are passed over before their division.
-  const int32_t reach = std::max(-lowest, highest);
   const auto lengths_scanned = static_cast<int32_t>(worker.per_length.size());
-  // Four diagonals are filled at a time, four chains of additions side by side, then scanned
-  // in their order.
-  int32_t batch[kBatch];
-  int32_t batched = 0;
-  const auto scan_batch = [&] {
-    int32_t k = 0;
-    for (; k + 4 <= batched; k += 4)
-      fill_tables(worker.tables.data() + k, candidate.values.data(), La, target.values.data(), Lb,
-                  batch + k, last_row);
-    for (; k < batched; ++k)
-      fill_table(worker.tables[k], candidate.values.data(), La, target.values.data(), Lb, batch[k],
-                 last_row);
-    scan_diagonal(worker.tables.data(), batched, worker.per_length.data(), lengths_scanned);
-    batched = 0;
+  // Diagonals are filled a batch at a time, then scanned in their order: the coarse ones four
+  // at a time, four chains of additions side by side; the runs of four between them two runs
+  // at a time, in vectors.
+  struct Unit {
+    int32_t first, direction, count;  // count 1: one diagonal; 4: a run of four
   };
-  int32_t visited = 0;
-  for (const bool coarse : {true, false}) {
-    for (int32_t step = 0; step <= 2 * reach; ++step) {
-      const int32_t diagonal = step % 2 == 0 ? step / 2 : -(step + 1) / 2;
-      if (diagonal < lowest || diagonal > highest) continue;
-      if ((diagonal % kCoarseStep == 0) != coarse) continue;
-      // Every part first takes the diagonals seen first, nearest the centre, so that its
-      // trackers start from close matches as a whole scan's would; then its share of the rest.
-      const int32_t seen = visited++;
-      if (share.parts > 1 && seen >= kSeedDiagonals && (seen - kSeedDiagonals) % share.parts != share.part)
+  Unit batch[kBatch];
+  int32_t units = 0, diagonals = 0;
+  const double* const A = candidate.values.data();
+  const double* const B = target.values.data();
+  const auto scan_batch = [&] {
+    int32_t singles[kBatch];
+    int32_t single_count = 0, k = 0;
+    for (int32_t u = 0; u < units; ++u) {
+      if (batch[u].count == 0) continue;
+      if (batch[u].count == 1) {
+        singles[single_count++] = batch[u].first;
         continue;
-      batch[batched++] = diagonal;
-      if (batched == kBatch) scan_batch();
+      }
+      int32_t firsts[2] = {batch[u].first, 0}, directions[2] = {batch[u].direction, 0};
+      int32_t runs = 1;
+      for (int32_t v = u + 1; v < units; ++v) {
+        if (batch[v].count != 4) continue;
+        firsts[1] = batch[v].first;
+        directions[1] = batch[v].direction;
+        batch[v].count = 0;  // taken
+        runs = 2;
+        break;
+      }
+      fill_runs_of_four(worker.tables.data() + k, runs, A, La, B, Lb, firsts, directions, last_row);
+      k += 4 * runs;
+    }
+    int32_t m = 0;
+    for (; m + 4 <= single_count; m += 4, k += 4)
+      fill_tables(worker.tables.data() + k, A, La, B, Lb, singles + m, last_row);
+    for (; m < single_count; ++m, ++k) fill_table(worker.tables[k], A, La, B, Lb, singles[m], last_row);
+    scan_diagonal(worker.tables.data(), diagonals, worker.per_length.data(), lengths_scanned);
+    units = 0;
+    diagonals = 0;
+  };
+  int32_t seen = 0;
+  const auto take = [&](const Unit& unit) {
+    // Every part first takes the units seen first, nearest the centre, so that its trackers
+    // start from close matches as a whole scan's would; then its share of the rest.
+    const int32_t index = seen++;
+    if (share.parts > 1 && index >= kSeedDiagonals && (index - kSeedDiagonals) % share.parts != share.part)
+      return;
+    if (diagonals + unit.count > kBatch) scan_batch();
+    batch[units++] = unit;
+    diagonals += unit.count;
+  };
+  // The coarse diagonals first, centre out (0, 5, -5, 10, -10, ...): series of one task tend
+  // to be aligned, and a coarse pass finds close matches early, so that most pairs are passed
+  // over before their division. Then the runs of four between them, centre out; a run that
+  // the range cuts, diagonal by diagonal.
+  const int32_t reach = std::max(-lowest, highest);
+  for (int32_t d = 0; d <= reach; d += kCoarseStep) {
+    if (d <= highest) take(Unit{d, 1, 1});
+    if (d > 0 && -d >= lowest) take(Unit{-d, -1, 1});
+  }
+  for (int32_t d = 1; d <= reach; d += kCoarseStep) {
+    for (const int32_t direction : {1, -1}) {
+      const int32_t first = direction * d, last = direction * (d + kCoarseStep - 2);
+      if (std::min(first, last) >= lowest && std::max(first, last) <= highest) {
+        take(Unit{first, direction, 4});
+        continue;
+      }
+      for (int32_t k = 0; k < kCoarseStep - 1; ++k) {
+        const int32_t diagonal = first + direction * k;
+        if (diagonal >= lowest && diagonal <= highest) take(Unit{diagonal, direction, 1});
+      }
     }
   }
   scan_batch();

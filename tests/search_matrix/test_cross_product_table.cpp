@@ -6,6 +6,7 @@
 
 #include "core/segment_stats.h"
 #include "search_matrix/cross_product_table.h"
+#include "search_matrix/diagonal_scan.h"
 
 namespace ardel {
 namespace {
@@ -94,6 +95,39 @@ TEST(CrossProductTable, FourDiagonalsAtOnceEqualFourSingleFills) {
       ASSERT_EQ(together[k].cells, alone.cells);
       ASSERT_EQ(together[k].first_row, alone.first_row);
       for (int32_t d = -1; d < alone.cells; ++d) EXPECT_EQ(together[k].sums()[d], alone.sums()[d]);
+    }
+  }
+}
+
+// Runs of four neighbouring diagonals, one or two at a time, in vectors: each table as
+// fill_table leaves it, for candidates longer and shorter than the target, runs that reach the
+// end of the table and a cut at a last row.
+TEST(CrossProductTable, RunsOfFourEqualSingleFills) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> value(-5.0, 5.0);
+  struct Case {
+    int32_t La, Lb, runs, firsts[2], directions[2], last_row;
+  };
+  const Case cases[] = {{23, 17, 1, {1, 0}, {1, 1}, INT32_MAX},   {23, 17, 2, {6, -1}, {1, -1}, INT32_MAX},
+                        {17, 23, 2, {-1, 19}, {-1, 1}, INT32_MAX}, {30, 30, 2, {-6, -26}, {-1, -1}, 12},
+                        {9, 40, 2, {11, 36}, {1, 1}, 5},          {40, 9, 1, {-36, 0}, {-1, 1}, INT32_MAX}};
+  for (const Case& c : cases) {
+    std::vector<double> A(static_cast<size_t>(c.La)), B(static_cast<size_t>(c.Lb));
+    for (double& x : A) x = value(random);
+    for (double& x : B) x = value(random);
+    const int32_t longest = std::max(c.La, c.Lb);
+    std::array<CrossProductTable, 8> together;
+    for (auto& t : together) t = allocate_table(longest);
+    fill_runs_of_four(together.data(), c.runs, A.data(), c.La, B.data(), c.Lb, c.firsts, c.directions,
+                      c.last_row);
+    for (int k = 0; k < 4 * c.runs; ++k) {
+      const int32_t diagonal = c.firsts[k / 4] + (k % 4) * c.directions[k / 4];
+      CrossProductTable alone = allocate_table(longest);
+      fill_table(alone, A.data(), c.La, B.data(), c.Lb, diagonal, c.last_row);
+      ASSERT_EQ(together[k].diagonal, diagonal);
+      ASSERT_EQ(together[k].cells, alone.cells) << diagonal;
+      ASSERT_EQ(together[k].first_row, alone.first_row) << diagonal;
+      for (int32_t d = -1; d < alone.cells; ++d) EXPECT_EQ(together[k].sums()[d], alone.sums()[d]) << diagonal;
     }
   }
 }

@@ -14,11 +14,21 @@ std::vector<int32_t> target_order(int32_t series_count, const DistanceLine* best
     std::iota(order.begin(), order.end(), 0);
     return order;
   }
+  // By nearness to the split: the last on the left, the first on the right, the one before
+  // that, ...
   const int32_t split = best->split_position;
+  std::vector<int32_t> by_nearness(static_cast<size_t>(series_count));
   int32_t out = 0;
   for (int32_t d = 0; out < series_count; ++d) {
-    if (split - d >= 0) order[out++] = best->entries[split - d].series_index;
-    if (split + 1 + d < series_count) order[out++] = best->entries[split + 1 + d].series_index;
+    if (split - d >= 0) by_nearness[out++] = best->entries[split - d].series_index;
+    if (split + 1 + d < series_count) by_nearness[out++] = best->entries[split + 1 + d].series_index;
+  }
+  // Two of the nearest, then one of the farthest, and so on.
+  int32_t nearest = 0, farthest = series_count - 1;
+  out = 0;
+  while (nearest <= farthest) {
+    for (int32_t k = 0; k < 2 && nearest <= farthest; ++k) order[out++] = by_nearness[nearest++];
+    if (nearest <= farthest) order[out++] = by_nearness[farthest--];
   }
   return order;
 }

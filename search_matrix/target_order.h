@@ -7,10 +7,11 @@
 
 namespace ardel {
 
-// The order in which a candidate series' candidates measure the node's series: those that lay
-// nearest the split of the best line so far first (the last on the left, the first on the
-// right, the one before that, ...), where such a line is given; else the node's order. A
-// candidate unlike the best tends to betray itself on those first.
+// The order in which a candidate series' candidates measure the node's series, where the best
+// line so far is given (else the node's order): two of those that lay nearest its split, then
+// one of those that lay farthest from it, and so on. A candidate unlike the best tends to
+// betray itself on the near ones, and the far ones, which the best places plainly, soon show
+// how far a candidate is from placing them as plainly.
 std::vector<int32_t> target_order(int32_t series_count, const DistanceLine* best);
 
 // After how many measured series a candidate's reachable gain is checked: a fixed schedule of

@@ -35,8 +35,9 @@ std::vector<int32_t> target_order(int32_t series_count, const DistanceLine* best
 
 std::vector<int32_t> check_points(int32_t series_count) {
   std::vector<int32_t> points;
-  // Two measured series leave nearly every split reachable: the first check comes after three.
-  for (int32_t t = 3; t < series_count; t = std::max(t + 1, t + t / 3)) points.push_back(t);
+  // Two measured series leave nearly every split reachable: the first check comes after three,
+  // the next ones at least two apart, where a check costs about what measuring a series does.
+  for (int32_t t = 3; t < series_count; t = std::max(t + 2, t + t / 3)) points.push_back(t);
   return points;
 }
 

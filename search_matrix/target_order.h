@@ -16,7 +16,7 @@ std::vector<int32_t> target_order(int32_t series_count, const DistanceLine* best
 
 // After how many measured series a candidate's reachable gain is checked: a fixed schedule of
 // the node's size alone (so every thread and process count checks at the same points),
-// close-spaced at first, then a third apart.
+// two apart at first, then a third apart.
 std::vector<int32_t> check_points(int32_t series_count);
 
 }  // namespace ardel

@@ -23,8 +23,8 @@ TEST(TargetOrder, TwoNearTheSplitThenOneFarFromIt) {
   EXPECT_EQ(target_order(7, &best), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 
-TEST(TargetOrder, ChecksAfterThreeThenEachAThirdFurther) {
-  EXPECT_EQ(check_points(36), (std::vector<int32_t>{3, 4, 5, 6, 8, 10, 13, 17, 22, 29}));
+TEST(TargetOrder, ChecksAfterThreeThenTwoApartThenAThirdFurther) {
+  EXPECT_EQ(check_points(36), (std::vector<int32_t>{3, 5, 7, 9, 12, 16, 21, 28}));
   EXPECT_TRUE(check_points(3).empty());
 }
 

@@ -125,9 +125,10 @@ class MatrixMatcher final : public GroupMatcher {
   void measure(const CandidateGroup& group, int32_t from, int32_t to);
   void scan_task(const CandidateGroup& group, int32_t j, const TaskShare& share,
                  TaskTrackers& trackers, Worker& worker);
-  // Every candidate that still measures takes in targets order_[from..to) and is abandoned
-  // when its gain can no longer reach the threshold.
-  void check(int32_t from, int32_t to);
+  // Every candidate that still measures takes in targets order_[from..points[0]) and is
+  // abandoned when its gain can no longer reach the threshold; one that is not takes in the
+  // targets up to the next point, and so on.
+  void check(int32_t from, const std::vector<int32_t>& points);
 
   NodeSearchInput input_;
   std::vector<Worker> workers_;
@@ -148,6 +149,7 @@ class MatrixMatcher final : public GroupMatcher {
   std::vector<double> measured_distance_;
   std::vector<int32_t> measured_series_;
   std::vector<int32_t> measured_counts_;  // per class, over the series measured so far
+  std::vector<int32_t> counts_at_;        // [point][class]: the same at each point of a check
   // [length][start]: the series before the cut that reached at the last check (kBeforeAll:
   // the cut before every series; -1: none yet)
   std::vector<int32_t> witness_;
@@ -411,8 +413,14 @@ void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t t
   }
 }
 
-void MatrixMatcher::check(int32_t from, int32_t to) {
-  for (int32_t k = from; k < to; ++k) measured_counts_[class_of_[order_[k]]] += 1;
+void MatrixMatcher::check(int32_t from, const std::vector<int32_t>& points) {
+  // The measured series per class at each point.
+  const int32_t C = reach_.class_count;
+  counts_at_.resize(points.size() * static_cast<size_t>(C));
+  for (size_t q = 0, k = static_cast<size_t>(from); q < points.size(); ++q) {
+    for (; k < static_cast<size_t>(points[q]); ++k) measured_counts_[class_of_[order_[k]]] += 1;
+    std::copy(measured_counts_.begin(), measured_counts_.end(), counts_at_.begin() + q * C);
+  }
   const size_t count = blocks_.size();
   const int64_t blocks = (starts_ + kCheckBlock - 1) / kCheckBlock;
   input_.workers.run(static_cast<int64_t>(count) * blocks, [&](int64_t index, int32_t w) {
@@ -422,10 +430,11 @@ void MatrixMatcher::check(int32_t from, int32_t to) {
     const int32_t block_end = std::min(starts_, block_start + kCheckBlock);
     for (int32_t i = block_start; i < block_end; ++i) {
       unsigned char& alive = alive_[g * starts_ + i];
-      if (alive == 0) continue;
+      for (size_t q = 0; q < points.size() && alive != 0; ++q) {
+      const int32_t before = q == 0 ? from : points[q - 1], to = points[q];
       // The new series in line order (distance, then series), merged into those before.
       worker.arrivals.clear();
-      for (int32_t k = from; k < to; ++k) {
+      for (int32_t k = before; k < to; ++k) {
         // In by insertion: a wave brings a few series.
         const std::pair<double, int32_t> arrival{best_[at(g, order_[k], i)], order_[k]};
         worker.arrivals.push_back(arrival);
@@ -436,7 +445,7 @@ void MatrixMatcher::check(int32_t from, int32_t to) {
       }
       double* distance = measured_distance_.data() + measured_at(g, i);
       int32_t* series = measured_series_.data() + measured_at(g, i);
-      int32_t old_end = from, new_end = to - from, out = to;
+      int32_t old_end = before, new_end = to - before, out = to;
       while (new_end > 0) {
         const auto& arrival = worker.arrivals[new_end - 1];
         if (old_end > 0 && (distance[old_end - 1] > arrival.first ||
@@ -469,11 +478,12 @@ void MatrixMatcher::check(int32_t from, int32_t to) {
         hint = low;
       }
       int32_t reached = -1;
-      if (can_reach(reach_, series, class_of_.data(), to, measured_counts_.data(), threshold_, hint,
+      if (can_reach(reach_, series, class_of_.data(), to, counts_at_.data() + q * C, threshold_, hint,
                     reached, worker.reach)) {
         witness_[candidate] = reached == 0 ? kBeforeAll : series[reached - 1];
       } else {
         alive = 0;
+      }
       }
     }
   });
@@ -485,15 +495,28 @@ void MatrixMatcher::match_group(const CandidateGroup& group) {
   // Below a threshold of 0 nothing can be abandoned: the gain of a split with every series on
   // one side is 0.
   const bool checks = !check_points_.empty() && threshold_ > 0.0;
-  int32_t from = 0;
   const auto live = [&] { return std::count(alive_.begin(), alive_.end(), 1); };
   if (group.sample == 0) series_to_measure_ += live() * n;
-  for (size_t w = 0; w <= check_points_.size(); ++w) {
-    const int32_t to = checks && w < check_points_.size() ? check_points_[w] : n;
+  // Among threads a wave runs on over check points until it holds enough series for every
+  // thread: its candidates then check at each point in turn, with the series up to it, as
+  // those of shorter waves would. What is abandoned is the same; a candidate abandoned inside
+  // a wave has only measured more.
+  const int32_t least_wave = input_.workers.size() / 2;
+  std::vector<int32_t> points;
+  size_t w = 0;
+  for (int32_t from = 0; from < n;) {
+    points.clear();
+    int32_t to = n;
+    while (checks && w < check_points_.size()) {
+      points.push_back(check_points_[w++]);
+      to = points.back();
+      if (to - from >= least_wave) break;
+    }
+    if (to - from < least_wave) to = n;  // no check point is left to end the wave on
     series_measured_ += live() * (to - from);
     measure(group, from, to);
+    if (!points.empty()) check(from, points);
     if (to == n) break;
-    check(from, to);
     from = to;
     build_blocks();
     bool any = false;

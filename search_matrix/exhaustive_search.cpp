@@ -129,6 +129,10 @@ class MatrixMatcher final : public GroupMatcher {
   // abandoned when its gain can no longer reach the threshold; one that is not takes in the
   // targets up to the next point, and so on.
   void check(int32_t from, const std::vector<int32_t>& points);
+  // One candidate's check with the series up to `to` measured (`counts` of them per class),
+  // those from `before` on new; whether it still measures.
+  bool check_candidate(Worker& worker, size_t g, int32_t i, int32_t before, int32_t to,
+                       const int32_t* counts);
 
   NodeSearchInput input_;
   std::vector<Worker> workers_;
@@ -424,69 +428,71 @@ void MatrixMatcher::check(int32_t from, const std::vector<int32_t>& points) {
   const size_t count = blocks_.size();
   const int64_t blocks = (starts_ + kCheckBlock - 1) / kCheckBlock;
   input_.workers.run(static_cast<int64_t>(count) * blocks, [&](int64_t index, int32_t w) {
-    Worker& worker = workers_[w];
     const auto g = static_cast<size_t>(index / blocks);
     const auto block_start = static_cast<int32_t>(index % blocks) * kCheckBlock;
     const int32_t block_end = std::min(starts_, block_start + kCheckBlock);
     for (int32_t i = block_start; i < block_end; ++i) {
       unsigned char& alive = alive_[g * starts_ + i];
       for (size_t q = 0; q < points.size() && alive != 0; ++q) {
-      const int32_t before = q == 0 ? from : points[q - 1], to = points[q];
-      // The new series in line order (distance, then series), merged into those before.
-      worker.arrivals.clear();
-      for (int32_t k = before; k < to; ++k) {
-        // In by insertion: a wave brings a few series.
-        const std::pair<double, int32_t> arrival{best_[at(g, order_[k], i)], order_[k]};
-        worker.arrivals.push_back(arrival);
-        size_t place = worker.arrivals.size() - 1;
-        for (; place > 0 && arrival < worker.arrivals[place - 1]; --place)
-          worker.arrivals[place] = worker.arrivals[place - 1];
-        worker.arrivals[place] = arrival;
-      }
-      double* distance = measured_distance_.data() + measured_at(g, i);
-      int32_t* series = measured_series_.data() + measured_at(g, i);
-      int32_t old_end = before, new_end = to - before, out = to;
-      while (new_end > 0) {
-        const auto& arrival = worker.arrivals[new_end - 1];
-        if (old_end > 0 && (distance[old_end - 1] > arrival.first ||
-                            (distance[old_end - 1] == arrival.first && series[old_end - 1] > arrival.second))) {
-          --out;
-          --old_end;
-          distance[out] = distance[old_end];
-          series[out] = series[old_end];
-        } else {
-          --out;
-          --new_end;
-          distance[out] = arrival.first;
-          series[out] = arrival.second;
-        }
-      }
-      // The cut that reached at the last check, named by the series before it.
-      const size_t candidate = g * starts_ + i;
-      int32_t hint = -1;
-      const int32_t witness = witness_[candidate];
-      if (witness == kBeforeAll) {
-        hint = 0;
-      } else if (witness >= 0) {
-        const double d = best_[at(g, witness, i)];
-        int32_t low = 0, high = to;
-        while (low < high) {
-          const int32_t middle = (low + high) / 2;
-          if (distance[middle] < d || (distance[middle] == d && series[middle] <= witness)) low = middle + 1;
-          else high = middle;
-        }
-        hint = low;
-      }
-      int32_t reached = -1;
-      if (can_reach(reach_, series, class_of_.data(), to, counts_at_.data() + q * C, threshold_, hint,
-                    reached, worker.reach)) {
-        witness_[candidate] = reached == 0 ? kBeforeAll : series[reached - 1];
-      } else {
-        alive = 0;
-      }
+        const int32_t before = q == 0 ? from : points[q - 1];
+        if (!check_candidate(workers_[w], g, i, before, points[q], counts_at_.data() + q * C)) alive = 0;
       }
     }
   });
+}
+
+bool MatrixMatcher::check_candidate(Worker& worker, size_t g, int32_t i, int32_t before, int32_t to,
+                                    const int32_t* counts) {
+  // The new series in line order (distance, then series), merged into those before.
+  worker.arrivals.clear();
+  for (int32_t k = before; k < to; ++k) {
+    // In by insertion: a wave brings a few series.
+    const std::pair<double, int32_t> arrival{best_[at(g, order_[k], i)], order_[k]};
+    worker.arrivals.push_back(arrival);
+    size_t place = worker.arrivals.size() - 1;
+    for (; place > 0 && arrival < worker.arrivals[place - 1]; --place)
+      worker.arrivals[place] = worker.arrivals[place - 1];
+    worker.arrivals[place] = arrival;
+  }
+  double* distance = measured_distance_.data() + measured_at(g, i);
+  int32_t* series = measured_series_.data() + measured_at(g, i);
+  int32_t old_end = before, new_end = to - before, out = to;
+  while (new_end > 0) {
+    const auto& arrival = worker.arrivals[new_end - 1];
+    if (old_end > 0 && (distance[old_end - 1] > arrival.first ||
+                        (distance[old_end - 1] == arrival.first && series[old_end - 1] > arrival.second))) {
+      --out;
+      --old_end;
+      distance[out] = distance[old_end];
+      series[out] = series[old_end];
+    } else {
+      --out;
+      --new_end;
+      distance[out] = arrival.first;
+      series[out] = arrival.second;
+    }
+  }
+  // The cut that reached at the last check, named by the series before it.
+  const size_t candidate = g * starts_ + i;
+  int32_t hint = -1;
+  const int32_t witness = witness_[candidate];
+  if (witness == kBeforeAll) {
+    hint = 0;
+  } else if (witness >= 0) {
+    const double d = best_[at(g, witness, i)];
+    int32_t low = 0, high = to;
+    while (low < high) {
+      const int32_t middle = (low + high) / 2;
+      if (distance[middle] < d || (distance[middle] == d && series[middle] <= witness)) low = middle + 1;
+      else high = middle;
+    }
+    hint = low;
+  }
+  int32_t reached = -1;
+  if (!can_reach(reach_, series, class_of_.data(), to, counts, threshold_, hint, reached, worker.reach))
+    return false;
+  witness_[candidate] = reached == 0 ? kBeforeAll : series[reached - 1];
+  return true;
 }
 
 void MatrixMatcher::match_group(const CandidateGroup& group) {

@@ -87,9 +87,18 @@ void fill_runs_of_four(CrossProductTable* tables, int32_t runs, const double* A,
                        const double* B, int32_t Lb, const int32_t* firsts, const int32_t* directions,
                        int32_t last_row);
 
-// scan_diagonal of one instruction set's variant (see search/instruction_set.h).
+// The kernel's entry points in one instruction set's variant (see search/instruction_set.h);
+// the functions above call those of the run's chosen variant.
 using DiagonalScan = void (*)(const CrossProductTable* tables, int32_t table_count,
                               const DiagonalLength* lengths, int32_t count);
+using FillRuns = void (*)(CrossProductTable* tables, int32_t runs, const double* A, int32_t La,
+                          const double* B, int32_t Lb, const int32_t* firsts, const int32_t* directions,
+                          int32_t last_row);
+struct MatrixKernel {
+  DiagonalScan scan;
+  FillRuns fill_runs;
+};
+MatrixKernel matrix_kernel_for(InstructionSet set);
 DiagonalScan scan_diagonal_for(InstructionSet set);
 
 }  // namespace ardel

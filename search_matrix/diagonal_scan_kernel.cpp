@@ -292,4 +292,6 @@ void scan_diagonal(const CrossProductTable* tables, int32_t table_count, const D
   scan<Vec4>(tables, table_count, lengths, count);
 }
 
+MatrixKernel matrix_kernel() { return MatrixKernel{scan_diagonal, fill_runs_of_four}; }
+
 }  // namespace ardel::ARDEL_KERNEL_NAMESPACE

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/segment_stats.h"
+#include "core/worker_chains.h"
 #include "search/candidate_loop.h"
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_scan.h"
@@ -107,6 +108,28 @@ class MatrixMatcher final : public GroupMatcher {
     std::vector<DiagonalLength> per_length;
     ReachScratch reach;
     std::vector<std::pair<double, int32_t>> arrivals;
+    TaskTrackers own;  // the trackers of a task that scans a target whole
+  };
+
+  // One wave of a group's measuring: targets order_[from..to), then a check at each point.
+  struct Wave {
+    int32_t from, to;
+    std::vector<int32_t> points;
+    std::vector<int32_t> counts;  // [point][class]: the series measured by each point
+  };
+
+  // The measuring of one share of a group's lengths (g % subsets_ == subset), as a chain of
+  // steps: each batch of a wave's targets scanned (and, in parts, merged), then the wave's
+  // check, then the blocks that still measure; the chains of other shares go on meanwhile.
+  struct Chain {
+    enum class Step { kStart, kScan, kMerge, kCheck, kBlocks, kDone };
+    Step step = Step::kStart;
+    int32_t subset = 0;
+    std::vector<size_t> lengths;  // its g
+    size_t wave = 0;
+    int32_t first = 0, last = 0;  // the batch: targets order_[first..last)
+    int32_t parts = 1, per_batch = 1;
+    std::vector<TaskTrackers> trackers;  // per task of a batch, when in parts
   };
 
   // Tracker rows, one per length and target (or task), padded: a scan's last vector may read
@@ -120,15 +143,19 @@ class MatrixMatcher final : public GroupMatcher {
   }
 
   void prepare_group(const CandidateGroup& group);
-  void build_blocks();
-  // Targets order_[from..to) measured by every candidate that still measures.
-  void measure(const CandidateGroup& group, int32_t from, int32_t to);
+  // The blocks of length g that hold a start still measuring; the starts still measuring.
+  int64_t build_blocks(size_t g);
+  void plan_waves(const CandidateGroup& group);
+  int64_t next_step(Chain& chain);
+  int64_t start_wave(Chain& chain);
+  int64_t start_batch(Chain& chain);
+  void run_task(Chain& chain, int64_t index, Worker& worker);
   void scan_task(const CandidateGroup& group, int32_t j, const TaskShare& share,
                  TaskTrackers& trackers, Worker& worker);
-  // Every candidate that still measures takes in targets order_[from..points[0]) and is
-  // abandoned when its gain can no longer reach the threshold; one that is not takes in the
-  // targets up to the next point, and so on.
-  void check(int32_t from, const std::vector<int32_t>& points);
+  // Every candidate of length g and starts [begin, end) that still measures takes in the
+  // wave's targets up to its first point and is abandoned when its gain can no longer reach
+  // the threshold; one that is not takes in the targets up to the next point, and so on.
+  void check(const Wave& wave, size_t g, int32_t begin, int32_t end, Worker& worker);
   // One candidate's check with the series up to `to` measured (`counts` of them per class),
   // those from `before` on new; whether it still measures.
   bool check_candidate(Worker& worker, size_t g, int32_t i, int32_t before, int32_t to,
@@ -152,13 +179,15 @@ class MatrixMatcher final : public GroupMatcher {
   // [length][start][k]: the measured series in line order, and their distances
   std::vector<double> measured_distance_;
   std::vector<int32_t> measured_series_;
-  std::vector<int32_t> measured_counts_;  // per class, over the series measured so far
-  std::vector<int32_t> counts_at_;        // [point][class]: the same at each point of a check
   // [length][start]: the series before the cut that reached at the last check (kBeforeAll:
   // the cut before every series; -1: none yet)
   std::vector<int32_t> witness_;
   static constexpr int32_t kBeforeAll = -2;
-  std::vector<TaskTrackers> tasks_;
+  const CandidateGroup* group_ = nullptr;  // the group being measured
+  std::vector<Wave> waves_;
+  std::vector<Chain> chains_;
+  int32_t subsets_ = 1;
+  std::vector<int64_t> live_;  // [length]: starts still measuring
   int32_t starts_ = 0;  // starts of the group's shortest length
   int64_t series_measured_ = 0, series_to_measure_ = 0;
 };
@@ -177,7 +206,6 @@ void MatrixMatcher::prepare_group(const CandidateGroup& group) {
     measured_distance_.resize(count * starts_ * static_cast<size_t>(n));
     measured_series_.resize(count * starts_ * static_cast<size_t>(n));
   }
-  measured_counts_.assign(static_cast<size_t>(reach_.class_count), 0);
   witness_.assign(count * starts_, -1);
   // Padded: the last vector of a scan may read past the last start, masked off.
   length_times_mean_.assign(count * starts_ + kScanPadding, 0.0);
@@ -196,30 +224,31 @@ void MatrixMatcher::prepare_group(const CandidateGroup& group) {
     }
     plain_range_[g] = in_plain_range(length_times_deviation_.data() + g * starts_, La - lengths[g] + 1);
   }
-  build_blocks();
-}
-
-void MatrixMatcher::build_blocks() {
-  const size_t count = alive_.size() / static_cast<size_t>(starts_);
   blocks_.resize(count);
   first_block_.resize(count);
-  for (size_t g = 0; g < count; ++g) {
-    std::vector<int32_t>& blocks = blocks_[g];
-    std::vector<int32_t>& first = first_block_[g];
-    blocks.clear();
-    first.resize(static_cast<size_t>(starts_) + 1);
-    const unsigned char* alive = alive_.data() + g * starts_;
-    for (int32_t b = 0; b * kStartBlock < starts_; ++b) {
-      const int32_t end = std::min(starts_, (b + 1) * kStartBlock);
-      if (std::any_of(alive + b * kStartBlock, alive + end, [](unsigned char a) { return a != 0; }))
-        blocks.push_back(b);
-    }
-    size_t k = 0;
-    for (int32_t i = 0; i <= starts_; ++i) {
-      while (k < blocks.size() && blocks[k] * kStartBlock < i) ++k;
-      first[i] = static_cast<int32_t>(k);
-    }
+  live_.assign(count, 0);
+  for (size_t g = 0; g < count; ++g) live_[g] = build_blocks(g);
+}
+
+int64_t MatrixMatcher::build_blocks(size_t g) {
+  std::vector<int32_t>& blocks = blocks_[g];
+  std::vector<int32_t>& first = first_block_[g];
+  blocks.clear();
+  first.resize(static_cast<size_t>(starts_) + 1);
+  const unsigned char* alive = alive_.data() + g * starts_;
+  int64_t live = 0;
+  for (int32_t b = 0; b * kStartBlock < starts_; ++b) {
+    const int32_t end = std::min(starts_, (b + 1) * kStartBlock);
+    const auto in_block = std::count(alive + b * kStartBlock, alive + end, 1);
+    if (in_block > 0) blocks.push_back(b);
+    live += in_block;
   }
+  size_t k = 0;
+  for (int32_t i = 0; i <= starts_; ++i) {
+    while (k < blocks.size() && blocks[k] * kStartBlock < i) ++k;
+    first[i] = static_cast<int32_t>(k);
+  }
+  return live;
 }
 
 void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const TaskShare& share,
@@ -366,79 +395,179 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   scan_batch();
 }
 
-void MatrixMatcher::measure(const CandidateGroup& group, int32_t from, int32_t to) {
+void MatrixMatcher::plan_waves(const CandidateGroup& group) {
+  const int32_t n = input_.series_count;
   const int32_t threads = input_.workers.size();
-  const int32_t wave = to - from;
+  // Below a threshold of 0 nothing can be abandoned: the gain of a split with every series on
+  // one side is 0.
+  const bool checks = !check_points_.empty() && threshold_ > 0.0;
+  // Among threads a wave runs on over check points until it holds enough series for every
+  // thread: its candidates then check at each point in turn, with the series up to it, as
+  // those of shorter waves would. What is abandoned is the same; a candidate abandoned inside
+  // a wave has only measured more.
+  const int32_t least_wave = threads / 2;
+  const int32_t C = reach_.class_count;
+  std::vector<int32_t> measured(static_cast<size_t>(C), 0);
+  waves_.clear();
+  size_t w = 0;
+  for (int32_t from = 0; from < n;) {
+    Wave wave{from, n, {}, {}};
+    while (checks && w < check_points_.size()) {
+      wave.points.push_back(check_points_[w++]);
+      wave.to = wave.points.back();
+      if (wave.to - from >= least_wave) break;
+    }
+    if (wave.to - from < least_wave) wave.to = n;  // no check point is left to end the wave on
+    for (int32_t k = from, q = 0; q < static_cast<int32_t>(wave.points.size()); ++q) {
+      for (; k < wave.points[q]; ++k) measured[class_of_[order_[k]]] += 1;
+      wave.counts.insert(wave.counts.end(), measured.begin(), measured.end());
+    }
+    from = wave.to;
+    waves_.push_back(std::move(wave));
+  }
+  // A share of the lengths for each chain: enough for every thread to have two tasks in the
+  // first wave (each task then fills the diagonals it scans itself); where there are too few
+  // lengths, the diagonals of a target are shared out too. One thread needs neither.
   const auto count = static_cast<int32_t>(group.lengths.size());
-  // Tasks enough for every thread to have two: a target series' lengths are shared out first
-  // (each task then fills the diagonals it scans itself), then, where there are too few
-  // lengths, its diagonals. One thread needs neither.
-  const int32_t wanted = threads == 1 ? 1 : (2 * threads + wave - 1) / wave;
-  const int32_t subsets =
-      threads == 1 ? 1
-                   : std::clamp(std::max(wanted, (count + kMostLengthsPerTask - 1) / kMostLengthsPerTask), 1,
-                                std::max(1, count / kLengthsPerTask));
-  const int32_t parts = std::clamp((wanted + subsets - 1) / subsets, 1, kLargestChunks);
-  const int32_t per_target = subsets * parts;
-  const int32_t per_batch = std::max(1, std::max(8, 4 * threads) / per_target);
-  for (int32_t first = from; first < to; first += per_batch) {
-    const int32_t last = std::min(to, first + per_batch);
-    const int32_t tasks = (last - first) * per_target;
-    if (static_cast<int32_t>(tasks_.size()) < tasks) tasks_.resize(static_cast<size_t>(tasks));
-    input_.workers.run(tasks, [&](int64_t task, int32_t w) {
-      const int32_t j = order_[first + task / per_target];
-      const auto within = static_cast<int32_t>(task % per_target);
-      scan_task(group, j, TaskShare{within / parts, subsets, within % parts, parts}, tasks_[task],
-                workers_[w]);
-    });
-    if (parts == 1) continue;
-    // Each target's parts into its best matches: the smallest distance, of equals the earliest.
-    input_.workers.run(int64_t{last - first} * count, [&](int64_t index, int32_t) {
-      const auto slot = static_cast<int32_t>(index / count);
-      const auto g = static_cast<size_t>(index % count);
-      const int32_t j = order_[first + slot];
-      const TaskTrackers* own = &tasks_[static_cast<size_t>(slot * per_target + (index % count) % subsets * parts)];
-      for (const int32_t b : blocks_[g]) {
-        for (int32_t i = b * kStartBlock; i < std::min(starts_, (b + 1) * kStartBlock); ++i) {
-          const size_t cell = g * row() + i;
-          double best = own[0].best[cell];
-          int32_t position = own[0].position[cell];
-          for (int32_t k = 1; k < parts; ++k) {
-            if (own[k].best[cell] < best || (own[k].best[cell] == best && own[k].position[cell] < position)) {
-              best = own[k].best[cell];
-              position = own[k].position[cell];
-            }
-          }
-          best_[at(g, j, i)] = best;
-          position_[at(g, j, i)] = position;
-        }
-      }
-    });
+  const int32_t first_wave = waves_.front().to - waves_.front().from;
+  const int32_t wanted = threads == 1 ? 1 : (2 * threads + first_wave - 1) / first_wave;
+  subsets_ = threads == 1 ? 1
+                          : std::clamp(std::max(wanted, (count + kMostLengthsPerTask - 1) / kMostLengthsPerTask),
+                                       1, std::max(1, count / kLengthsPerTask));
+  chains_.resize(static_cast<size_t>(subsets_));
+  for (int32_t c = 0; c < subsets_; ++c) {
+    Chain& chain = chains_[c];
+    chain.step = Chain::Step::kStart;
+    chain.subset = c;
+    chain.lengths.clear();
+    for (auto g = static_cast<size_t>(c); g < group.lengths.size(); g += static_cast<size_t>(subsets_))
+      chain.lengths.push_back(g);
+    chain.wave = 0;
   }
 }
 
-void MatrixMatcher::check(int32_t from, const std::vector<int32_t>& points) {
-  // The measured series per class at each point.
-  const int32_t C = reach_.class_count;
-  counts_at_.resize(points.size() * static_cast<size_t>(C));
-  for (size_t q = 0, k = static_cast<size_t>(from); q < points.size(); ++q) {
-    for (; k < static_cast<size_t>(points[q]); ++k) measured_counts_[class_of_[order_[k]]] += 1;
-    std::copy(measured_counts_.begin(), measured_counts_.end(), counts_at_.begin() + q * C);
-  }
-  const size_t count = blocks_.size();
-  const int64_t blocks = (starts_ + kCheckBlock - 1) / kCheckBlock;
-  input_.workers.run(static_cast<int64_t>(count) * blocks, [&](int64_t index, int32_t w) {
-    const auto g = static_cast<size_t>(index / blocks);
-    const auto block_start = static_cast<int32_t>(index % blocks) * kCheckBlock;
-    const int32_t block_end = std::min(starts_, block_start + kCheckBlock);
-    for (int32_t i = block_start; i < block_end; ++i) {
-      unsigned char& alive = alive_[g * starts_ + i];
-      for (size_t q = 0; q < points.size() && alive != 0; ++q) {
-        const int32_t before = q == 0 ? from : points[q - 1];
-        if (!check_candidate(workers_[w], g, i, before, points[q], counts_at_.data() + q * C)) alive = 0;
+int64_t MatrixMatcher::start_wave(Chain& chain) {
+  const Wave& wave = waves_[chain.wave];
+  const int32_t threads = input_.workers.size();
+  const int32_t size = wave.to - wave.from;
+  int64_t live = 0;
+  for (const size_t g : chain.lengths) live += live_[g];
+  series_measured_ += live * size;
+  const int32_t wanted = threads == 1 ? 1 : (2 * threads + size - 1) / size;
+  chain.parts = threads == 1 ? 1 : std::clamp((wanted + subsets_ - 1) / subsets_, 1, kLargestChunks);
+  chain.per_batch = std::max(1, std::max(8, 4 * threads) / (subsets_ * chain.parts));
+  chain.last = wave.from;
+  return start_batch(chain);
+}
+
+int64_t MatrixMatcher::start_batch(Chain& chain) {
+  chain.first = chain.last;
+  chain.last = std::min(waves_[chain.wave].to, chain.first + chain.per_batch);
+  chain.step = Chain::Step::kScan;
+  const int64_t tasks = int64_t{chain.last - chain.first} * chain.parts;
+  if (chain.parts > 1 && static_cast<int64_t>(chain.trackers.size()) < tasks)
+    chain.trackers.resize(static_cast<size_t>(tasks));
+  return tasks;
+}
+
+int64_t MatrixMatcher::next_step(Chain& chain) {
+  using Step = Chain::Step;
+  const Wave& wave = waves_[chain.wave];
+  switch (chain.step) {
+    case Step::kStart:
+      return start_wave(chain);
+    case Step::kScan:
+      if (chain.parts > 1) {
+        chain.step = Step::kMerge;
+        return chain.last - chain.first;
       }
+      [[fallthrough]];
+    case Step::kMerge:
+      if (chain.last < wave.to) return start_batch(chain);
+      if (!wave.points.empty()) {
+        chain.step = Step::kCheck;
+        return static_cast<int64_t>(chain.lengths.size()) * ((starts_ + kCheckBlock - 1) / kCheckBlock);
+      }
+      [[fallthrough]];
+    case Step::kCheck:
+      if (chain.wave + 1 == waves_.size()) break;
+      chain.step = Step::kBlocks;
+      return static_cast<int64_t>(chain.lengths.size());
+    case Step::kBlocks: {
+      int64_t live = 0;
+      for (const size_t g : chain.lengths) live += live_[g];
+      if (live == 0) break;
+      ++chain.wave;
+      return start_wave(chain);
     }
-  });
+    case Step::kDone:
+      break;
+  }
+  chain.step = Step::kDone;
+  return 0;
+}
+
+void MatrixMatcher::run_task(Chain& chain, int64_t index, Worker& worker) {
+  using Step = Chain::Step;
+  const CandidateGroup& group = *group_;
+  switch (chain.step) {
+    case Step::kScan: {
+      const int32_t j = order_[chain.first + index / chain.parts];
+      const auto part = static_cast<int32_t>(index % chain.parts);
+      TaskTrackers& trackers = chain.parts > 1 ? chain.trackers[index] : worker.own;
+      scan_task(group, j, TaskShare{chain.subset, subsets_, part, chain.parts}, trackers, worker);
+      return;
+    }
+    case Step::kMerge: {
+      // A target's parts into its best matches: the smallest distance, of equals the earliest.
+      const int32_t j = order_[chain.first + index];
+      const TaskTrackers* own = &chain.trackers[index * chain.parts];
+      for (const size_t g : chain.lengths) {
+        for (const int32_t b : blocks_[g]) {
+          for (int32_t i = b * kStartBlock; i < std::min(starts_, (b + 1) * kStartBlock); ++i) {
+            const size_t cell = g * row() + i;
+            double best = own[0].best[cell];
+            int32_t position = own[0].position[cell];
+            for (int32_t k = 1; k < chain.parts; ++k) {
+              if (own[k].best[cell] < best || (own[k].best[cell] == best && own[k].position[cell] < position)) {
+                best = own[k].best[cell];
+                position = own[k].position[cell];
+              }
+            }
+            best_[at(g, j, i)] = best;
+            position_[at(g, j, i)] = position;
+          }
+        }
+      }
+      return;
+    }
+    case Step::kCheck: {
+      const int64_t blocks = (starts_ + kCheckBlock - 1) / kCheckBlock;
+      const auto begin = static_cast<int32_t>(index % blocks) * kCheckBlock;
+      check(waves_[chain.wave], chain.lengths[index / blocks], begin, std::min(starts_, begin + kCheckBlock),
+            worker);
+      return;
+    }
+    case Step::kBlocks: {
+      const size_t g = chain.lengths[index];
+      live_[g] = build_blocks(g);
+      return;
+    }
+    case Step::kStart:
+    case Step::kDone:
+      return;
+  }
+}
+
+void MatrixMatcher::check(const Wave& wave, size_t g, int32_t begin, int32_t end, Worker& worker) {
+  const int32_t C = reach_.class_count;
+  for (int32_t i = begin; i < end; ++i) {
+    unsigned char& alive = alive_[g * starts_ + i];
+    for (size_t q = 0; q < wave.points.size() && alive != 0; ++q) {
+      const int32_t before = q == 0 ? wave.from : wave.points[q - 1];
+      if (!check_candidate(worker, g, i, before, wave.points[q], wave.counts.data() + q * C)) alive = 0;
+    }
+  }
 }
 
 bool MatrixMatcher::check_candidate(Worker& worker, size_t g, int32_t i, int32_t before, int32_t to,
@@ -497,38 +626,14 @@ bool MatrixMatcher::check_candidate(Worker& worker, size_t g, int32_t i, int32_t
 
 void MatrixMatcher::match_group(const CandidateGroup& group) {
   prepare_group(group);
-  const int32_t n = input_.series_count;
-  // Below a threshold of 0 nothing can be abandoned: the gain of a split with every series on
-  // one side is 0.
-  const bool checks = !check_points_.empty() && threshold_ > 0.0;
-  const auto live = [&] { return std::count(alive_.begin(), alive_.end(), 1); };
-  if (group.sample == 0) series_to_measure_ += live() * n;
-  // Among threads a wave runs on over check points until it holds enough series for every
-  // thread: its candidates then check at each point in turn, with the series up to it, as
-  // those of shorter waves would. What is abandoned is the same; a candidate abandoned inside
-  // a wave has only measured more.
-  const int32_t least_wave = input_.workers.size() / 2;
-  std::vector<int32_t> points;
-  size_t w = 0;
-  for (int32_t from = 0; from < n;) {
-    points.clear();
-    int32_t to = n;
-    while (checks && w < check_points_.size()) {
-      points.push_back(check_points_[w++]);
-      to = points.back();
-      if (to - from >= least_wave) break;
-    }
-    if (to - from < least_wave) to = n;  // no check point is left to end the wave on
-    series_measured_ += live() * (to - from);
-    measure(group, from, to);
-    if (!points.empty()) check(from, points);
-    if (to == n) break;
-    from = to;
-    build_blocks();
-    bool any = false;
-    for (const std::vector<int32_t>& blocks : blocks_) any = any || !blocks.empty();
-    if (!any) break;
-  }
+  if (group.sample == 0)
+    for (const int64_t live : live_) series_to_measure_ += live * input_.series_count;
+  group_ = &group;
+  plan_waves(group);
+  run_chains(
+      input_.workers, subsets_, [&](int32_t c) { return next_step(chains_[c]); },
+      [&](int32_t c, int64_t index, int32_t w) { run_task(chains_[c], index, workers_[w]); });
+  group_ = nullptr;
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ template <typename V>
 template <typename V, bool kPartial>
 void exact_pairs(const Run& run, int32_t i, int32_t valid);
 
+typedef int32_t Positions __attribute__((vector_size(4 * sizeof(int32_t))));
+
 // W pairs from candidate start i; lanes at and past `valid` are left alone.
 //
 // A pair is passed over before its division when its numerator lies below the start's
@@ -112,33 +114,31 @@ template <typename V, bool kPartial>
   const V root = root_of(squared);
   const V current = load<V>(run.best + i);
   // The smallest distance wins, and of equal distances the earliest window, whatever order
-  // the diagonals come in: the result of the plain left-to-right rule.
-  auto better = root < current;
-  auto equal = root == current;
+  // the diagonals come in: the result of the plain left-to-right rule. Lane by lane, with no
+  // branch: the lanes that do not win store what they held.
+  static_assert(W == 4);
+  using Mask = decltype(root < current);
+  Positions window, held;
+  for (int32_t w = 0; w < W; ++w) window[w] = i + w + run.delta;
+  std::memcpy(&held, run.position + i, sizeof held);
+  const Mask earlier = __builtin_convertvector(window < held, Mask);
+  Mask wins = (root < current) | ((root == current) & earlier);
   if constexpr (kPartial) {
     V lane;
     for (int32_t w = 0; w < W; ++w) lane[w] = w;
-    const auto inside = broadcast<V>(static_cast<double>(valid)) > lane;
-    better &= inside;
-    equal &= inside;
+    wins &= broadcast<V>(static_cast<double>(valid)) > lane;
   }
-  int wins = lane_bits(better);
-  const int ties = lane_bits(equal);
-  for (int32_t w = 0; w < W; ++w)
-    if ((ties >> w & 1) != 0 && i + w + run.delta < run.position[i + w]) wins |= 1 << w;
-  if (wins == 0) return;
+  if (lane_bits(wins) == 0) return;
   // The new thresholds of all lanes at once (rejection_threshold lane by lane; every squared
   // distance here is finite), kept only in the lanes that win.
   const V c = broadcast<V>(1.0) - squared / broadcast<V>(run.twice_length);
   const V magnitude = c < broadcast<V>(0.0) ? -c : c;
   const V scale = (c - broadcast<V>(1e-9) * (broadcast<V>(1.0) + magnitude)) * load<V>(run.ld + i);
-  for (int32_t w = 0; w < W; ++w) {
-    if ((wins >> w & 1) == 0) continue;
-    run.best[i + w] = root[w];
-    run.best_squared[i + w] = squared[w];
-    run.position[i + w] = i + w + run.delta;
-    run.reject_scale[i + w] = scale[w];
-  }
+  store(run.best + i, wins ? root : current);
+  store(run.best_squared + i, wins ? squared : load<V>(run.best_squared + i));
+  store(run.reject_scale + i, wins ? scale : load<V>(run.reject_scale + i));
+  const Positions taken = __builtin_convertvector(wins, Positions) ? window : held;
+  std::memcpy(run.position + i, &taken, sizeof taken);
 }
 
 // The pairs from candidate start i, at most W of them: `valid`.

@@ -561,11 +561,16 @@ void MatrixMatcher::run_task(Chain& chain, int64_t index, Worker& worker) {
 
 void MatrixMatcher::check(const Wave& wave, size_t g, int32_t begin, int32_t end, Worker& worker) {
   const int32_t C = reach_.class_count;
-  for (int32_t i = begin; i < end; ++i) {
-    unsigned char& alive = alive_[g * starts_ + i];
-    for (size_t q = 0; q < wave.points.size() && alive != 0; ++q) {
-      const int32_t before = q == 0 ? wave.from : wave.points[q - 1];
-      if (!check_candidate(worker, g, i, before, wave.points[q], wave.counts.data() + q * C)) alive = 0;
+  // Only the blocks that hold a start still measuring.
+  const std::vector<int32_t>& blocks = blocks_[g];
+  static_assert(kCheckBlock % kStartBlock == 0);
+  for (auto k = static_cast<size_t>(first_block_[g][begin]); k < blocks.size() && blocks[k] * kStartBlock < end; ++k) {
+    for (int32_t i = blocks[k] * kStartBlock; i < std::min(end, (blocks[k] + 1) * kStartBlock); ++i) {
+      unsigned char& alive = alive_[g * starts_ + i];
+      for (size_t q = 0; q < wave.points.size() && alive != 0; ++q) {
+        const int32_t before = q == 0 ? wave.from : wave.points[q - 1];
+        if (!check_candidate(worker, g, i, before, wave.points[q], wave.counts.data() + q * C)) alive = 0;
+      }
     }
   }
 }

@@ -9,35 +9,24 @@
 #include <system_error>
 #include <thread>
 
-#include "core/command_line.h"
-#include "core/fatal.h"
-#include "core/input_file.h"
-#include "core/run_clock.h"
-#include "core/training_reader.h"
+#include "base/fatal.h"
+#include "base/run_clock.h"
+#include "input/command_line.h"
+#include "input/input_file.h"
+#include "input/training_reader.h"
 #include "tree/build_node.h"
 #include "tree/tree_file.h"
 
 namespace ardel {
 namespace {
 
-std::vector<Series> read_series(const Arguments& arguments, RunParameters& parameters) {
+std::vector<Series> read_series(const Arguments& arguments) {
   std::ifstream in;
   if (!open_input_file(arguments.train_file, in)) raise_fatal("ERROR : File not Found!!!\n\n", true);
-  ReadResult result = read_training_file(in, arguments.series_count, arguments.class_count,
-                                         arguments.train_file, parameters);
+  ReadResult result =
+      read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file);
   if (!result.error.empty()) raise_fatal(result.error);
   return std::move(result.series);
-}
-
-void build_from_root(LearnerInput& input, TreeBuild& build) {
-  std::vector<Series*> pointers;
-  pointers.reserve(input.series.size());
-  for (Series& s : input.series) pointers.push_back(&s);
-  const auto count = static_cast<int32_t>(pointers.size());
-  // Only the classes that occur can matter: the root gets them renumbered, as every child does;
-  // an absent class adds nothing to any entropy or gain, so every figure stays the same.
-  const int32_t classes = renumber_classes(pointers.data(), count);
-  build_node(build, pointers.data(), count, classes, 1);
 }
 
 int run(int argc, const char* const* argv, const Learner& learner) {
@@ -48,7 +37,7 @@ int run(int argc, const char* const* argv, const Learner& learner) {
   LearnerInput input = read_learner_input(argc, argv);
   const double t1 = elapsed_milliseconds();
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
-  grow_tree(input, learner, *workers, nullptr, true);
+  learn_tree(input, learner, *workers, nullptr, true);
   const double t2 = elapsed_milliseconds();
   std::printf("Total Execution Time : %lf\n\n", (t2 - t1) / 1000);
   return 0;
@@ -67,15 +56,13 @@ LearnerInput read_learner_input(int argc, const char* const* argv) {
   if (!problem.empty()) raise_fatal(problem);
 
   LearnerInput input;
-  RunParameters& parameters = input.parameters;
-  input.series = read_series(arguments, parameters);
-  parameters.min_length = 10;
-  parameters.max_length = parameters.longest_length;
-  parameters.step = 10;
-  if (arguments.has_max_length) parameters.max_length = arguments.max_length;
-  if (arguments.has_min_length) parameters.min_length = arguments.min_length;
-  if (arguments.has_step) parameters.step = arguments.step;
-  std::printf("maxlen %d minLen %d\n", parameters.longest_length, parameters.shortest_length);
+  input.series = read_series(arguments);
+  const LengthRange range = length_range(input.series);
+  LengthGrid& grid = input.lengths;
+  grid.min_length = arguments.has_min_length ? arguments.min_length : kDefaultMinLength;
+  grid.max_length = arguments.has_max_length ? arguments.max_length : range.longest;
+  grid.step = arguments.has_step ? arguments.step : kDefaultStep;
+  std::printf("maxlen %d minLen %d\n", range.longest, range.shortest);
   input.threads = arguments.threads;
   input.tree_name = arguments.train_file + "_tree";
   return input;
@@ -90,23 +77,23 @@ std::unique_ptr<WorkerPool> start_threads(int32_t requested) {
   }
 }
 
-void grow_tree(LearnerInput& input, const Learner& learner, WorkerPool& workers,
+void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& workers,
                const Distribution* distribution, bool writes) {
   if (!writes) {
     Discard discard;
     std::ostream nowhere(&discard);
     ProgressLine silent(false);
-    TreeBuild build{input.parameters, nowhere, input.tree_name, learner.search_step, workers,
-                    silent, nullptr, nullptr, nullptr, distribution};
-    build_from_root(input, build);
+    TreeBuild build{input.lengths, nowhere, input.tree_name, learner.search_step, workers,
+                    silent, nullptr, nullptr, distribution};
+    grow_tree(build, input.series);
     return;
   }
   TreeFile tree;
   create_tree_file(tree, input.tree_name);
   ProgressLine progress;
-  TreeBuild build{input.parameters, tree.out, tree.name, learner.search_step, workers, progress,
-                  stdout, nullptr, nullptr, distribution};
-  build_from_root(input, build);
+  TreeBuild build{input.lengths, tree.out, tree.name, learner.search_step, workers, progress,
+                  stdout, nullptr, distribution};
+  grow_tree(build, input.series);
   commit_tree_file(tree);
 }
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/run_parameters.h"
-#include "core/series.h"
-#include "core/worker_pool.h"
+#include "base/worker_pool.h"
+#include "series/length_grid.h"
+#include "series/series.h"
 #include "tree/distribution.h"
 #include "tree/search_step.h"
 
@@ -32,7 +32,7 @@ struct Learner {
 
 // A run's input, read and checked: what every process of a run needs.
 struct LearnerInput {
-  RunParameters parameters;
+  LengthGrid lengths;
   int32_t threads = 1;  // as asked for: 0 is every core
   std::string tree_name;
   std::vector<Series> series;
@@ -50,7 +50,7 @@ std::unique_ptr<WorkerPool> start_threads(int32_t requested);
 
 // Grows the tree of `input`. The process that `writes` prints the reports and saves the tree
 // file; the others (several processes searching together) build the same nodes silently.
-void grow_tree(LearnerInput& input, const Learner& learner, WorkerPool& workers,
+void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& workers,
                const Distribution* distribution, bool writes);
 
 // The whole run of either program: arguments, training file, tree file, the tree, the total

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "apps/driver.h"
-#include "core/fatal.h"
-#include "core/run_clock.h"
+#include "base/fatal.h"
+#include "base/run_clock.h"
 #include "search_matrix/exhaustive_search.h"
 #include "tree/build_node.h"
 
@@ -33,29 +33,30 @@ int figures(int argc, const char* const* argv) {
   }
   LearnerInput input = read_learner_input(static_cast<int>(rest.size()), rest.data());
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
-  std::vector<Series*> pointers;
-  for (Series& s : input.series) pointers.push_back(&s);
-  const auto n = static_cast<int32_t>(pointers.size());
-  const int32_t classes = renumber_classes(pointers.data(), n);
   const SearchStep step = keep_all ? search_keeping_all : make_exhaustive_search;
   ProgressLine silent(false);
   std::vector<NodeCounters> nodes;
   const double start = elapsed_milliseconds();
   if (root_only) {
-    std::vector<int32_t> totals(static_cast<size_t>(classes), 0);
-    for (const Series* s : pointers) totals[s->class_index] += 1;
-    const DistanceLine working(n, classes, totals.data(), nullptr);
+    std::vector<const Series*> all;
+    for (const Series& s : input.series) all.push_back(&s);
+    const NodeSet root = node_set(std::move(all));
+    const auto n = static_cast<int32_t>(root.series.size());
+    std::vector<int32_t> totals(static_cast<size_t>(root.class_count), 0);
+    for (const int32_t c : root.classes) totals[c] += 1;
+    const DistanceLine working(n, root.class_count, totals.data());
     const NodeProgress progress{silent, 1, start};
     NodeCounters counters;
-    step(NodeSearchInput{pointers.data(), n, input.parameters, *workers, progress})->search(working, counters);
+    step(NodeSearchInput{root.series.data(), root.classes.data(), n, input.lengths, *workers, progress})
+        ->search(working, counters);
     nodes.push_back(counters);
   } else {
     Discard discard;
     std::ostream nowhere(&discard);
     std::vector<NodeSummary> summaries;
-    TreeBuild build{input.parameters, nowhere, input.tree_name, step, *workers, silent, nullptr,
+    TreeBuild build{input.lengths, nowhere, input.tree_name, step, *workers, silent, nullptr,
                     &summaries};
-    build_node(build, pointers.data(), n, classes, 1);
+    grow_tree(build, input.series);
     for (const NodeSummary& node : summaries)
       if (!node.leaf) nodes.push_back(node.counters);
   }

@@ -50,15 +50,21 @@ def build(repo, revision, where, extra_targets=()):
 GNU_TIME = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
 
 
+def fresh_scratch(train, scratch):
+    """An empty folder `scratch` holding a copy of the training file; the copy's name."""
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    name = os.path.basename(train)
+    shutil.copy(train, os.path.join(scratch, name))
+    return name
+
+
 def timed_run(program, train, arguments, scratch):
     """One run in a fresh folder: wall seconds, peak memory in MB, console, tree file.
 
     Peak memory comes from GNU time (the resident set of the program itself); the rusage of
     a child started from Python would count the interpreter's pages from before the exec."""
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    name = os.path.basename(train)
-    shutil.copy(train, os.path.join(scratch, name))
+    name = fresh_scratch(train, scratch)
     out_path = os.path.join(scratch, "console.txt")
     memory_path = os.path.join(scratch, "memory.txt")
     command = [program, name] + arguments
@@ -115,10 +121,7 @@ LARGE_ARGUMENTS = ["1000", "2", "1020", "1000", "10"]  # three lengths, each a g
 def base_root_seconds(program, train, arguments, scratch):
     """The root's search time of a program that grows the whole tree: read off its node report,
     the run stopped there."""
-    shutil.rmtree(scratch, ignore_errors=True)
-    os.makedirs(scratch)
-    name = os.path.basename(train)
-    shutil.copy(train, os.path.join(scratch, name))
+    name = fresh_scratch(train, scratch)
     process = subprocess.Popen([program, name] + arguments, cwd=scratch, stdout=subprocess.PIPE,
                                stdin=subprocess.DEVNULL, text=True)
     seconds = float("nan")

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/segment_stats.h"
-#include "core/series.h"
+#include "series/segment_stats.h"
+#include "series/series.h"
 #include "tree/tree_reader.h"
 
 namespace ardel {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/fatal.h"
 #include "classify/classify.h"
-#include "core/command_line.h"
-#include "core/fatal.h"
-#include "core/input_file.h"
+#include "input/command_line.h"
+#include "input/input_file.h"
 
 namespace ardel {
 namespace {

@@ -86,45 +86,41 @@ void MpiDistribution::broadcast_line(DistanceLine& line, int32_t owner) const {
                                static_cast<double>(line.capacity));
 }
 
-void MpiDistribution::broadcast_input(std::vector<Series>& series,
-                                      std::vector<int32_t>& settings) const {
+void MpiDistribution::broadcast_input(std::vector<Series>& series, void* settings,
+                                      int settings_bytes) const {
   check_in();
-  // Sizes first: settings, series, values.
-  long long sizes[3] = {static_cast<long long>(settings.size()),
-                        static_cast<long long>(series.size()), 0};
-  for (const Series& s : series) sizes[2] += s.length;
-  MPI_Bcast(sizes, 3, MPI_LONG_LONG, 0, communicator_);
-  settings.resize(static_cast<size_t>(sizes[0]));
-  MPI_Bcast(settings.data(), static_cast<int>(sizes[0]), MPI_INT32_T, 0, communicator_);
+  MPI_Bcast(settings, settings_bytes, MPI_BYTE, 0, communicator_);
+  // Sizes first: series, values.
+  long long sizes[2] = {static_cast<long long>(series.size()), 0};
+  for (const Series& s : series) sizes[1] += s.length;
+  MPI_Bcast(sizes, 2, MPI_LONG_LONG, 0, communicator_);
 
-  const auto count = static_cast<size_t>(sizes[1]);
-  std::vector<int32_t> fields(3 * count);  // length, class_index, label_class
+  const auto count = static_cast<size_t>(sizes[0]);
+  std::vector<int32_t> fields(2 * count);  // length, label_class
   std::vector<double> values;
   if (rank_ == 0) {
-    values.reserve(static_cast<size_t>(sizes[2]));
+    values.reserve(static_cast<size_t>(sizes[1]));
     for (size_t k = 0; k < count; ++k) {
-      fields[3 * k] = series[k].length;
-      fields[3 * k + 1] = series[k].class_index;
-      fields[3 * k + 2] = series[k].label_class;
+      fields[2 * k] = series[k].length;
+      fields[2 * k + 1] = series[k].label_class;
       values.insert(values.end(), series[k].values.begin(), series[k].values.end());
     }
   } else {
-    values.resize(static_cast<size_t>(sizes[2]));
+    values.resize(static_cast<size_t>(sizes[1]));
   }
   MPI_Bcast(fields.data(), static_cast<int>(fields.size()), MPI_INT32_T, 0, communicator_);
   // In pieces that a count of int can name.
   constexpr long long kPiece = 1 << 28;
-  for (long long from = 0; from < sizes[2]; from += kPiece)
-    MPI_Bcast(values.data() + from, static_cast<int>(std::min(kPiece, sizes[2] - from)), MPI_DOUBLE,
+  for (long long from = 0; from < sizes[1]; from += kPiece)
+    MPI_Bcast(values.data() + from, static_cast<int>(std::min(kPiece, sizes[1] - from)), MPI_DOUBLE,
               0, communicator_);
   if (rank_ == 0) return;
   series.clear();
   series.reserve(count);
   size_t at = 0;
   for (size_t k = 0; k < count; ++k) {
-    series.push_back(make_series(fields[3 * k + 1], fields[3 * k], values.data() + at));
-    series.back().label_class = fields[3 * k + 2];
-    at += static_cast<size_t>(fields[3 * k]);
+    series.push_back(make_series(fields[2 * k + 1], fields[2 * k], values.data() + at, static_cast<int32_t>(k)));
+    at += static_cast<size_t>(fields[2 * k]);
   }
 }
 

@@ -4,9 +4,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "core/series.h"
+#include "series/series.h"
 #include "tree/distribution.h"
 
 namespace ardel {
@@ -37,8 +38,16 @@ class MpiDistribution final : public Distribution {
   void sum_counters(NodeCounters& counters) const override;
   void broadcast_line(DistanceLine& line, int32_t owner) const override;
 
-  // Rank 0's series, parameters and run settings on every process.
-  void broadcast_input(std::vector<Series>& series, std::vector<int32_t>& settings) const;
+  // Rank 0's series and run settings on every process: `settings` is a record of
+  // `settings_bytes` bytes that can be copied as bytes, of one type on every process.
+  void broadcast_input(std::vector<Series>& series, void* settings, int settings_bytes) const;
+
+  template <typename Record>
+  void broadcast_input(std::vector<Series>& series, Record& settings) const {
+    // Copied whole, so a field added to the record travels with the others.
+    static_assert(std::is_trivially_copyable_v<Record>);
+    broadcast_input(series, &settings, static_cast<int>(sizeof settings));
+  }
   // This process failed with `message`: the others learn it at their next exchange. Throws the
   // PeerFailure every process leaves with.
   [[noreturn]] void fail(const std::string& message, bool wait_for_key) const;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
-#include "core/fatal.h"
-#include "core/run_clock.h"
+#include "base/fatal.h"
+#include "base/run_clock.h"
 #include "mpi/mpi_distribution.h"
 
 namespace ardel {
@@ -14,14 +14,17 @@ namespace {
 
 constexpr const char* kNoMemory = "ERROR!!! Memory can't be allocated for the training series or the tree\n";
 
-// Rank 0 reads; the settings travel as integers: the run parameters, then the threads.
+// What rank 0 reads besides the series, handed to every process as one record.
+struct RunSettings {
+  LengthGrid lengths;
+  int32_t threads = 1;
+};
+
 void share_input(const MpiDistribution& processes, LearnerInput& input) {
-  RunParameters& p = input.parameters;
-  std::vector<int32_t> settings{p.min_length, p.max_length,      p.step,
-                                p.longest_length, p.shortest_length, input.threads};
+  RunSettings settings{input.lengths, input.threads};
   processes.broadcast_input(input.series, settings);
-  p = RunParameters{settings[0], settings[1], settings[2], settings[3], settings[4]};
-  input.threads = settings[5];
+  input.lengths = settings.lengths;
+  input.threads = settings.threads;
 }
 
 void run(int argc, char** argv, const Learner& learner, const MpiDistribution& processes) {
@@ -35,7 +38,7 @@ void run(int argc, char** argv, const Learner& learner, const MpiDistribution& p
   share_input(processes, input);
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   processes.check_in();  // every process has its threads
-  grow_tree(input, learner, *workers, &processes, writes);
+  learn_tree(input, learner, *workers, &processes, writes);
   processes.check_in();  // the tree file is saved
   if (writes) {
     const double t2 = elapsed_milliseconds();

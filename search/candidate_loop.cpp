@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/split_scoring.h"
+#include "split/split_scoring.h"
 
 namespace ardel {
 namespace {
@@ -33,18 +33,18 @@ int64_t loop_bytes_per_length(int64_t total_windows, int32_t length, int32_t ser
 
 }  // namespace
 
-std::vector<int32_t> candidate_lengths(const RunParameters& parameters, int32_t series_length) {
+std::vector<int32_t> candidate_lengths(const LengthGrid& grid, int32_t series_length) {
   std::vector<int32_t> lengths;
   // 64-bit, so a step past the largest 32-bit length ends the loop instead of wrapping; a
   // length past the series gives no window, nor does any longer one.
-  for (int64_t wide = parameters.min_length; wide <= parameters.max_length && wide <= series_length;
-       wide += parameters.step)
+  for (int64_t wide = grid.min_length; wide <= grid.max_length && wide <= series_length; wide += grid.step)
     lengths.push_back(static_cast<int32_t>(wide));
   return lengths;
 }
 
 CandidateLoop::CandidateLoop(const NodeSearchInput& input)
     : input_(input),
+      processes_(input.distribution != nullptr ? *input.distribution : alone()),
       terms_(input.series_count),
       workers_(static_cast<size_t>(input.workers.size())) {}
 
@@ -89,15 +89,13 @@ void CandidateLoop::length_maxima(const GroupMatcher& matcher, const CandidateGr
 }
 
 void CandidateLoop::order_group(GroupMatcher& matcher, const CandidateGroup& group,
-                                const std::vector<CandidateBest>* prefixes, NodeCounters& counters) {
+                                const std::vector<CandidateBest>& prefixes, NodeCounters& counters) {
   // In candidate order: the best so far, and the search's own steps that depend on the order.
   winner_ = -1;
   const auto lengths = static_cast<int64_t>(group.lengths.size());
   for (int64_t g = 0; g < lengths; ++g) {
-    if (prefixes != nullptr) {
-      best_gain_ = (*prefixes)[static_cast<size_t>(g)].gain;
-      best_gap_ = (*prefixes)[static_cast<size_t>(g)].gap;
-    }
+    best_gain_ = prefixes[static_cast<size_t>(g)].gain;
+    best_gap_ = prefixes[static_cast<size_t>(g)].gap;
     matcher.start_length(group, static_cast<size_t>(g));
     for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
       counters.total_candidates += 1;
@@ -158,7 +156,7 @@ double CandidateLoop::sample_best(GroupMatcher& matcher, std::optional<DistanceL
     const int32_t c = static_cast<int32_t>((int64_t{2 * k + 1} * n) / (2 * kSampledSeries));
     matcher.start_series(c, best_gain, line ? &*line : nullptr);
     const size_t limit = group_limit(matcher, c);
-    const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, input_.series[c]->length);
+    const std::vector<int32_t> lengths = candidate_lengths(input_.lengths, input_.series[c]->length);
     for (size_t from = 0; from < lengths.size(); from += limit) {
       const auto first = lengths.begin() + static_cast<std::ptrdiff_t>(from);
       CandidateGroup group{c, {}, {}, nullptr, kSampleEvery};
@@ -186,83 +184,93 @@ double CandidateLoop::sample_best(GroupMatcher& matcher, std::optional<DistanceL
 std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const DistanceLine& working,
                                                NodeCounters& counters) {
   const int32_t n = input_.series_count;
-  const Distribution* distribution = input_.distribution;
-  const int32_t ranks = distribution != nullptr ? distribution->ranks() : 1;
-  const int32_t rank = distribution != nullptr ? distribution->rank() : 0;
-  constexpr CandidateBest kNone{-std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity()};
   for (Worker& worker : workers_) copy_from(worker.line, working);
   best_gain_ = 0.0;
   best_gap_ = 0.0;
-  std::optional<DistanceLine> best;
-  int64_t best_length = -1;  // the winner's length, numbered over the node's candidate lengths
-  int64_t node_lengths = 0;  // lengths of the candidate series before this one
-  std::vector<CandidateBest> maxima, all, prefixes;
-  int64_t shared_last = -1;
+  NodeBest best;
   std::optional<DistanceLine> sampled;
   const double sampled_gain = matcher.abandons() ? sample_best(matcher, sampled) : 0.0;
+  int64_t before = 0;  // candidate lengths of the candidate series before this one
+  int64_t shared = -1;
   for (int32_t c = 0; c < n; ++c) {
     // Abandoning compares with the better of the sample's best and the best so far; the
     // targets are ordered by the line of the best so far, or, before one, by the sample's.
     series_threshold_ = std::max(best_gain_, sampled_gain);
-    matcher.start_series(c, series_threshold_, best ? &*best : sampled ? &*sampled : nullptr);
-    const size_t limit = group_limit(matcher, c);
-    const std::vector<int32_t> lengths = candidate_lengths(input_.parameters, input_.series[c]->length);
-    const size_t block = limit * static_cast<size_t>(ranks);
-    for (size_t from = 0; from < lengths.size(); from += block) {
-      const size_t to = std::min(lengths.size(), from + block);
-      CandidateGroup group{c, {}, {}, nullptr};
-      for (size_t k = from + static_cast<size_t>(rank); k < to; k += static_cast<size_t>(ranks))
-        group.lengths.push_back(lengths[k]);
-      input_.progress.line.check_cancelled();
-      if (!group.lengths.empty()) score_group(matcher, group);
-      // Alone, the ordered pass carries the best so far from length to length itself; with
-      // other processes, the best before each of this process's lengths comes from the best
-      // of every length of the block, shared, taken in candidate order.
-      CandidateBest running{best_gain_, best_gap_};
-      if (distribution != nullptr) {
-        maxima.assign(limit, kNone);
-        length_maxima(matcher, group, maxima);
-        distribution->gather_bests(maxima, all);
-        prefixes.clear();
-        for (size_t q = 0; q < to - from; ++q) {
-          const size_t owner = q % static_cast<size_t>(ranks), slot = q / static_cast<size_t>(ranks);
-          if (owner == static_cast<size_t>(rank)) prefixes.push_back(running);
-          const CandidateBest& found = all[owner * limit + slot];
-          if (better_than(found.gain, found.gap, running.gain, running.gap)) running = found;
-        }
-      }
-      if (!group.lengths.empty()) {
-        order_group(matcher, group, distribution != nullptr ? &prefixes : nullptr, counters);
-        if (winner_ >= 0) {
-          // The winner's line again, as its split scan left it.
-          take_line(matcher, group, winner_, best);
-          const size_t g = length_of(group.first, winner_);
-          best_length = node_lengths + static_cast<int64_t>(from + rank + g * ranks);
-        }
-      }
-      if (distribution != nullptr) {
-        best_gain_ = running.gain;
-        best_gap_ = running.gap;
-      }
-    }
-    node_lengths += static_cast<int64_t>(lengths.size());
-    if (distribution != nullptr) shared_last = share_best(best, best_length);
+    matcher.start_series(c, series_threshold_, best.line ? &*best.line : sampled ? &*sampled : nullptr);
+    search_series(matcher, c, before, best, counters);
+    before += static_cast<int64_t>(candidate_lengths(input_.lengths, input_.series[c]->length).size());
+    shared = share_best(best);
     input_.progress.candidate_series_done(c + 1, n);
   }
-  if (distribution != nullptr && shared_last < 0) return std::nullopt;
-  return best;
+  if (shared < 0) return std::nullopt;
+  return std::move(best.line);
 }
 
-int64_t CandidateLoop::share_best(std::optional<DistanceLine>& best, int64_t best_length) const {
+void CandidateLoop::search_series(GroupMatcher& matcher, int32_t c, int64_t before, NodeBest& best,
+                                  NodeCounters& counters) {
+  const int32_t ranks = processes_.ranks();
+  const size_t limit = group_limit(matcher, c);
+  const std::vector<int32_t> lengths = candidate_lengths(input_.lengths, input_.series[c]->length);
+  const size_t block = limit * static_cast<size_t>(ranks);
+  std::vector<CandidateBest> prefixes;
+  for (size_t from = 0; from < lengths.size(); from += block) {
+    const size_t to = std::min(lengths.size(), from + block);
+    CandidateGroup group = block_group(c, lengths, from, to);
+    input_.progress.line.check_cancelled();
+    if (!group.lengths.empty()) score_group(matcher, group);
+    const CandidateBest after = block_prefixes(matcher, group, limit, to - from, prefixes);
+    if (!group.lengths.empty()) {
+      order_group(matcher, group, prefixes, counters);
+      if (winner_ >= 0) {
+        // The winner's line again, as its split scan left it.
+        take_line(matcher, group, winner_, best.line);
+        const size_t g = length_of(group.first, winner_);
+        best.length = before + static_cast<int64_t>(from + processes_.rank() + g * ranks);
+      }
+    }
+    best_gain_ = after.gain;
+    best_gap_ = after.gap;
+  }
+}
+
+CandidateGroup CandidateLoop::block_group(int32_t c, const std::vector<int32_t>& lengths, size_t from,
+                                          size_t to) const {
+  const auto ranks = static_cast<size_t>(processes_.ranks());
+  CandidateGroup group{c, {}, {}, nullptr};
+  for (size_t k = from + static_cast<size_t>(processes_.rank()); k < to; k += ranks)
+    group.lengths.push_back(lengths[k]);
+  return group;
+}
+
+CandidateBest CandidateLoop::block_prefixes(const GroupMatcher& matcher, const CandidateGroup& group,
+                                            size_t limit, size_t block_lengths,
+                                            std::vector<CandidateBest>& prefixes) {
+  constexpr CandidateBest kNone{-std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+  const auto ranks = static_cast<size_t>(processes_.ranks());
+  const auto rank = static_cast<size_t>(processes_.rank());
+  std::vector<CandidateBest> maxima(limit, kNone), all;
+  if (!group.lengths.empty()) length_maxima(matcher, group, maxima);
+  processes_.gather_bests(maxima, all);
+  // Length q of the block is process q % P's slot q / P.
+  CandidateBest running{best_gain_, best_gap_};
+  prefixes.clear();
+  for (size_t q = 0; q < block_lengths; ++q) {
+    if (q % ranks == rank) prefixes.push_back(running);
+    const CandidateBest& found = all[(q % ranks) * limit + q / ranks];
+    if (better_than(found.gain, found.gap, running.gain, running.gap)) running = found;
+  }
+  return running;
+}
+
+int64_t CandidateLoop::share_best(NodeBest& best) const {
   // The last new best of all is the best so far: its process hands its line to the others.
-  const Distribution& distribution = *input_.distribution;
-  const int32_t ranks = distribution.ranks();
-  const int64_t last = distribution.max_over_ranks(
-      best_length < 0 ? -1 : best_length * ranks + distribution.rank());
+  const int32_t ranks = processes_.ranks();
+  const int64_t last =
+      processes_.max_over_ranks(best.length < 0 ? -1 : best.length * ranks + processes_.rank());
   if (last < 0) return -1;
-  if (!best) best.emplace();
-  distribution.broadcast_line(*best, static_cast<int32_t>(last % ranks));
+  if (!best.line) best.line.emplace();
+  processes_.broadcast_line(*best.line, static_cast<int32_t>(last % ranks));
   return last;
 }
 

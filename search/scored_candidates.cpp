@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/split_scoring.h"
+#include "split/split_scoring.h"
 
 namespace ardel {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/distance_line.h"
-#include "core/entropy_terms.h"
+#include "split/distance_line.h"
+#include "split/entropy_terms.h"
 
 namespace ardel {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/segment_stats.h"
 #include "search/vector_ops.h"
+#include "series/segment_stats.h"
 
 namespace ardel {
 
-void fill_window_table(WindowTable& table, Series* const* series, int32_t series_count,
+void fill_window_table(WindowTable& table, const Series* const* series, int32_t series_count,
                        int32_t length) {
   table.length = length;
   table.offsets.assign(static_cast<size_t>(series_count) + 1, 0);
@@ -58,7 +58,7 @@ void fill_window_table(WindowTable& table, Series* const* series, int32_t series
 }
 
 void fill_window_tables(std::vector<WindowTable>& tables, std::vector<int32_t>& filled_lengths,
-                        const std::vector<int32_t>& lengths, Series* const* series,
+                        const std::vector<int32_t>& lengths, const Series* const* series,
                         int32_t series_count, WorkerPool& workers) {
   if (filled_lengths == lengths) return;
   tables.resize(lengths.size());

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/series.h"
-#include "core/worker_pool.h"
+#include "base/worker_pool.h"
+#include "series/series.h"
 
 namespace ardel {
 
@@ -20,13 +20,13 @@ struct WindowTable {
   std::vector<unsigned char> flat;   // 1 where the candidate rule skips the window
 };
 
-void fill_window_table(WindowTable& table, Series* const* series, int32_t series_count,
+void fill_window_table(WindowTable& table, const Series* const* series, int32_t series_count,
                        int32_t length);
 
 // The tables of a group of lengths, one per length, filled side by side; kept as they are when
 // the group's lengths are those of the last call (they depend on nothing else in a node).
 void fill_window_tables(std::vector<WindowTable>& tables, std::vector<int32_t>& filled_lengths,
-                        const std::vector<int32_t>& lengths, Series* const* series,
+                        const std::vector<int32_t>& lengths, const Series* const* series,
                         int32_t series_count, WorkerPool& workers);
 
 }  // namespace ardel

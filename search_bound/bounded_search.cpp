@@ -4,10 +4,10 @@
 #include <atomic>
 #include <vector>
 
-#include "core/entropy_terms.h"
-#include "core/run_clock.h"
+#include "base/run_clock.h"
 #include "search/candidate_loop.h"
 #include "search_bound/reference_pool.h"
+#include "split/entropy_terms.h"
 
 namespace ardel {
 namespace {
@@ -130,7 +130,7 @@ void BoundedMatcher::fill_entries(const CandidateGroup& group, size_t g, int32_t
   const BestMatch* match = &matches_[(g * group.starts() + start) * n];
   for (int32_t j = 0; j < n; ++j)
     entries[j] = DistanceLineEntry{j, match[j].position, group.lengths[g], match[j].distance,
-                                   input_.series[j]->class_index};
+                                   input_.classes[j]};
 }
 
 void BoundedMatcher::finish_group(const CandidateGroup& group, const ScoredCandidates& scored,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/split_scoring.h"
+#include "split/split_scoring.h"
 
 namespace ardel {
 namespace {

@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/distance_line.h"
-#include "core/entropy_terms.h"
+#include "split/distance_line.h"
+#include "split/entropy_terms.h"
 
 namespace ardel {
 
-// An optimistic information gain for a candidate at normalised distance R from the
-// reference's candidate: by the triangle inequality each series within R of a split point may
-// fall on either side, so it is put on the side its class favours. Returns the greatest gain
-// over the split points and stores it in reference.gain; only the side fields change besides.
+// An estimate of the information gain of a candidate at normalised distance R from the
+// reference's candidate: each series within R of a split point is put on the side its class
+// favours. It is not an upper bound: the distances are not a metric, so a candidate's true gain
+// can exceed it (the report's "Bhool Count" counts exactly those candidates). Returns the
+// greatest gain over the split points and stores it in reference.gain; only the side fields
+// change besides.
 double gain_bound(DistanceLine& reference, double R);
 
 // Working space of the bound, kept between calls so that they allocate nothing.

@@ -26,14 +26,6 @@ void nearest_windows(const double* a, const LengthPoint* points, int32_t count, 
   chosen(a, points, count, out);
 }
 
-BestMatch nearest_window(const double* a, int32_t L, const CandidateTerms& terms,
-                         const TargetWindows& target) {
-  const LengthPoint point{L, terms, target};
-  BestMatch out{};
-  nearest_windows(a, &point, 1, &out);
-  return out;
-}
-
 void reference_dots(const double* a, int32_t L, const double* b, const int32_t* starts,
                     double* dots) {
   double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0;

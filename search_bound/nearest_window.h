@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/segment_stats.h"
 #include "search/instruction_set.h"
+#include "series/segment_stats.h"
 
 namespace ardel {
 
@@ -44,10 +44,6 @@ void nearest_windows(const double* a, const LengthPoint* points, int32_t count, 
 using NearestWindows = void (*)(const double* a, const LengthPoint* points, int32_t count,
                                 BestMatch* out);
 NearestWindows nearest_windows_for(InstructionSet set);
-
-// The same for a single length.
-BestMatch nearest_window(const double* a, int32_t L, const CandidateTerms& terms,
-                         const TargetWindows& target);
 
 // The dot products of window `a` of length L with the five windows of `b` at `starts`, each
 // summed in index order, side by side.

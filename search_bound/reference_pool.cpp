@@ -1,6 +1,6 @@
 #include "search_bound/reference_pool.h"
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "search_bound/nearest_window.h"
 
 namespace ardel {
@@ -42,6 +42,7 @@ bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
     deviations[b] = reference_deviation(stats.variance);
     means[b] = stats.mean;
     // A reference window passed the candidate rule from the same values: this cannot happen.
+    // The message is the one the program has always printed here, kept as scripts read it.
     if (deviations[b] == 0) raise_fatal("ERROR : Memory can't be allocated!!!\n\n", true);
   }
   // A bound is never below 0, so a gain of 0 or less exceeds none.

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 
-#include "core/distance_line.h"
-#include "core/entropy_terms.h"
-#include "core/segment_stats.h"
-#include "core/series.h"
 #include "search_bound/gain_bound.h"
+#include "series/segment_stats.h"
+#include "series/series.h"
+#include "split/distance_line.h"
+#include "split/entropy_terms.h"
 
 namespace ardel {
 

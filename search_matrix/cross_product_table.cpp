@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 
 namespace ardel {
 
@@ -13,6 +13,8 @@ constexpr int32_t kReadPadding = 8;  // doubles after the last sum that vector r
 
 CrossProductTable allocate_table(int32_t M) {
   CrossProductTable table;
+  // Both messages (the first for a size past the bound, the second misspelt) are the ones the
+  // program has always printed, kept as scripts read them.
   if (M < 0 || M > (1 << 28)) raise_fatal("ERROR!!! Memory Can't be allocated\n");
   table.buffer.reset(new (std::nothrow) double[static_cast<size_t>(M) + 1 + kReadPadding]());
   if (!table.buffer) raise_fatal("ERROR!!! Memory Can't be allocated insinde\n");

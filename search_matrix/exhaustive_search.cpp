@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "core/segment_stats.h"
-#include "core/worker_chains.h"
+#include "base/worker_chains.h"
 #include "search/candidate_loop.h"
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_scan.h"
 #include "search_matrix/reachable_gain.h"
 #include "search_matrix/target_order.h"
+#include "series/segment_stats.h"
 
 namespace ardel {
 namespace {
@@ -56,8 +56,10 @@ class MatrixMatcher final : public GroupMatcher {
  public:
   explicit MatrixMatcher(const NodeSearchInput& input)
       : input_(input), workers_(static_cast<size_t>(input.workers.size())) {
+    // Diagonals as long as the node's longest series.
+    const int32_t longest = length_range(input.series, input.series_count).longest;
     for (Worker& worker : workers_)
-      for (CrossProductTable& table : worker.tables) table = allocate_table(input.parameters.longest_length);
+      for (CrossProductTable& table : worker.tables) table = allocate_table(longest);
   }
   ~MatrixMatcher() override {
     for (Worker& worker : workers_)
@@ -69,7 +71,7 @@ class MatrixMatcher final : public GroupMatcher {
   void start_node(const DistanceLine& working) override {
     reach_ = make_gain_reach(working);
     class_of_.resize(static_cast<size_t>(input_.series_count));
-    for (int32_t j = 0; j < input_.series_count; ++j) class_of_[j] = input_.series[j]->class_index;
+    for (int32_t j = 0; j < input_.series_count; ++j) class_of_[j] = input_.classes[j];
     if (input_.abandon_candidates) check_points_ = check_points(input_.series_count);
   }
   void finish_node(NodeCounters& counters) override {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/distance_line.h"
+#include "split/distance_line.h"
 
 namespace ardel {
 

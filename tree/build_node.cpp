@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/fatal.h"
-#include "core/run_clock.h"
-#include "core/split_scoring.h"
+#include "base/fatal.h"
+#include "base/run_clock.h"
+#include "split/split_scoring.h"
 
 namespace ardel {
 namespace {
@@ -32,7 +32,7 @@ void print_node_report(std::FILE* out, const DistanceLine& best, const NodeCount
 }
 
 // The most frequent label class among the node's series, the smallest on a tie.
-int32_t majority_label(Series* const* series, int32_t series_count) {
+int32_t majority_label(const Series* const* series, int32_t series_count) {
   std::map<int32_t, int64_t> votes;
   for (int32_t k = 0; k < series_count; ++k) votes[series[k]->label_class] += 1;
   int32_t best = 0;
@@ -64,7 +64,7 @@ void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int
 }
 
 // Writes a leaf for one side of the split or grows it as child `child_number`.
-void grow_side(TreeBuild& build, Series* const* series, const DistanceLine& best, int32_t first,
+void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine& best, int32_t first,
                int32_t size, double side_entropy, int32_t label_entry, int64_t child_number) {
   if (side_entropy == 0.0) {
     const int32_t label = series[best.entries[label_entry].series_index]->label_class;
@@ -72,35 +72,52 @@ void grow_side(TreeBuild& build, Series* const* series, const DistanceLine& best
     return;
   }
   // The child's series in distance line order.
-  std::vector<Series*> side(static_cast<size_t>(size));
+  std::vector<const Series*> side(static_cast<size_t>(size));
   for (int32_t e = 0; e < size; ++e) side[e] = series[best.entries[first + e].series_index];
-  const int32_t n = renumber_classes(side.data(), size);
-  build_node(build, side.data(), size, n, child_number);
+  build_node(build, node_set(std::move(side)), child_number);
 }
 
 }  // namespace
 
-int32_t renumber_classes(Series* const* series, int32_t series_count) {
+NodeSet node_set(std::vector<const Series*> series) {
+  NodeSet node;
   std::vector<int32_t> present;
-  present.reserve(static_cast<size_t>(series_count));
-  for (int32_t k = 0; k < series_count; ++k) present.push_back(series[k]->class_index);
+  present.reserve(series.size());
+  for (const Series* s : series) present.push_back(s->label_class);
   std::sort(present.begin(), present.end());
   present.erase(std::unique(present.begin(), present.end()), present.end());
-  // The present classes become 0..k-1 in the order of their old indices.
-  for (int32_t k = 0; k < series_count; ++k)
-    series[k]->class_index = static_cast<int32_t>(
-        std::lower_bound(present.begin(), present.end(), series[k]->class_index) - present.begin());
-  return static_cast<int32_t>(present.size());
+  node.classes.reserve(series.size());
+  for (const Series* s : series)
+    node.classes.push_back(
+        static_cast<int32_t>(std::lower_bound(present.begin(), present.end(), s->label_class) - present.begin()));
+  node.class_count = static_cast<int32_t>(present.size());
+  node.series = std::move(series);
+  return node;
 }
 
-void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
-               int32_t class_count, int64_t node_number) {
-  const double start_time = elapsed_milliseconds();
-  std::vector<int32_t> class_counts(static_cast<size_t>(class_count), 0);
-  for (int32_t k = 0; k < series_count; ++k) class_counts[series[k]->class_index] += 1;
+void grow_tree(TreeBuild& build, const std::vector<Series>& series) {
+  std::vector<const Series*> all;
+  all.reserve(series.size());
+  for (const Series& s : series) all.push_back(&s);
+  // Only the classes that occur can matter: the root has them numbered as every child does;
+  // an absent class adds nothing to any entropy or gain, so every figure stays the same.
+  build_node(build, node_set(std::move(all)), 1);
+}
 
-  const DistanceLine working(series_count, class_count, class_counts.data(), build.console);
-  if (build.console != nullptr) std::fflush(build.console);  // the node's first line, before its search
+void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
+  const double start_time = elapsed_milliseconds();
+  const Series* const* series = node.series.data();
+  const auto series_count = static_cast<int32_t>(node.series.size());
+  const int32_t class_count = node.class_count;
+  std::vector<int32_t> class_counts(static_cast<size_t>(class_count), 0);
+  for (const int32_t c : node.classes) class_counts[c] += 1;
+
+  const DistanceLine working(series_count, class_count, class_counts.data());
+  if (build.console != nullptr) {
+    // The node's first line, before its search.
+    std::fprintf(build.console, "entropy is : %lf\n\n", working.entropy);
+    std::fflush(build.console);
+  }
   NodeCounters counters;
   std::optional<DistanceLine> found;
   // A single series has no split point, whatever its candidates: no search.
@@ -109,7 +126,7 @@ void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
     // built hold none.
     const NodeProgress progress{build.progress, node_number, start_time};
     const std::unique_ptr<NodeSearch> search = build.search_step(
-        NodeSearchInput{series, series_count, build.parameters, build.workers, progress,
+        NodeSearchInput{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
                         build.distribution});
     found = search->search(working, counters);
   }
@@ -139,11 +156,9 @@ void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
   append_node_record(build.tree, node_number, best, series);
   check_written(build);
   if (build.summaries != nullptr) {
-    const Series* source = series[best.series_index];
     build.summaries->push_back(NodeSummary{
         node_number, false, 0, series_count, working.entropy, best.series_index,
-        build.first_series != nullptr ? static_cast<int32_t>(source - build.first_series) : -1,
-        best.start, best.length, best.gain, best.gap, best.split_distance, best.split_position,
+        series[best.series_index]->index, best.start, best.length, best.gain, best.gap, best.split_distance, best.split_position,
         counters, (end_time - start_time) / 1000.0});
   }
   recompute_at_split(best);

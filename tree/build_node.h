@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/run_parameters.h"
-#include "core/series.h"
+#include "series/length_grid.h"
+#include "series/series.h"
 #include "tree/search_step.h"
 #include "tree/tree_file.h"
 
@@ -22,7 +22,7 @@ struct NodeSummary {
   double entropy = 0.0;
   // An internal node: its shapelet and split.
   int32_t series_index = -1;      // within the node
-  int32_t source_series = -1;     // within the training set
+  int32_t source_series = -1;     // within the training set (Series::index)
   int32_t start = 0, length = 0;
   double gain = 0.0, gap = 0.0, split_distance = 0.0;
   int32_t split_position = -1;
@@ -32,7 +32,7 @@ struct NodeSummary {
 
 // What every node of one run shares.
 struct TreeBuild {
-  const RunParameters& parameters;
+  const LengthGrid& lengths;
   std::ostream& tree;              // the tree file's records
   const std::string& tree_name;    // names it in messages
   SearchStep search_step;
@@ -40,17 +40,24 @@ struct TreeBuild {
   ProgressLine& progress;
   std::FILE* console = stdout;     // the node reports; none when null
   std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
-  const Series* first_series = nullptr;           // the training set, for source_series
   const Distribution* distribution = nullptr;     // the processes searching together
 };
 
-// Renumbers the class indices of the series so that the classes present become 0..k-1 in the
-// order of their old indices; returns k.
-int32_t renumber_classes(Series* const* series, int32_t series_count);
+// The series of one node and their classes within it: the label classes present, numbered
+// 0..k-1 in their order. The series themselves are only read.
+struct NodeSet {
+  std::vector<const Series*> series;
+  std::vector<int32_t> classes;
+  int32_t class_count = 0;
+};
 
-// Grows node `node_number` from `series` (class indices 0..class_count-1) and, depth first,
-// its whole subtree: report on the console, records in the tree file, lower side first.
-void build_node(TreeBuild& build, Series* const* series, int32_t series_count,
-               int32_t class_count, int64_t node_number);
+NodeSet node_set(std::vector<const Series*> series);
+
+// Grows node `node_number` of `node` and, depth first, its whole subtree: report on the
+// console, records in the tree file, lower side first.
+void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number);
+
+// Grows the tree of the training set `series` from its root, node 1.
+void grow_tree(TreeBuild& build, const std::vector<Series>& series);
 
 }  // namespace ardel

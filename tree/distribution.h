@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/distance_line.h"
+#include "split/distance_line.h"
 
 namespace ardel {
 
@@ -17,8 +17,8 @@ struct CandidateBest {
 
 // The processes that search one tree together. Every process holds the same series and
 // builds the same nodes; at each node each takes its share of the candidates, and the calls
-// below, made by every process in the same order, combine what they found. One process
-// alone needs none (a null Distribution).
+// below, made by every process in the same order, combine what they found. A process that
+// searches alone is a distribution of one (see alone()).
 class Distribution {
  public:
   virtual ~Distribution() = default;
@@ -34,5 +34,8 @@ class Distribution {
   // Process `owner`'s line on every process.
   virtual void broadcast_line(DistanceLine& line, int32_t owner) const = 0;
 };
+
+// One process searching alone: rank 0 of 1, whose exchanges leave everything as it is.
+const Distribution& alone();
 
 }  // namespace ardel

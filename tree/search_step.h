@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/distance_line.h"
-#include "core/progress_line.h"
-#include "core/run_parameters.h"
-#include "core/series.h"
-#include "core/worker_pool.h"
+#include "base/progress_line.h"
+#include "base/worker_pool.h"
+#include "series/length_grid.h"
+#include "series/series.h"
+#include "split/distance_line.h"
 #include "tree/distribution.h"
 
 namespace ardel {
@@ -36,12 +36,13 @@ struct CandidateRecord {
 
 // What a node hands to its search step.
 struct NodeSearchInput {
-  Series* const* series;
+  const Series* const* series;
+  const int32_t* classes;  // each series' class within the node, 0..k-1
   int32_t series_count;
-  const RunParameters& parameters;
+  const LengthGrid& lengths;
   WorkerPool& workers;  // the run's threads; results never depend on how many
   const NodeProgress& progress;
-  const Distribution* distribution = nullptr;  // the other processes; none when alone
+  const Distribution* distribution = nullptr;  // the processes searching together; none: alone()
   // Whether a search may stop measuring a candidate that can no longer win (the output is the
   // same either way; only the work and the pruned count differ).
   bool abandon_candidates = true;

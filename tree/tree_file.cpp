@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 
 namespace ardel {
 namespace {
@@ -144,7 +144,7 @@ void commit_tree_file(TreeFile& tree) {
 }
 
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
-                        Series* const* series) {
+                        const Series* const* series) {
   const Series& source = *series[best.series_index];
   out << node_number << std::endl;
   out << best.length << std::endl;

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "core/distance_line.h"
-#include "core/series.h"
+#include "series/series.h"
+#include "split/distance_line.h"
 
 namespace ardel {
 
@@ -32,7 +32,7 @@ void commit_tree_file(TreeFile& tree);
 // Node number, shapelet length, split distance, then the shapelet's values each followed by
 // one blank; doubles in the stream's default six-significant-digit form. Every line flushed.
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
-                        Series* const* series);
+                        const Series* const* series);
 
 // Node number, "0", and the class from the label of the leaf's series.
 void append_leaf_record(std::ostream& out, int64_t node_number, int32_t label_class);

@@ -4,21 +4,14 @@
 #include <cmath>
 #include <limits>
 
-#include "core/fatal.h"
-#include "core/input_file.h"
-#include "core/number_parse.h"
-#include "core/text_lines.h"
+#include "base/fatal.h"
+#include "input/input_file.h"
+#include "input/number_parse.h"
+#include "input/text_fields.h"
+#include "input/text_lines.h"
 
 namespace ardel {
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool read_whole_integer(std::string_view text, int64_t& value) {
   text = trimmed(text);
@@ -27,11 +20,7 @@ bool read_whole_integer(std::string_view text, int64_t& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string shown(std::string_view text) {
-  text = trimmed(text);
-  if (text.size() > 40) return printable_name(text.substr(0, 40)) + "...";
-  return printable_name(text);
-}
+std::string shown(std::string_view text) { return shown_text(trimmed(text)); }
 
 class Reader {
  public:
@@ -94,19 +83,13 @@ bool Reader::read_record(const std::string& first) {
       return false;
     }
     if (!next_line(line)) return fail(line_number_, ends_early), false;
-    std::string_view rest = line;
-    while (true) {
-      while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
-      if (rest.empty()) break;
-      size_t end = 0;
-      while (end < rest.size() && !is_blank(rest[end])) ++end;
+    for (const std::string_view word : words_of(line)) {
       double value = 0.0;
-      if (parse_number(rest.substr(0, end), value) != NumberStatus::ok) {
-        fail(line_number_, "shapelet value \"" + shown(rest.substr(0, end)) + "\" is not a number");
+      if (parse_number(word, value) != NumberStatus::ok) {
+        fail(line_number_, "shapelet value \"" + shown(word) + "\" is not a number");
         return false;
       }
       record.shapelet.push_back(value);
-      rest.remove_prefix(end);
     }
     if (static_cast<int64_t>(record.shapelet.size()) != length) {
       fail(line_number_, "the shapelet has " + std::to_string(record.shapelet.size()) +

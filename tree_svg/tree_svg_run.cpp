@@ -4,10 +4,10 @@
 #include <fstream>
 #include <new>
 
+#include "base/fatal.h"
 #include "classify/classify.h"
-#include "core/command_line.h"
-#include "core/fatal.h"
-#include "core/input_file.h"
+#include "input/command_line.h"
+#include "input/input_file.h"
 #include "tree_svg/tree_svg.h"
 
 namespace ardel {

@@ -126,7 +126,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         The series length when X was a 2-D array.
     """
 
-    def __init__(self, min_length=10, max_length=None, step=10, method="matrix", n_jobs=None):
+    def __init__(self, min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_STEP,
+                 method="matrix", n_jobs=None):
         self.min_length = min_length
         self.max_length = max_length
         self.step = step

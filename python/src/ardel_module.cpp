@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/progress_line.h"
+#include "base/worker_pool.h"
 #include "classify/classify.h"
-#include "core/fatal.h"
-#include "core/progress_line.h"
-#include "core/run_parameters.h"
-#include "core/series.h"
-#include "core/worker_pool.h"
 #include "search_bound/bounded_search.h"
 #include "search_matrix/exhaustive_search.h"
+#include "series/length_grid.h"
+#include "series/series.h"
 #include "tree/build_node.h"
 #include "tree/tree_reader.h"
 #include "tree_svg/tree_svg.h"
@@ -35,7 +35,7 @@ namespace {
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 // One series from a 1-D array, checked as the reader checks a line of a file.
-Series series_from(const Array& array, size_t index, int32_t class_index) {
+Series series_from(const Array& array, size_t index, int32_t label_class) {
   const std::string which = "series " + std::to_string(index);
   if (array.ndim() != 1) throw py::value_error(which + " is not one-dimensional");
   if (array.size() < 1) throw py::value_error(which + " has no values");
@@ -51,7 +51,7 @@ Series series_from(const Array& array, size_t index, int32_t class_index) {
   if (const std::string problem = series_values_problem(values, static_cast<size_t>(array.size()));
       !problem.empty())
     throw py::value_error(which + ": " + problem);
-  return make_series(class_index, static_cast<int32_t>(array.size()), values);
+  return make_series(label_class, static_cast<int32_t>(array.size()), values, static_cast<int32_t>(index));
 }
 
 // Every array as a series; `classes` gives their classes, or is empty for class 0 throughout.
@@ -137,15 +137,8 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   else if (method == "matrix") search_step = make_exhaustive_search;
   else throw py::value_error("method must be \"matrix\" or \"direct\", not \"" + method + "\"");
 
-  std::vector<Series> series = series_from(arrays, classes);
-  RunParameters parameters;
-  for (const Series& s : series) {
-    parameters.longest_length = std::max(parameters.longest_length, s.length);
-    parameters.shortest_length = std::min(parameters.shortest_length, s.length);
-  }
-  parameters.min_length = min_length;
-  parameters.max_length = max_length < 0 ? parameters.longest_length : max_length;
-  parameters.step = step;
+  const std::vector<Series> series = series_from(arrays, classes);
+  const LengthGrid lengths{min_length, max_length < 0 ? length_range(series).longest : max_length, step};
 
   std::unique_ptr<WorkerPool> workers;
   try {
@@ -159,13 +152,8 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   std::atomic<bool> cancel{false};
   run_interruptibly(cancel, [&] {
     ProgressLine progress(false, &cancel);
-    TreeBuild build{parameters, tree, tree_name, search_step, *workers, progress,
-                    nullptr, &summaries, series.data()};
-    std::vector<Series*> pointers;
-    for (Series& s : series) pointers.push_back(&s);
-    const int32_t count = static_cast<int32_t>(pointers.size());
-    const int32_t present = renumber_classes(pointers.data(), count);
-    build_node(build, pointers.data(), count, present, 1);
+    TreeBuild build{lengths, tree, tree_name, search_step, *workers, progress, nullptr, &summaries};
+    grow_tree(build, series);
   });
   py::list nodes;
   for (const NodeSummary& node : summaries) nodes.append(summary_dict(node));
@@ -244,6 +232,9 @@ std::string draw(const std::string& text, const std::string& title, const std::v
 
 PYBIND11_MODULE(_ardel, m) {
   m.doc() = "Exact shapelet decision trees: the learners, classifier and drawing of ardel";
+  // The programs' defaults for the length grid, for the estimator's own.
+  m.attr("DEFAULT_MIN_LENGTH") = ardel::kDefaultMinLength;
+  m.attr("DEFAULT_STEP") = ardel::kDefaultStep;
   m.def("grow", &ardel::grow, py::arg("series"), py::arg("classes"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("method"), py::arg("threads"));
   m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
-#include "core/training_reader.h"
+#include "input/command_line.h"
+#include "input/training_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -27,13 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The reader reads no more lines than the file has, so N need not be capped for memory.
   std::istringstream in(file);
-  ardel::RunParameters parameters;
-  const ardel::ReadResult result = ardel::read_training_file(
-      in, arguments.series_count, arguments.class_count, arguments.train_file, parameters);
+  const ardel::ReadResult result =
+      ardel::read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file);
   if (result.error.empty()) {
-    for (const ardel::Series& s : result.series) {
-      if (s.length < 1 || s.class_index < 0 || s.class_index >= arguments.class_count) __builtin_trap();
-      if (s.length > parameters.longest_length || s.length < parameters.shortest_length) __builtin_trap();
+    for (size_t k = 0; k < result.series.size(); ++k) {
+      const ardel::Series& s = result.series[k];
+      if (s.length < 1 || s.label_class < 0 || s.label_class >= arguments.class_count) __builtin_trap();
+      if (s.index != static_cast<int32_t>(k) || s.length != static_cast<int32_t>(s.values.size()))
+        __builtin_trap();
     }
     if (static_cast<int32_t>(result.series.size()) != arguments.series_count) __builtin_trap();
   }

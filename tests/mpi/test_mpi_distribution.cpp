@@ -33,25 +33,30 @@ TEST(MpiDistribution, GathersInRankOrderAndReduces) {
 TEST(MpiDistribution, SharesRankZerosSeriesAndLines) {
   const MpiDistribution processes = world();
   std::vector<Series> series;
-  std::vector<int32_t> settings;
+  struct Settings {
+    int32_t a = 0;
+    double b = 0.0;
+    int64_t c = 0;
+  } settings;
   if (processes.rank() == 0) {
     const double a[] = {1, 2, 3}, b[] = {4, 5};
-    series.push_back(make_series(1, 3, a));
-    series.push_back(make_series(0, 2, b));
-    series.back().label_class = 7;
-    settings = {10, 20, 30};
+    series.push_back(make_series(1, 3, a, 0));
+    series.push_back(make_series(7, 2, b, 1));
+    settings = {10, 2.5, int64_t{1} << 40};
   }
   processes.broadcast_input(series, settings);
   ASSERT_EQ(series.size(), 2u);
-  EXPECT_EQ(settings, (std::vector<int32_t>{10, 20, 30}));
+  EXPECT_EQ(settings.a, 10);
+  EXPECT_EQ(settings.b, 2.5);
+  EXPECT_EQ(settings.c, int64_t{1} << 40);
   EXPECT_EQ(series[0].values, (std::vector<double>{1, 2, 3}));
   EXPECT_EQ(series[1].sums, (std::vector<double>{4, 9}));
   EXPECT_EQ(series[1].label_class, 7);
-  EXPECT_EQ(series[1].class_index, 0);
+  EXPECT_EQ(series[1].index, 1);
 
   const int32_t owner = processes.ranks() - 1;
   const int32_t totals[] = {1, 1};
-  DistanceLine line(2, 2, totals, nullptr);
+  DistanceLine line(2, 2, totals);
   if (processes.rank() == owner) {
     line.gain = 0.5;
     line.split_position = 0;

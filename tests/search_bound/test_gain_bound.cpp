@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "core/split_scoring.h"
 #include "search_bound/gain_bound.h"
+#include "split/split_scoring.h"
 
 namespace ardel {
 namespace {
@@ -15,17 +15,16 @@ DistanceLine reference_of(const std::vector<double>& distances, const std::vecto
                           int32_t class_count) {
   std::vector<int32_t> totals(class_count, 0);
   for (int c : classes) totals[c] += 1;
-  testing::internal::CaptureStdout();
   DistanceLine line(static_cast<int32_t>(distances.size()), class_count, totals.data());
-  testing::internal::GetCapturedStdout();
   reset(line, 0, 0, 4);
+  std::vector<DistanceLineEntry> entries;
   for (int32_t j = 0; j < static_cast<int32_t>(distances.size()); ++j)
-    insert(line, j, DistanceLineEntry{j, 0, 4, distances[j], classes[j]});
-  // Inserting distances already in order keeps the given classes beside them.
+    entries.push_back(DistanceLineEntry{j, 0, 4, distances[j], classes[j]});
+  // Distances already in order keep the given classes beside them.
+  insert_all(line, entries.data());
   find_best_split(line);
   DistanceLine slot;
   copy_from(slot, line);
-  slot.stored_gain = line.gain;
   return slot;
 }
 
@@ -65,7 +64,8 @@ TEST(GainBound, BoundIsNeverBelowTheTrueBestGain) {
   const std::vector<int> classes = {0, 2, 0, 1, 2, 1, 1, 2};
   for (double R : {0.0, 0.05, 0.3, 1.0, 5.0}) {
     DistanceLine slot = reference_of(distances, classes, 3);
-    EXPECT_GE(gain_bound(slot, R), slot.stored_gain) << R;
+    const double best = slot.gain;
+    EXPECT_GE(gain_bound(slot, R), best) << R;
   }
 }
 

@@ -25,7 +25,7 @@ TEST_P(NearestWindowsVariant, MatchPlainBestMatchesForEveryLength) {
       for (size_t t = 0; t < x->size(); ++t)
         (*x)[t] = (t > 0 && kind(random) == 0) ? (*x)[t - 1] : std::round(value(random) * 50) / 50;
     std::vector<Series> series{make_series(0, La, a.data()), make_series(1, Lb, b.data())};
-    Series* pointers[] = {&series[0], &series[1]};
+    const Series* pointers[] = {&series[0], &series[1]};
     std::vector<double> padded(b);
     padded.insert(padded.end(), kWindowPadding, 0.0);
     std::vector<int32_t> lengths;

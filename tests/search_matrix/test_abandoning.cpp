@@ -16,7 +16,7 @@ struct Node {
   std::string name;
   std::vector<Series> series;
   int32_t class_count;
-  RunParameters parameters;
+  LengthGrid lengths;
 };
 
 // Class c is a bump of its own width at its own place on a random walk; a few series are
@@ -41,14 +41,7 @@ Node make_node(const std::string& name, int32_t count, int32_t classes, int32_t 
     if (k % 11 == 10 && k >= classes) x = node.series[k - classes].values;  // a copy, same class
     node.series.push_back(make_series(c, static_cast<int32_t>(x.size()), x.data()));
   }
-  RunParameters& p = node.parameters;
-  p.min_length = 4;
-  p.step = 5;
-  for (const Series& s : node.series) {
-    p.longest_length = std::max(p.longest_length, s.length);
-    p.shortest_length = std::min(p.shortest_length, s.length);
-  }
-  p.max_length = p.longest_length;
+  node.lengths = LengthGrid{4, length_range(node.series).longest, 5};
   return node;
 }
 
@@ -59,17 +52,21 @@ struct Outcome {
 };
 
 Outcome search(Node& node, bool abandon, int32_t threads) {
-  std::vector<Series*> pointers;
-  for (Series& s : node.series) pointers.push_back(&s);
+  std::vector<const Series*> pointers;
+  std::vector<int32_t> classes;
+  for (const Series& s : node.series) {
+    pointers.push_back(&s);
+    classes.push_back(s.label_class);
+  }
   std::vector<int32_t> totals(static_cast<size_t>(node.class_count), 0);
-  for (const Series& s : node.series) totals[s.class_index] += 1;
+  for (const Series& s : node.series) totals[s.label_class] += 1;
   const auto n = static_cast<int32_t>(pointers.size());
-  const DistanceLine working(n, node.class_count, totals.data(), nullptr);
+  const DistanceLine working(n, node.class_count, totals.data());
   WorkerPool workers(threads);
   ProgressLine line(false);
   const NodeProgress progress{line, 1, 0.0};
   Outcome outcome;
-  NodeSearchInput input{pointers.data(), n, node.parameters, workers, progress};
+  NodeSearchInput input{pointers.data(), classes.data(), n, node.lengths, workers, progress};
   input.abandon_candidates = abandon;
   input.trace = &outcome.trace;
   outcome.best = make_exhaustive_search(input)->search(working, outcome.counters);

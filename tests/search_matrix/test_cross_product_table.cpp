@@ -4,9 +4,9 @@
 #include <array>
 #include <random>
 
-#include "core/segment_stats.h"
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_scan.h"
+#include "series/segment_stats.h"
 
 namespace ardel {
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <random>
 
-#include "core/segment_stats.h"
 #include "search/window_table.h"
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_scan.h"
+#include "series/segment_stats.h"
 
 namespace ardel {
 namespace {
@@ -49,7 +49,7 @@ TEST_P(DiagonalScanVariant, MatchesThePlainPathExactly) {
     const auto a = awkward_series(random, La), b = awkward_series(random, Lb);
     series.push_back(make_series(0, La, a.data()));
     series.push_back(make_series(1, Lb, b.data()));
-    Series* pointers[] = {&series[0], &series[1]};
+    const Series* pointers[] = {&series[0], &series[1]};
     for (int32_t L = 2; L <= std::min(La, Lb); L += 3) {
       for (const bool some_blocks : {false, true}) {
         WindowTable windows;

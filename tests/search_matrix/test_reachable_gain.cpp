@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <random>
 
-#include "core/distance_line.h"
 #include "search_matrix/reachable_gain.h"
+#include "split/distance_line.h"
 
 namespace ardel {
 namespace {
@@ -36,7 +36,7 @@ TEST(ReachableGain, IsTheBestGainOfEveryPlacement) {
       class_of[j] = j < classes ? j : std::uniform_int_distribution<int32_t>(0, classes - 1)(random);
       totals[class_of[j]] += 1;
     }
-    DistanceLine line(n, classes, totals.data(), nullptr);
+    DistanceLine line(n, classes, totals.data());
     const GainReach reach = make_gain_reach(line);
     // The first `measured` series of a shuffled order are measured, in that line order.
     std::vector<int32_t> order(static_cast<size_t>(n));

@@ -10,7 +10,7 @@ namespace {
 // A line of seven series in line order 6 5 4 3 2 1 0, its split after the third.
 TEST(TargetOrder, TwoNearTheSplitThenOneFarFromIt) {
   const int32_t totals[] = {7};
-  DistanceLine best(7, 1, totals, nullptr);
+  DistanceLine best(7, 1, totals);
   best.entries.resize(7);
   for (int32_t k = 0; k < 7; ++k) best.entries[k].series_index = 6 - k;
   best.count = 7;

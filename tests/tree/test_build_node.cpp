@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/fatal.h"
+#include "base/fatal.h"
 #include "search_bound/bounded_search.h"
 #include "tree/build_node.h"
 
@@ -16,17 +16,10 @@ namespace fs = std::filesystem;
 
 struct SmallNode {
   std::vector<Series> series;
-  std::vector<Series*> pointers;
-  RunParameters parameters;
+  LengthGrid lengths{3, 3, 1};
   SmallNode() {
     const std::vector<std::vector<double>> rows = {{0, 0, 9, 0, 0, 1}, {1, 2, 3, 4, 5, 6}};
-    for (int k = 0; k < 2; ++k) series.push_back(make_series(k, 6, rows[k].data()));
-    for (Series& s : series) pointers.push_back(&s);
-    parameters.min_length = 3;
-    parameters.max_length = 3;
-    parameters.step = 1;
-    parameters.longest_length = 6;
-    parameters.shortest_length = 6;
+    for (int k = 0; k < 2; ++k) series.push_back(make_series(k, 6, rows[k].data(), k));
   }
 };
 
@@ -36,8 +29,8 @@ void grow(SmallNode& node, const fs::path& path, int64_t number) {
   create_tree_file(tree, path.string());
   WorkerPool workers(1);
   ProgressLine progress;
-  TreeBuild build{node.parameters, tree.out, tree.name, make_bounded_search, workers, progress};
-  build_node(build, node.pointers.data(), 2, 2, number);
+  TreeBuild build{node.lengths, tree.out, tree.name, make_bounded_search, workers, progress};
+  build_node(build, node_set({&node.series[0], &node.series[1]}), number);
   commit_tree_file(tree);
 }
 

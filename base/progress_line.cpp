@@ -1,0 +1,41 @@
+#include "base/progress_line.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "base/run_clock.h"
+
+namespace ardel {
+
+ProgressLine::ProgressLine(bool show_on_terminal, const std::atomic<bool>* cancel)
+    : terminal_(show_on_terminal && isatty(STDERR_FILENO) != 0), cancel_(cancel) {}
+
+void ProgressLine::check_cancelled() const {
+  if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Cancelled();
+}
+
+void ProgressLine::show(int64_t node, int32_t done, int32_t total, double elapsed) {
+  check_cancelled();
+  if (!terminal_) return;
+  if (done < total && last_drawn_ >= 0 && elapsed - last_drawn_ < 0.1) return;
+  last_drawn_ = elapsed;
+  std::fprintf(stderr, "\r\033[Knode %lld: candidate series %d of %d, %.1f s",
+               static_cast<long long>(node), done, total, elapsed);
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void ProgressLine::clear() {
+  if (!terminal_ || !shown_) return;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+  shown_ = false;
+  last_drawn_ = -1.0;
+}
+
+void NodeProgress::candidate_series_done(int32_t done, int32_t total) const {
+  line.show(node, done, total, (elapsed_milliseconds() - start_milliseconds) / 1000.0);
+}
+
+}  // namespace ardel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ardel {
+
+// The cores this process may run on (its affinity mask, as mpirun or a batch system sets it),
+// at least 1.
+int32_t usable_cores();
+
+// A fixed set of threads for one run. `run` hands out the indices 0..count-1 in small chunks to
+// the workers (the calling thread is worker 0) and returns when all are done and every worker
+// has left the run, so no worker can carry anything of one run into the next. Results must not
+// depend on which worker takes which index; callers write to disjoint places per index. The
+// first exception thrown by a body stops the hand-out and is rethrown by `run` in the calling
+// thread.
+//
+// A body must not call `run` of the pool that runs it (std::logic_error; it could only wait for
+// itself). Work that runs inside a body and wants a pool of its own, such as one tree among
+// several grown as the tasks of one pool, takes a pool of one worker: it starts no thread and
+// runs every index in the calling thread, so any number of them may run side by side.
+class WorkerPool {
+ public:
+  // Starts workers - 1 threads; throws std::system_error, with no thread left running, when
+  // one cannot be started.
+  explicit WorkerPool(int32_t workers);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int32_t size() const { return static_cast<int32_t>(threads_.size()) + 1; }
+  void run(int64_t count, const std::function<void(int64_t index, int32_t worker)>& body);
+  // Whether the calling thread is running a body of this pool.
+  bool runs_here() const;
+
+ private:
+  // One call of `run`: lives on the caller's stack; workers reach it only under the lock.
+  struct Run {
+    const std::function<void(int64_t, int32_t)>* body;
+    int64_t count;
+    int64_t chunk;                 // indices taken at a time
+    std::atomic<int64_t> next{0};  // the first index not yet taken
+  };
+
+  void work(int32_t worker);
+  void take_indices(Run& run, int32_t worker);
+  void stop();
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  Run* current_ = nullptr;
+  uint64_t generation_ = 0;
+  int32_t pending_ = 0;  // threads that have not yet left the current run
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace ardel

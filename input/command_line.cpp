@@ -1,0 +1,132 @@
+#include "input/command_line.h"
+
+#include <limits>
+#include <vector>
+
+#include "base/fatal.h"
+#include "series/length_grid.h"
+
+namespace ardel {
+
+int32_t read_integer(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > kLimit) value = kLimit;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value);
+}
+
+std::string below_one(const char* name, int32_t value) {
+  if (value >= 1) return {};
+  return std::string("ERROR!!! ") + name + " must be at least 1, not " + std::to_string(value) + "\n";
+}
+
+namespace {
+
+constexpr std::string_view kThreads = "--threads=";
+constexpr std::string_view kHelp = "--help";
+
+// A whole non-negative decimal number that fits 32 bits, or -1.
+int32_t read_count(std::string_view text) {
+  if (text.empty() || text.size() > 9) return -1;
+  int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool is_option(std::string_view word) { return word.substr(0, 2) == "--"; }
+
+std::string unknown(std::string_view word, std::string_view known) {
+  return "ERROR!!! unknown option \"" + printable_name(word) + "\" (the options are " +
+         std::string(known) + ")\n";
+}
+
+}  // namespace
+
+bool asks_for_help(int argc, const char* const* argv) {
+  for (int k = 1; k < argc; ++k)
+    if (argv[k] == kHelp) return true;
+  return false;
+}
+
+std::string unknown_option(int argc, const char* const* argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (is_option(word) && word != kHelp) return unknown(word, "--help");
+  }
+  return {};
+}
+
+std::string read_arguments(int argc, const char* const* all, Arguments& arguments) {
+  std::vector<const char*> positional;
+  for (int k = 0; k < argc; ++k) {
+    const std::string_view word = all[k];
+    if (k > 0 && word.substr(0, kThreads.size()) == kThreads) {
+      const int32_t threads = read_count(word.substr(kThreads.size()));
+      if (threads < 0)
+        return "ERROR!!! --threads must be a whole number of at least 0, not \"" +
+               printable_name(word.substr(kThreads.size())) + "\"\n";
+      if (threads > kMaxThreads)
+        return "ERROR!!! --threads must be at most " + std::to_string(kMaxThreads) + ", not " +
+               std::to_string(threads) + "\n";
+      arguments.threads = threads;
+    } else if (k > 0 && is_option(word)) {
+      return unknown(word, "--threads=T and --help");
+    } else {
+      positional.push_back(all[k]);
+    }
+  }
+  argc = static_cast<int>(positional.size());
+  const char* const* argv = positional.data();
+  if (argc < 4) return "ERROR!!! usage: ardel_shapelet.exe train_file N C maxln minln stepsize\n";
+  arguments.train_file = argv[1];
+  arguments.series_count = read_integer(argv[2]);
+  arguments.class_count = read_integer(argv[3]);
+  if (arguments.series_count < 1) return below_one("N", arguments.series_count);
+  if (arguments.class_count < 1) return below_one("C", arguments.class_count);
+  if (argc > 4) {
+    arguments.has_max_length = true;
+    arguments.max_length = read_integer(argv[4]);
+  }
+  if (argc > 5) {
+    arguments.has_min_length = true;
+    arguments.min_length = read_integer(argv[5]);
+    if (arguments.min_length < 1) return below_one("minln", arguments.min_length);
+  }
+  if (argc > 6) {
+    arguments.has_step = true;
+    arguments.step = read_integer(argv[6]);
+    if (arguments.step < 1) return below_one("stepsize", arguments.step);
+  }
+  return {};
+}
+
+std::string learner_help(std::string_view program, std::string_view search) {
+  const std::string name(program);
+  return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--threads=T]\n\n" +
+         "Learns a shapelet decision tree from the first N series of train_file (" +
+         std::string(search) + ") and writes it to train_file_tree.\n\n" +
+         "  train_file   training file: one series per line, a class label, then the values\n"
+         "  N            number of series to read (the first N lines)\n"
+         "  C            number of classes: labels are taken modulo C\n"
+         "  maxln        longest shapelet length tried (default: the longest series)\n"
+         "  minln        shortest shapelet length tried (default: " + std::to_string(kDefaultMinLength) + ")\n"
+         "  stepsize     step between shapelet lengths (default: " + std::to_string(kDefaultStep) + ")\n\n"
+         "options:\n"
+         "  --threads=T  search each node with T threads (default and 0: every core; at most " +
+         std::to_string(kMaxThreads) + ")\n"
+         "  --help       print this text and exit\n";
+}
+
+}  // namespace ardel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ardel {
+
+// The C library's atoi rule: leading white space, an optional sign, decimal digits; reading
+// stops at the first other character ("25x" is 25, "x" is 0). Values beyond the 32-bit range
+// saturate instead of being undefined.
+int32_t read_integer(const char* text);
+
+// The error for a count (N, C, minln, stepsize) below 1, naming it; empty for 1 and more.
+std::string below_one(const char* name, int32_t value);
+
+// More threads than this are refused: beyond it a thread costs more than it brings.
+constexpr int32_t kMaxThreads = 1024;
+
+struct Arguments {
+  std::string train_file;
+  int32_t series_count = 0;  // N
+  int32_t class_count = 0;   // C
+  bool has_max_length = false, has_min_length = false, has_step = false;
+  int32_t max_length = 0, min_length = 0, step = 0;
+  int32_t threads = 0;  // --threads=N, anywhere on the line; 0 (the default) is every core
+};
+
+// Reads a learner's command line; returns the one error message, empty when the arguments can
+// run. "--threads=N" may stand anywhere and is not counted among the positional arguments;
+// any other word that starts with "--" is an error naming it.
+std::string read_arguments(int argc, const char* const* argv, Arguments& arguments);
+
+// Whether "--help" stands anywhere on the line after the program name.
+bool asks_for_help(int argc, const char* const* argv);
+
+// The error for the first word after the program name that starts with "--" and is not
+// "--help"; empty when there is none. For the programs that take no other option.
+std::string unknown_option(int argc, const char* const* argv);
+
+// What "--help" prints for a learner: its usage, the arguments with their defaults, the options.
+std::string learner_help(std::string_view program, std::string_view search);
+
+}  // namespace ardel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "series/series.h"
+
+namespace ardel {
+
+// Opens a file for reading as text; false when it cannot be read, a directory included
+// (a directory opens as a stream on this platform and fails only at the first read).
+bool open_input_file(const std::string& name, std::ifstream& in);
+
+// The first N series of a file of labelled series (`what` names it in messages: "test file"),
+// classes from the labels with C; N and C as typed, by the learners' rules. Ends the program
+// with its one message when they cannot be had.
+std::vector<Series> load_series(const std::string& name, const char* what, const char* count,
+                                const char* classes);
+
+}  // namespace ardel

@@ -1,0 +1,181 @@
+#include "input/training_reader.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/fatal.h"
+#include "input/number_parse.h"
+#include "input/text_fields.h"
+#include "input/text_lines.h"
+#include "input/ts_header.h"
+
+namespace ardel {
+namespace {
+
+enum class Form { blanks, commas, ts };
+
+// Comma-separated when the first line has a comma and no blank inside it.
+Form form_of_first_line(std::string_view line) {
+  const std::string_view content = trimmed(line);
+  if (!content.empty() && (content.front() == '@' || content.front() == '#')) return Form::ts;
+  if (content.find(',') == std::string_view::npos) return Form::blanks;
+  for (const char c : content)
+    if (is_blank(c)) return Form::blanks;
+  return Form::commas;
+}
+
+// The values of one series from its fields; returns the error text, empty when all is well.
+// `first_value` is the number of the first field in messages (value 1, 2, ...).
+std::string read_values(const std::vector<std::string_view>& fields, size_t from, Form form,
+                        std::vector<double>& values) {
+  values.clear();
+  size_t end = fields.size();
+  // The 2018 archive pads shorter series with NaN: trailing NaN fields end the series.
+  if (form != Form::ts)
+    while (end > from && fields[end - 1] == "NaN") --end;
+  for (size_t f = from; f < end; ++f) {
+    const std::string name = "value " + std::to_string(f - from + 1);
+    if (fields[f] == "NaN")
+      return name + " \"NaN\": missing values inside a series are not supported";
+    if (form == Form::ts && fields[f] == "?")
+      return name + " \"?\": missing values are not supported";
+    double number = 0.0;
+    const NumberStatus status = parse_number(fields[f], number);
+    if (status == NumberStatus::not_a_number)
+      return name + " \"" + shown_text(fields[f]) + "\" is not a number";
+    if (status == NumberStatus::overflow)
+      return name + " \"" + shown_text(fields[f]) + "\" is too large for a double";
+    if (!value_squarable(number))
+      return name + " \"" + shown_text(fields[f]) + "\" " + kUnsquarableValue;
+    values.push_back(number);
+  }
+  if (values.empty()) return "the line has no values";
+  return series_values_problem(values.data(), values.size());
+}
+
+// A label read as a number: truncated toward zero, negative labels class 0, modulo C.
+std::string read_number_label(std::string_view field, int32_t class_count, int32_t& class_index) {
+  double number = 0.0;
+  const NumberStatus status = parse_number(field, number);
+  if (status == NumberStatus::not_a_number) return "the label \"" + shown_text(field) + "\" is not a number";
+  if (status == NumberStatus::overflow)
+    return "the label \"" + shown_text(field) + "\" is too large for a double";
+  if (!label_fits_class(number)) return "the label \"" + shown_text(field) + "\" is too large for a class number";
+  class_index = class_of_label(number, class_count);
+  return {};
+}
+
+class Reader {
+ public:
+  Reader(std::istream& in, int32_t class_count, std::string_view file_name, std::string_view kind)
+      : lines_(in), class_count_(class_count), file_name_(file_name), kind_(kind) {}
+  ReadResult read(int32_t count);
+
+ private:
+  // The next line that holds a series; false at the end or an error.
+  bool next_series_line(std::string& line);
+  std::string read_series_line(std::string_view line, std::vector<double>& values, int32_t& class_index);
+  void fail(int64_t line, const std::string& what) {
+    result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) + ", line " +
+                    std::to_string(line) + ": " + what + "\n";
+  }
+
+  TextLines lines_;
+  int32_t class_count_;
+  std::string_view file_name_, kind_;
+  Form form_ = Form::blanks;
+  TsHeader header_;
+  bool first_ = true;
+  ReadResult result_;
+  std::vector<std::string_view> fields_;
+};
+
+bool Reader::next_series_line(std::string& line) {
+  for (;;) {
+    const LineRead got = lines_.next(line);
+    if (got == LineRead::not_text) {
+      fail(lines_.line_number(), "the file holds a NUL byte: it is not a text file");
+      return false;
+    }
+    if (got == LineRead::failed) {
+      result_.error = "ERROR : cannot read " + std::string(kind_) + " " + printable_name(file_name_) + "\n";
+      return false;
+    }
+    if (got == LineRead::end) return false;
+    if (first_) {
+      first_ = false;
+      form_ = form_of_first_line(line);
+    }
+    if (form_ != Form::ts) return true;
+    const std::string_view content = trimmed(line);
+    // Comments anywhere, the header before the data, blank lines around them.
+    if (!content.empty() && content.front() == '#') continue;
+    if (!header_.data_started) {
+      if (content.empty()) continue;
+      const std::string problem = read_ts_header_line(content, header_);
+      if (!problem.empty()) {
+        fail(lines_.line_number(), problem);
+        return false;
+      }
+      continue;
+    }
+    return true;
+  }
+}
+
+std::string Reader::read_series_line(std::string_view line, std::vector<double>& values,
+                                     int32_t& class_index) {
+  if (form_ == Form::ts) {
+    const size_t colon = line.rfind(':');
+    if (colon == std::string_view::npos)
+      return trimmed(line).empty() ? "the line is empty" : "the case has no ':' before its class label";
+    const std::string_view series = line.substr(0, colon);
+    if (series.find(':') != std::string_view::npos)
+      return "the case has more than one dimension: multivariate series are not supported";
+    const std::string problem = ts_class_of(header_, trimmed(line.substr(colon + 1)), class_count_, class_index);
+    if (!problem.empty()) return problem;
+    split_at_commas(series, fields_);
+    return read_values(fields_, 0, form_, values);
+  }
+  if (form_ == Form::commas) {
+    split_at_commas(line, fields_);
+  } else {
+    split_at_blanks(line, fields_);
+  }
+  if (fields_.empty()) return "the line is empty";
+  if (fields_.size() == 1) return "the label " + shown_text(fields_[0]) + " has no values";
+  const std::string problem = read_number_label(fields_[0], class_count_, class_index);
+  if (!problem.empty()) return problem;
+  return read_values(fields_, 1, form_, values);
+}
+
+ReadResult Reader::read(int32_t count) {
+  std::string line;
+  std::vector<double> values;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!next_series_line(line)) {
+      if (result_.error.empty())
+        result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) +
+                        ": it ends after " + std::to_string(i) + (form_ == Form::ts ? " cases" : " lines") +
+                        ", but N is " + std::to_string(count) + "\n";
+      return std::move(result_);
+    }
+    int32_t class_index = 0;
+    const std::string what = read_series_line(line, values, class_index);
+    if (!what.empty()) {
+      fail(lines_.line_number(), what);
+      return std::move(result_);
+    }
+    result_.series.push_back(make_series(class_index, static_cast<int32_t>(values.size()), values.data(), i));
+  }
+  return std::move(result_);
+}
+
+}  // namespace
+
+ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
+                              std::string_view file_name, std::string_view kind) {
+  return Reader(in, class_count, file_name, kind).read(count);
+}
+
+}  // namespace ardel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "series/series.h"
+
+namespace ardel {
+
+struct ReadResult {
+  std::vector<Series> series;
+  std::string error;  // one message line; empty when the first N series were read
+};
+
+// Reads the first `count` series of a file of labelled series, in any of the archives' forms,
+// told apart by the content:
+// - the classic text form: per line a label, then the values, separated by blanks, tabs or
+//   carriage returns; the 2018 archive's padding of shorter series with trailing "NaN" fields
+//   ends a series there;
+// - comma-separated: every field of a line separated by commas, label first (the first line
+//   has a comma and no blank);
+// - the .ts form: '@' header lines up to "@data", '#' comments, then per line the
+//   comma-separated values, ':' and the class label, a word of the "@classLabel" list whose
+//   position is its class number.
+// Labels become classes modulo `class_count`; series k of the file is series k of the
+// training set. Nothing after the first `count` series is looked at. `file_name` and `kind`
+// ("training file", "test file") name the file in the message.
+ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
+                              std::string_view file_name, std::string_view kind = "training file");
+
+}  // namespace ardel

@@ -1,0 +1,66 @@
+#include "input/ts_header.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/fatal.h"
+#include "input/number_parse.h"
+#include "input/text_fields.h"
+#include "series/series.h"
+
+namespace ardel {
+namespace {
+
+std::string lower(std::string_view word) {
+  std::string out(word);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string read_ts_header_line(std::string_view line, TsHeader& header) {
+  if (line.empty() || line.front() != '@')
+    return "a header line starting with '@' was expected before \"@data\", not \"" + shown_text(line) + "\"";
+  const std::vector<std::string_view> words = words_of(line);
+  const std::string key = lower(words[0]);
+  const std::string value = words.size() > 1 ? lower(words[1]) : std::string();
+  if (key == "@data") {
+    header.data_started = true;
+    return {};
+  }
+  if (key == "@timestamps" && value == "true") return "series with time stamps are not supported";
+  if (key == "@univariate" && value == "false") return "multivariate series are not supported";
+  if (key == "@dimensions" && value != "1" && !value.empty()) return "multivariate series are not supported";
+  if (key == "@targetlabel" && value == "true")
+    return "the file holds a regression target, not class labels";
+  if (key == "@classlabel") {
+    header.has_class_list = value == "true";
+    header.classes.clear();
+    if (header.has_class_list) {
+      for (size_t k = 2; k < words.size(); ++k) header.classes.emplace_back(words[k]);
+      if (header.classes.empty()) return "\"@classLabel true\" lists no class labels";
+    }
+  }
+  // @problemName, @missing, @equalLength, @seriesLength and the like change nothing here.
+  return {};
+}
+
+std::string ts_class_of(const TsHeader& header, std::string_view label, int32_t class_count,
+                        int32_t& class_index) {
+  if (label.empty()) return "the case has no class label after its ':'";
+  if (header.has_class_list) {
+    const auto found = std::find(header.classes.begin(), header.classes.end(), label);
+    if (found == header.classes.end())
+      return "the class label \"" + shown_text(label) + "\" is not in the \"@classLabel\" list";
+    class_index = class_of_label(static_cast<double>(found - header.classes.begin()), class_count);
+    return {};
+  }
+  double number = 0.0;
+  if (parse_number(label, number) != NumberStatus::ok || !label_fits_class(number))
+    return "the class label \"" + shown_text(label) + "\" is not a class number, and the header lists no classes";
+  class_index = class_of_label(number, class_count);
+  return {};
+}
+
+}  // namespace ardel

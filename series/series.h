@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ardel {
+
+// One training series with the running sums that give any window's mean and variance in
+// constant time. Read-only once made: the nodes of many trees may read one series at once
+// (a node keeps its own class numbers beside its series).
+struct Series {
+  std::vector<double> values;
+  int32_t length = 0;
+  int32_t index = 0;                 // its place in the training set
+  std::vector<double> sums;          // sums[k] = values[0] + ... + values[k]
+  std::vector<double> square_sums;   // square_sums[k] = values[0]^2 + ... + values[k]^2
+  int32_t label_class = 0;           // class from the label; written into leaves
+};
+
+// Builds series `index` of the training set, of `count` values (at least 1) copied from
+// `buffer`, with class `label_class`.
+Series make_series(int32_t label_class, int32_t count, const double* buffer, int32_t index = 0);
+
+// The longest and the shortest length of `count` series (0 and 0 for none).
+struct LengthRange {
+  int32_t longest = 0, shortest = 0;
+};
+LengthRange length_range(const Series* const* series, int32_t count);
+LengthRange length_range(const std::vector<Series>& series);
+
+// Fills the running sums from values and length.
+void compute_running_sums(Series& series);
+
+// Whether a label read as a number fits a 32-bit class number once truncated toward zero.
+inline bool label_fits_class(double label) { return label < 2147483648.0; }
+
+// The class of a label that fits (label_fits_class): truncated toward zero, negative labels
+// class 0, the rest taken modulo class_count.
+int32_t class_of_label(double label, int32_t class_count);
+
+// Whether a value's square fits a double; the words that follow a refused value in messages.
+bool value_squarable(double value);
+inline constexpr const char* kUnsquarableValue = "is too large: its square is beyond the range of a double";
+
+// What makes a series of finite, squarable values unusable (every value so small that its
+// square vanishes, or squares adding up beyond the double range); empty when it is usable.
+std::string series_values_problem(const double* values, size_t count);
+
+}  // namespace ardel

@@ -1,0 +1,131 @@
+#include "split/split_scoring.h"
+
+#include <cmath>
+#include <vector>
+
+namespace ardel {
+
+void put_all_right(DistanceLine& line) {
+  for (int32_t c = 0; c < line.class_count; ++c) {
+    line.left_counts[c] = 0;
+    line.right_counts[c] = line.class_totals[c];
+  }
+  line.left_size = 0.0;
+  line.right_size = static_cast<double>(line.capacity);
+}
+
+namespace {
+
+// Entropy of one side, class by class in order; an empty side gives 0/0 for every class, fails
+// p > 0 and so has entropy 0.
+struct DirectEntropy {
+  double operator()(const int32_t* counts, int32_t class_count, double size) const {
+    return class_entropy(counts, class_count, size);
+  }
+};
+
+struct TabledEntropy {
+  const EntropyTerms& terms;
+  double operator()(const int32_t* counts, int32_t class_count, double size) const {
+    return tabled_entropy(terms, counts, class_count, size);
+  }
+};
+
+double gain_of(DistanceLine& line, const DirectEntropy& entropy_of) {
+  line.left_entropy = entropy_of(line.left_counts.data(), line.class_count, line.left_size);
+  line.right_entropy = entropy_of(line.right_counts.data(), line.class_count, line.right_size);
+  const double capacity = static_cast<double>(line.capacity);
+  return (line.entropy - (line.left_size / capacity) * line.left_entropy) -
+         (line.right_size / capacity) * line.right_entropy;
+}
+
+[[gnu::always_inline]] inline double gain_of(DistanceLine& line, const TabledEntropy& tabled) {
+  return tabled_gain(line, tabled.terms);
+}
+
+// The right side's sum is formed afresh in entry order at every position, as the gap is
+// defined; the left side's running sum adds the same terms in the same order.
+double gap_of(const DistanceLine& line, int32_t position, double left_sum) {
+  double right_sum = 0.0;
+  for (int32_t k = position + 1; k < line.capacity; ++k) right_sum += line.entries[k].distance;
+  const double left_mean = left_sum / (position + 1);
+  const double right_mean = right_sum / (line.capacity - position);
+  return (right_mean - left_mean) / std::sqrt(static_cast<double>(line.length));
+}
+
+template <typename Entropy>
+double best_split(DistanceLine& line, const Entropy& entropy_of) {
+  put_all_right(line);
+  // Gains first: the positions that reach the highest gain (above 0, or equal to 0 when none
+  // is above it), in order.
+  double best_gain = 0.0;
+  std::vector<int32_t>& tied = line.tied_positions;
+  tied.clear();
+  for (int32_t i = 0; i < line.capacity; ++i) {
+    move_to_left(line, line.entries[i].class_index);
+    const double g = gain_of(line, entropy_of);
+    if (g > best_gain) {
+      best_gain = g;
+      tied.clear();
+      tied.push_back(i);
+    } else if (g == best_gain) {
+      tied.push_back(i);
+    }
+  }
+  // Then the gap, only where it can decide: at the first position of a gain above 0 it is
+  // taken as it is, after that only a strictly higher gap moves the split, so the earliest
+  // position stays. The same choice, to the bit, as weighing the gap at every new best.
+  double best_gap = 0.0;
+  int32_t best_position = -1;
+  bool first = best_gain > 0.0;
+  double left_sum = 0.0;
+  int32_t summed = 0;  // entries in left_sum
+  for (const int32_t t : tied) {
+    for (; summed <= t; ++summed) left_sum += line.entries[summed].distance;
+    const double s = gap_of(line, t, left_sum);
+    if (first || s > best_gap) {
+      best_gap = s;
+      best_position = t;
+      first = false;
+    }
+  }
+  line.gap = best_gap;
+  line.split_position = best_position;
+  const int32_t p = best_position;
+  if (0 <= p && p + 1 < line.count) {
+    line.split_distance = (line.entries[p + 1].distance + line.entries[p].distance) * 0.5;
+  } else {
+    line.split_distance = 0.0;
+  }
+  line.gain = best_gain;
+  return best_gain;
+}
+
+}  // namespace
+
+double information_gain(DistanceLine& line) { return gain_of(line, DirectEntropy{}); }
+
+double information_gain(DistanceLine& line, const EntropyTerms& terms) {
+  return gain_of(line, TabledEntropy{terms});
+}
+
+double separation_gap(const DistanceLine& line, int32_t position) {
+  double left_sum = 0.0;
+  for (int32_t k = 0; k <= position; ++k) left_sum += line.entries[k].distance;
+  return gap_of(line, position, left_sum);
+}
+
+double find_best_split(DistanceLine& line) { return best_split(line, DirectEntropy{}); }
+
+double find_best_split(DistanceLine& line, const EntropyTerms& terms) {
+  return best_split(line, TabledEntropy{terms});
+}
+
+double recompute_at_split(DistanceLine& line) {
+  put_all_right(line);
+  for (int32_t k = 0; k <= line.split_position; ++k) move_to_left(line, line.entries[k].class_index);
+  line.gain = information_gain(line);
+  return line.gain;
+}
+
+}  // namespace ardel

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "split/split_scoring.h"
+
+namespace ardel {
+namespace {
+
+DistanceLine full_line(const std::vector<double>& distances, const std::vector<int>& classes,
+                       int32_t class_count, int32_t length) {
+  std::vector<int32_t> totals(class_count, 0);
+  for (int c : classes) totals[c] += 1;
+  DistanceLine line(static_cast<int32_t>(distances.size()), class_count, totals.data());
+  reset(line, 0, 0, length);
+  std::vector<DistanceLineEntry> entries;
+  for (int32_t j = 0; j < static_cast<int32_t>(distances.size()); ++j)
+    entries.push_back(DistanceLineEntry{j, 0, length, distances[j], classes[j]});
+  insert_all(line, entries.data());
+  return line;
+}
+
+TEST(SplitScoring, GainsAndGapsByPosition) {
+  DistanceLine line = full_line({1, 2, 3, 4}, {0, 0, 1, 1}, 2, 4);
+  const double gains[] = {0.215762, 0.693147, 0.215762, 0.0};
+  const double gaps[] = {0.625, 0.416667, 0.0, -1.25};
+  put_all_right(line);
+  for (int32_t i = 0; i < 4; ++i) {
+    move_to_left(line, line.entries[i].class_index);
+    EXPECT_NEAR(information_gain(line), gains[i], 1e-6) << i;
+    EXPECT_NEAR(separation_gap(line, i), gaps[i], 1e-6) << i;
+  }
+  EXPECT_EQ(find_best_split(line), line.gain);
+  EXPECT_EQ(line.split_position, 1);
+  EXPECT_EQ(line.gain, std::log(2.0));
+  EXPECT_DOUBLE_EQ(line.gap, (7.0 / 3 - 1.5) / 2);
+  EXPECT_EQ(line.split_distance, 2.5);
+  // The scan ends with every entry on the left.
+  EXPECT_EQ(line.left_counts, line.class_totals);
+  EXPECT_EQ(line.right_size, 0.0);
+}
+
+TEST(SplitScoring, OneClassIsDecidedByTheGap) {
+  DistanceLine line = full_line({0, 1, 2}, {0, 0, 0}, 1, 4);
+  find_best_split(line);
+  EXPECT_EQ(line.split_position, 0);
+  EXPECT_EQ(line.gain, 0.0);
+  EXPECT_EQ(line.gap, 0.5);
+  EXPECT_EQ(line.split_distance, 0.5);
+}
+
+TEST(SplitScoring, NoQualifyingPositionLeavesNoSplit) {
+  DistanceLine line = full_line({0.5, 0.5, 0.5}, {0, 0, 0}, 1, 4);
+  find_best_split(line);
+  EXPECT_EQ(line.split_position, -1);
+  EXPECT_EQ(line.split_distance, 0.0);
+  EXPECT_EQ(line.gain, 0.0);
+  EXPECT_EQ(line.gap, 0.0);
+}
+
+TEST(SplitScoring, EqualGainsAreDecidedByAStrictlyGreaterGap) {
+  // Classes 0,1,1,0: positions 0 and 2 have the same gain to the last bit.
+  DistanceLine earlier = full_line({1, 1, 1, 1}, {0, 1, 1, 0}, 2, 1);  // gaps -0.25, -0.5
+  find_best_split(earlier);
+  EXPECT_EQ(earlier.split_position, 0);
+  DistanceLine later = full_line({1, 1, 1, 5}, {0, 1, 1, 0}, 2, 1);  // gaps 0.75, 1.5
+  find_best_split(later);
+  EXPECT_EQ(later.split_position, 2);
+  EXPECT_EQ(later.gap, 1.5);
+}
+
+TEST(SplitScoring, RecomputeRebuildsTheSidesAtTheStoredSplit) {
+  DistanceLine line = full_line({1, 2, 3, 4}, {0, 0, 1, 1}, 2, 4);
+  find_best_split(line);
+  EXPECT_EQ(recompute_at_split(line), std::log(2.0));
+  EXPECT_EQ(line.left_entropy, 0.0);
+  EXPECT_EQ(line.right_entropy, 0.0);
+  EXPECT_EQ(line.left_size, 2.0);
+  line.split_position = -1;
+  EXPECT_EQ(recompute_at_split(line), 0.0);
+  EXPECT_EQ(line.left_entropy, 0.0);
+  EXPECT_EQ(line.right_entropy, line.entropy);
+}
+
+}  // namespace
+}  // namespace ardel

@@ -68,9 +68,9 @@ void MpiDistribution::sum_counters(NodeCounters& counters) const {
 void MpiDistribution::broadcast_line(DistanceLine& line, int32_t owner) const {
   check_in();
   // The fixed-size part first, then the arrays it gives the sizes of.
-  LineScalars header = scalars_of(line);
+  LineHeader header = header_of(line);
   MPI_Bcast(&header, sizeof header, MPI_BYTE, owner, communicator_);
-  set_scalars(line, header);
+  set_header(line, header);
   const auto entries = static_cast<size_t>(header.capacity);
   const auto classes = static_cast<size_t>(header.class_count);
   line.entries.resize(entries);

@@ -82,8 +82,8 @@ void CandidateLoop::length_maxima(const GroupMatcher& matcher, const CandidateGr
       if (group.flat(static_cast<size_t>(g), start) ||
           matcher.abandoned(group, static_cast<size_t>(g), start))
         continue;
-      if (better_than(scored_.gain[index], scored_.gap[index], best.gain, best.gap))
-        best = CandidateBest{scored_.gain[index], scored_.gap[index]};
+      if (better_than(scored_.split[index].gain, scored_.split[index].gap, best.gain, best.gap))
+        best = CandidateBest{scored_.split[index].gain, scored_.split[index].gap};
     }
   }
 }
@@ -110,10 +110,10 @@ void CandidateLoop::order_group(GroupMatcher& matcher, const CandidateGroup& gro
       }
       if (input_.trace != nullptr)
         input_.trace->push_back(CandidateRecord{group.series, group.lengths[g], start, false,
-                                                scored_.gain[index], scored_.gap[index],
+                                                scored_.split[index].gain, scored_.split[index].gap,
                                                 series_threshold_});
       matcher.before_rule(group, index);
-      const double gain = scored_.gain[index], gap = scored_.gap[index];
+      const double gain = scored_.split[index].gain, gap = scored_.split[index].gap;
       if (better_than(gain, gap, best_gain_, best_gap_)) {
         best_gain_ = gain;
         best_gap_ = gap;
@@ -168,9 +168,9 @@ double CandidateLoop::sample_best(GroupMatcher& matcher, std::optional<DistanceL
         for (int64_t index = group.first[g]; index < group.first[g + 1]; ++index) {
           const auto start = static_cast<int32_t>(index - group.first[g]);
           if (group.flat(g, start) || matcher.abandoned(group, g, start)) continue;
-          if (better_than(scored_.gain[index], scored_.gap[index], best_gain, best_gap)) {
-            best_gain = scored_.gain[index];
-            best_gap = scored_.gap[index];
+          if (better_than(scored_.split[index].gain, scored_.split[index].gap, best_gain, best_gap)) {
+            best_gain = scored_.split[index].gain;
+            best_gap = scored_.split[index].gap;
             winner = index;
           }
         }

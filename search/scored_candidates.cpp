@@ -12,13 +12,8 @@ void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t cap
   scored.capacity = capacity;
   scored.keep_entries = keep_entries;
   if (keep_entries) scored.entries.resize(count * static_cast<size_t>(capacity));
-  scored.gain.resize(count);
-  scored.gap.resize(count);
-  scored.split_distance.resize(count);
-  scored.split_position.resize(count);
-  scored.series_index.resize(count);
-  scored.start.resize(count);
-  scored.length.resize(count);
+  scored.split.resize(count);
+  scored.candidate.resize(count);
 }
 
 std::vector<int64_t> first_candidates(int32_t series_length, const std::vector<int32_t>& lengths) {
@@ -37,25 +32,15 @@ void score_candidate(ScoredCandidates& scored, int64_t index, const DistanceLine
   if (scored.keep_entries)
     std::copy_n(scratch.entries.begin(), scored.capacity,
                 scored.entries.begin() + static_cast<int64_t>(i) * scored.capacity);
-  scored.gain[i] = scratch.gain;
-  scored.gap[i] = scratch.gap;
-  scored.split_distance[i] = scratch.split_distance;
-  scored.split_position[i] = scratch.split_position;
-  scored.series_index[i] = series_index;
-  scored.start[i] = start;
-  scored.length[i] = length;
+  scored.split[i] = scratch.split;
+  scored.candidate[i] = scratch.candidate;
 }
 
 void load_candidate(const ScoredCandidates& scored, int64_t index, DistanceLine& line) {
   const auto i = static_cast<size_t>(index);
-  line.series_index = scored.series_index[i];
-  line.start = scored.start[i];
-  line.length = scored.length[i];
+  line.candidate = scored.candidate[i];
+  line.split = scored.split[i];
   line.count = line.capacity;
-  line.gain = scored.gain[i];
-  line.gap = scored.gap[i];
-  line.split_distance = scored.split_distance[i];
-  line.split_position = scored.split_position[i];
   std::copy_n(scored.entries.begin() + static_cast<int64_t>(i) * scored.capacity, scored.capacity,
               line.entries.begin());
   // The split scan ends with every entry on the left.

@@ -16,8 +16,8 @@ struct ScoredCandidates {
   int32_t capacity = 0;                     // entries per candidate: the series of the node
   bool keep_entries = true;                 // a search that never reloads lines keeps none
   std::vector<DistanceLineEntry> entries;   // [candidate][capacity], when kept
-  std::vector<double> gain, gap, split_distance;
-  std::vector<int32_t> split_position, series_index, start, length;
+  std::vector<SplitChoice> split;
+  std::vector<CandidateId> candidate;
 };
 
 void resize_candidates(ScoredCandidates& scored, int64_t candidates, int32_t capacity,

@@ -151,12 +151,12 @@ void BoundedMatcher::finish_group(const CandidateGroup& group, const ScoredCandi
       load_candidate(scored, check.references[b], worker.references[b]);
       references[b] = &worker.references[b];
     }
-    const int32_t s = scored.start[check.candidate];
+    const int32_t s = scored.candidate[check.candidate].start;
     const WindowTable& table = (*group.windows)[length_of(group.first, check.candidate)];
     const int64_t own = table.offsets[group.series] + s;
-    const CandidateWindow candidate{&series, s, scored.length[check.candidate], table.mean[own],
+    const CandidateWindow candidate{&series, s, scored.candidate[check.candidate].length, table.mean[own],
                                     table.deviation[own]};
-    if (exceeds_a_bound(candidate, scored.gain[check.candidate], references, terms_, worker.bound))
+    if (exceeds_a_bound(candidate, scored.split[check.candidate].gain, references, terms_, worker.bound))
       violations.fetch_add(1, std::memory_order_relaxed);
     const double now = thread_processor_milliseconds();
     worker.bound_time += (now - worker.last_clock) / 1000;

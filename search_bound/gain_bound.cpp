@@ -110,7 +110,7 @@ double bound_of(DistanceLine& reference, double R, double stop_at, const Gain& g
     reference.right_size = true_right_size;
     if (bound >= stop_at) break;  // the bound only grows: the answer is known
   }
-  reference.gain = bound;
+  reference.split.gain = bound;
   return bound;
 }
 

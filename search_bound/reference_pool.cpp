@@ -37,7 +37,7 @@ bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
   int32_t starts[kSlots];
   double means[kSlots], deviations[kSlots];
   for (int32_t b = 0; b < kSlots; ++b) {
-    starts[b] = references[b]->start;
+    starts[b] = references[b]->candidate.start;
     const WindowStats stats = segment_stats(x, starts[b], candidate.length);
     deviations[b] = reference_deviation(stats.variance);
     means[b] = stats.mean;

@@ -9,14 +9,14 @@ std::vector<int32_t> target_order(int32_t series_count, const DistanceLine* best
   std::vector<int32_t> order(static_cast<size_t>(series_count));
   const bool usable = best != nullptr && best->count == series_count &&
                       static_cast<int32_t>(best->entries.size()) >= series_count &&
-                      best->split_position >= 0 && best->split_position < series_count;
+                      best->split.position >= 0 && best->split.position < series_count;
   if (!usable) {
     std::iota(order.begin(), order.end(), 0);
     return order;
   }
   // By nearness to the split: the last on the left, the first on the right, the one before
   // that, ...
-  const int32_t split = best->split_position;
+  const int32_t split = best->split.position;
   std::vector<int32_t> by_nearness(static_cast<size_t>(series_count));
   int32_t out = 0;
   for (int32_t d = 0; out < series_count; ++d) {

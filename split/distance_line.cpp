@@ -17,8 +17,7 @@ double class_entropy(const int32_t* counts, int32_t class_count, double total) {
 }
 
 DistanceLine::DistanceLine(int32_t capacity_in, int32_t class_count_in, const int32_t* class_totals_in)
-    : capacity(capacity_in), count(0), class_count(class_count_in), split_distance(-1.0),
-      split_position(-1) {
+    : capacity(capacity_in), count(0), class_count(class_count_in) {
   entries.resize(static_cast<size_t>(capacity));
   left_counts.resize(static_cast<size_t>(class_count));
   right_counts.resize(static_cast<size_t>(class_count));
@@ -26,28 +25,20 @@ DistanceLine::DistanceLine(int32_t capacity_in, int32_t class_count_in, const in
   entropy = class_entropy(class_totals.data(), class_count, static_cast<double>(capacity));
 }
 
-LineScalars scalars_of(const DistanceLine& line) {
-  return LineScalars{line.series_index, line.start,          line.length,
-                     line.capacity,     line.count,          line.split_position,
-                     line.class_count,  line.split_distance, line.gain,
-                     line.gap};
+LineHeader header_of(const DistanceLine& line) {
+  return LineHeader{line.candidate, line.split, line.capacity, line.count, line.class_count};
 }
 
-void set_scalars(DistanceLine& line, const LineScalars& scalars) {
-  line.series_index = scalars.series_index;
-  line.start = scalars.start;
-  line.length = scalars.length;
-  line.capacity = scalars.capacity;
-  line.count = scalars.count;
-  line.split_position = scalars.split_position;
-  line.class_count = scalars.class_count;
-  line.split_distance = scalars.split_distance;
-  line.gain = scalars.gain;
-  line.gap = scalars.gap;
+void set_header(DistanceLine& line, const LineHeader& header) {
+  line.candidate = header.candidate;
+  line.split = header.split;
+  line.capacity = header.capacity;
+  line.count = header.count;
+  line.class_count = header.class_count;
 }
 
 void copy_from(DistanceLine& target, const DistanceLine& source) {
-  set_scalars(target, scalars_of(source));
+  set_header(target, header_of(source));
   const auto entry_count = static_cast<size_t>(source.capacity);
   const auto class_count = static_cast<size_t>(source.class_count);
   if (target.entries.size() < entry_count) target.entries.resize(entry_count);
@@ -63,19 +54,14 @@ void copy_from(DistanceLine& target, const DistanceLine& source) {
 }
 
 void reset(DistanceLine& line, int32_t series_index, int32_t start, int32_t length) {
-  line.series_index = series_index;
-  line.start = start;
-  line.length = length;
-  line.split_distance = -1.0;
+  line.candidate = CandidateId{series_index, start, length};
+  line.split = SplitChoice{};
   line.left_size = 0.0;
   line.right_size = 0.0;
-  line.split_position = -1;
   line.count = 0;
   std::fill_n(line.entries.begin(), line.capacity, DistanceLineEntry{});
   std::fill_n(line.left_counts.begin(), line.class_count, 0);
   std::fill_n(line.right_counts.begin(), line.class_count, 0);
-  line.gain = 0.0;
-  line.gap = 0.0;
 }
 
 void insert_all(DistanceLine& line, const DistanceLineEntry* entries, std::vector<int32_t>* order) {

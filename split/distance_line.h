@@ -18,13 +18,36 @@ struct DistanceLineEntry {
   int32_t class_index = -1;   // node-local class of the measured series
 };
 
+// The candidate a line measures.
+struct CandidateId {
+  int32_t series_index = 0;  // its series, as an index into the node's list
+  int32_t start = 0;
+  int32_t length = 0;
+};
+
+// The split a line's scan chose: its information gain and separation gap, the last entry of
+// the left side (-1 for none) and the split distance between the two sides.
+struct SplitChoice {
+  double gain = 0.0;
+  double gap = 0.0;
+  int32_t position = -1;
+  double distance = -1.0;
+};
+
+// A line's parts of fixed size: what a copy of a line of the same node takes over besides the
+// arrays (copy_from; the exchange between processes sends it as it is).
+struct LineHeader {
+  CandidateId candidate;
+  SplitChoice split;
+  int32_t capacity, count, class_count;
+};
+
 // A candidate's best-match distances to every series of a node, in ascending order, with the
 // class counts of both sides of a split and the best split found. Absent arrays are empty
 // vectors: a fresh line has none and count -1.
 struct DistanceLine {
-  int32_t series_index = 0;   // candidate's series, as an index into the node's list
-  int32_t start = 0;
-  int32_t length = 0;
+  CandidateId candidate;
+  SplitChoice split;
   int32_t capacity = 0;       // entries held: the number of series in the node
   int32_t count = -1;         // entries inserted since the last reset
   int32_t class_count = 0;
@@ -36,10 +59,6 @@ struct DistanceLine {
   double right_size = 0.0;
   double left_entropy = 0.0;
   double right_entropy = 0.0;
-  double gain = 0.0;
-  double gap = 0.0;
-  double split_distance = -1.0;
-  int32_t split_position = -1;        // last entry of the left side; -1 for none
   std::vector<DistanceLineEntry> entries;
   std::vector<int32_t> tied_positions;  // the split scan's working space; never copied
 
@@ -57,14 +76,8 @@ struct DistanceLine {
 // Class entropy, natural logarithm, of per-class counts out of `total`; empty classes add nothing.
 double class_entropy(const int32_t* counts, int32_t class_count, double total);
 
-// The fields of a line that copy_from takes over besides its arrays: what identifies the
-// candidate and its split.
-struct LineScalars {
-  int32_t series_index, start, length, capacity, count, split_position, class_count;
-  double split_distance, gain, gap;
-};
-LineScalars scalars_of(const DistanceLine& line);
-void set_scalars(DistanceLine& line, const LineScalars& scalars);
+LineHeader header_of(const DistanceLine& line);
+void set_header(DistanceLine& line, const LineHeader& header);
 
 // Makes `target` a copy of `source`, a line of the same node; side sizes and side entropies
 // stay the target's own. All capacity entries are copied, also those past count.

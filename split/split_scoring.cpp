@@ -50,7 +50,7 @@ double gap_of(const DistanceLine& line, int32_t position, double left_sum) {
   for (int32_t k = position + 1; k < line.capacity; ++k) right_sum += line.entries[k].distance;
   const double left_mean = left_sum / (position + 1);
   const double right_mean = right_sum / (line.capacity - position);
-  return (right_mean - left_mean) / std::sqrt(static_cast<double>(line.length));
+  return (right_mean - left_mean) / std::sqrt(static_cast<double>(line.candidate.length));
 }
 
 template <typename Entropy>
@@ -89,15 +89,15 @@ double best_split(DistanceLine& line, const Entropy& entropy_of) {
       first = false;
     }
   }
-  line.gap = best_gap;
-  line.split_position = best_position;
+  line.split.gap = best_gap;
+  line.split.position = best_position;
   const int32_t p = best_position;
   if (0 <= p && p + 1 < line.count) {
-    line.split_distance = (line.entries[p + 1].distance + line.entries[p].distance) * 0.5;
+    line.split.distance = (line.entries[p + 1].distance + line.entries[p].distance) * 0.5;
   } else {
-    line.split_distance = 0.0;
+    line.split.distance = 0.0;
   }
-  line.gain = best_gain;
+  line.split.gain = best_gain;
   return best_gain;
 }
 
@@ -123,9 +123,9 @@ double find_best_split(DistanceLine& line, const EntropyTerms& terms) {
 
 double recompute_at_split(DistanceLine& line) {
   put_all_right(line);
-  for (int32_t k = 0; k <= line.split_position; ++k) move_to_left(line, line.entries[k].class_index);
-  line.gain = information_gain(line);
-  return line.gain;
+  for (int32_t k = 0; k <= line.split.position; ++k) move_to_left(line, line.entries[k].class_index);
+  line.split.gain = information_gain(line);
+  return line.split.gain;
 }
 
 }  // namespace ardel

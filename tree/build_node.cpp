@@ -16,13 +16,13 @@ namespace {
 
 void print_node_report(std::FILE* out, const DistanceLine& best, const NodeCounters& counters,
                        double start_time, double end_time) {
-  std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d\n\n", best.series_index,
-              best.start, best.length);
+  std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d\n\n", best.candidate.series_index,
+              best.candidate.start, best.candidate.length);
   std::fprintf(
       out,
       "Split informationGain : %lf , split position %d , split distance %lf and the separation "
       "gap %lf\n\n",
-      best.gain, best.split_position, best.split_distance, best.gap);
+      best.split.gain, best.split.position, best.split.distance, best.split.gap);
   std::fprintf(out, "Total candidates : %lld , ", static_cast<long long>(counters.total_candidates));
   std::fprintf(out, "Number of Pruned candidates : %lld\n\n",
               static_cast<long long>(counters.pruned_candidates));
@@ -157,13 +157,13 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   check_written(build);
   if (build.summaries != nullptr) {
     build.summaries->push_back(NodeSummary{
-        node_number, false, 0, series_count, working.entropy, best.series_index,
-        series[best.series_index]->index, best.start, best.length, best.gain, best.gap, best.split_distance, best.split_position,
+        node_number, false, 0, series_count, working.entropy, best.candidate.series_index,
+        series[best.candidate.series_index]->index, best.candidate.start, best.candidate.length, best.split.gain, best.split.gap, best.split.distance, best.split.position,
         counters, (end_time - start_time) / 1000.0});
   }
   recompute_at_split(best);
 
-  const int32_t split = best.split_position;
+  const int32_t split = best.split.position;
   grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
   grow_side(build, series, best, split + 1, series_count - split - 1, best.right_entropy,
             split + 1, 2 * node_number + 1);

@@ -145,18 +145,18 @@ void commit_tree_file(TreeFile& tree) {
 
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
                         const Series* const* series) {
-  const Series& source = *series[best.series_index];
+  const Series& source = *series[best.candidate.series_index];
   out << node_number << std::endl;
-  out << best.length << std::endl;
-  out << best.split_distance << std::endl;
-  const double* values = source.values.data() + best.start;
-  if (six_digits_keep(values, best.length)) {
-    for (int32_t t = 0; t < best.length; ++t) out << values[t] << ' ';
+  out << best.candidate.length << std::endl;
+  out << best.split.distance << std::endl;
+  const double* values = source.values.data() + best.candidate.start;
+  if (six_digits_keep(values, best.candidate.length)) {
+    for (int32_t t = 0; t < best.candidate.length; ++t) out << values[t] << ' ';
   } else {
     // Six digits would change the shapelet's shape (values like time stamps near 1.7e9 all
     // read back alike): each value is written with the digits it needs to read back exactly.
     char text[32];
-    for (int32_t t = 0; t < best.length; ++t) {
+    for (int32_t t = 0; t < best.candidate.length; ++t) {
       const auto written = std::to_chars(text, text + sizeof text, values[t]);
       out.write(text, written.ptr - text) << ' ';
     }

@@ -58,14 +58,14 @@ TEST(MpiDistribution, SharesRankZerosSeriesAndLines) {
   const int32_t totals[] = {1, 1};
   DistanceLine line(2, 2, totals);
   if (processes.rank() == owner) {
-    line.gain = 0.5;
-    line.split_position = 0;
+    line.split.gain = 0.5;
+    line.split.position = 0;
     line.entries[1].distance = 2.5;
     line.left_counts[1] = 1;
   }
   processes.broadcast_line(line, owner);
-  EXPECT_EQ(line.gain, 0.5);
-  EXPECT_EQ(line.split_position, 0);
+  EXPECT_EQ(line.split.gain, 0.5);
+  EXPECT_EQ(line.split.position, 0);
   EXPECT_EQ(line.entries[1].distance, 2.5);
   EXPECT_EQ(line.left_counts[1], 1);
 }

@@ -87,9 +87,9 @@ std::optional<DistanceLine> plain_search(const Node& node, Dots dots) {
         reset(line, c, s, length);
         insert_all(line, entries.data());
         find_best_split(line);
-        if (line.gain > best_gain || (line.gain == best_gain && line.gap > best_gap)) {
-          best_gain = line.gain;
-          best_gap = line.gap;
+        if (line.split.gain > best_gain || (line.split.gain == best_gain && line.split.gap > best_gap)) {
+          best_gain = line.split.gain;
+          best_gap = line.split.gap;
           if (!best) best.emplace();
           copy_from(*best, line);
         }
@@ -148,13 +148,13 @@ void expect_same(const std::optional<DistanceLine>& plain, const std::optional<D
   if (!plain) return;
   const DistanceLine& a = *plain;
   const DistanceLine& b = *found;
-  EXPECT_EQ(a.series_index, b.series_index) << what;
-  EXPECT_EQ(a.start, b.start) << what;
-  EXPECT_EQ(a.length, b.length) << what;
-  EXPECT_EQ(a.gain, b.gain) << what;
-  EXPECT_EQ(a.gap, b.gap) << what;
-  EXPECT_EQ(a.split_position, b.split_position) << what;
-  EXPECT_EQ(a.split_distance, b.split_distance) << what;
+  EXPECT_EQ(a.candidate.series_index, b.candidate.series_index) << what;
+  EXPECT_EQ(a.candidate.start, b.candidate.start) << what;
+  EXPECT_EQ(a.candidate.length, b.candidate.length) << what;
+  EXPECT_EQ(a.split.gain, b.split.gain) << what;
+  EXPECT_EQ(a.split.gap, b.split.gap) << what;
+  EXPECT_EQ(a.split.position, b.split.position) << what;
+  EXPECT_EQ(a.split.distance, b.split.distance) << what;
   ASSERT_EQ(a.capacity, b.capacity) << what;
   for (int32_t k = 0; k < a.capacity; ++k) {
     const DistanceLineEntry &x = a.entries[k], &y = b.entries[k];

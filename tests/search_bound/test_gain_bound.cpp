@@ -37,8 +37,8 @@ TEST(GainBound, EntriesWithinRMoveToTheSideTheirClassFavours) {
     DistanceLine slot = reference_of({1, 2, 3, 4}, {0, 1, 0, 1}, 2);
     const double bound = gain_bound(slot, c.R);
     EXPECT_NEAR(bound, c.bound, 1e-6) << c.R;
-    EXPECT_EQ(slot.gain, bound);
-    EXPECT_EQ(slot.start, 0);
+    EXPECT_EQ(slot.split.gain, bound);
+    EXPECT_EQ(slot.candidate.start, 0);
     EXPECT_EQ(slot.entries[1].distance, 2.0);
   }
   DistanceLine slot = reference_of({1, 2, 3, 4}, {0, 1, 0, 1}, 2);
@@ -54,9 +54,9 @@ TEST(GainBound, RZeroMovesOnlyEqualDistancesOnTheRight) {
 
 TEST(GainBound, NoSplitPointGivesZero) {
   DistanceLine slot = reference_of({1}, {0}, 1);
-  slot.gain = 0.7;
+  slot.split.gain = 0.7;
   EXPECT_EQ(gain_bound(slot, 2.0), 0.0);
-  EXPECT_EQ(slot.gain, 0.0);
+  EXPECT_EQ(slot.split.gain, 0.0);
 }
 
 TEST(GainBound, BoundIsNeverBelowTheTrueBestGain) {
@@ -64,7 +64,7 @@ TEST(GainBound, BoundIsNeverBelowTheTrueBestGain) {
   const std::vector<int> classes = {0, 2, 0, 1, 2, 1, 1, 2};
   for (double R : {0.0, 0.05, 0.3, 1.0, 5.0}) {
     DistanceLine slot = reference_of(distances, classes, 3);
-    const double best = slot.gain;
+    const double best = slot.split.gain;
     EXPECT_GE(gain_bound(slot, R), best) << R;
   }
 }

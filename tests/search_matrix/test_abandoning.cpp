@@ -74,14 +74,14 @@ Outcome search(Node& node, bool abandon, int32_t threads) {
 }
 
 void expect_same_line(const DistanceLine& a, const DistanceLine& b) {
-  EXPECT_EQ(a.series_index, b.series_index);
-  EXPECT_EQ(a.start, b.start);
-  EXPECT_EQ(a.length, b.length);
+  EXPECT_EQ(a.candidate.series_index, b.candidate.series_index);
+  EXPECT_EQ(a.candidate.start, b.candidate.start);
+  EXPECT_EQ(a.candidate.length, b.candidate.length);
   EXPECT_EQ(a.count, b.count);
-  EXPECT_EQ(a.gain, b.gain);
-  EXPECT_EQ(a.gap, b.gap);
-  EXPECT_EQ(a.split_distance, b.split_distance);
-  EXPECT_EQ(a.split_position, b.split_position);
+  EXPECT_EQ(a.split.gain, b.split.gain);
+  EXPECT_EQ(a.split.gap, b.split.gap);
+  EXPECT_EQ(a.split.distance, b.split.distance);
+  EXPECT_EQ(a.split.position, b.split.position);
   EXPECT_EQ(a.left_counts, b.left_counts);
   EXPECT_EQ(a.right_counts, b.right_counts);
   EXPECT_EQ(a.left_size, b.left_size);

@@ -14,12 +14,12 @@ TEST(TargetOrder, TwoNearTheSplitThenOneFarFromIt) {
   best.entries.resize(7);
   for (int32_t k = 0; k < 7; ++k) best.entries[k].series_index = 6 - k;
   best.count = 7;
-  best.split_position = 2;
+  best.split.position = 2;
   // By nearness: 4 3 5 2 6 1 0.
   EXPECT_EQ(target_order(7, &best), (std::vector<int32_t>{4, 3, 0, 5, 2, 1, 6}));
   // Without a usable line, the node's order.
   EXPECT_EQ(target_order(4, nullptr), (std::vector<int32_t>{0, 1, 2, 3}));
-  best.split_position = -1;
+  best.split.position = -1;
   EXPECT_EQ(target_order(7, &best), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
 }
 

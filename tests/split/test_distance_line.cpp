@@ -23,8 +23,8 @@ TEST(DistanceLine, AWorkingLineHoldsTheNodeEntropy) {
     const DistanceLine line = working_line(c.totals);
     EXPECT_NEAR(line.entropy, c.entropy, 1e-6);
     EXPECT_EQ(line.count, 0);
-    EXPECT_EQ(line.split_position, -1);
-    EXPECT_EQ(line.split_distance, -1.0);
+    EXPECT_EQ(line.split.position, -1);
+    EXPECT_EQ(line.split.distance, -1.0);
   }
   EXPECT_EQ(working_line({2, 2}).entropy, std::log(2.0));
 }
@@ -33,9 +33,9 @@ TEST(DistanceLine, FreshLineHasNoArrays) {
   const DistanceLine fresh;
   EXPECT_EQ(fresh.count, -1);
   EXPECT_EQ(fresh.capacity, 0);
-  EXPECT_EQ(fresh.gain, 0.0);
-  EXPECT_EQ(fresh.gap, 0.0);
-  EXPECT_EQ(fresh.split_distance, -1.0);
+  EXPECT_EQ(fresh.split.gain, 0.0);
+  EXPECT_EQ(fresh.split.gap, 0.0);
+  EXPECT_EQ(fresh.split.distance, -1.0);
   EXPECT_TRUE(fresh.entries.empty() && fresh.class_totals.empty() && fresh.left_counts.empty());
 }
 
@@ -62,13 +62,13 @@ TEST(DistanceLine, ResetEmptiesEveryEntry) {
   DistanceLine line = working_line({1, 2});
   reset(line, 0, 0, 3);
   fill(line, {0.3, 0.1, 0.2}, {0, 1, 1});
-  line.gain = 0.5;
+  line.split.gain = 0.5;
   reset(line, 2, 4, 5);
   EXPECT_EQ(line.count, 0);
-  EXPECT_EQ(line.series_index, 2);
-  EXPECT_EQ(line.start, 4);
-  EXPECT_EQ(line.length, 5);
-  EXPECT_EQ(line.gain, 0.0);
+  EXPECT_EQ(line.candidate.series_index, 2);
+  EXPECT_EQ(line.candidate.start, 4);
+  EXPECT_EQ(line.candidate.length, 5);
+  EXPECT_EQ(line.split.gain, 0.0);
   EXPECT_EQ(line.right_size, 0.0);
   for (const DistanceLineEntry& e : line.entries) {
     EXPECT_EQ(e.series_index, -1);
@@ -81,10 +81,10 @@ TEST(DistanceLine, CopyIntoAFreshLineCopiesEveryEntryButNotTheSideSizes) {
   DistanceLine source = working_line({2, 1});
   reset(source, 2, 1, 3);
   fill(source, {0.25, 0.5, 0.75}, {0, 0, 1});
-  source.gain = 0.4;
-  source.gap = 0.1;
-  source.split_position = 0;
-  source.split_distance = 0.5;
+  source.split.gain = 0.4;
+  source.split.gap = 0.1;
+  source.split.position = 0;
+  source.split.distance = 0.5;
   DistanceLine target;
   target.left_size = 7.0;
   source.count = 1;  // entries beyond count are copied as well
@@ -96,8 +96,8 @@ TEST(DistanceLine, CopyIntoAFreshLineCopiesEveryEntryButNotTheSideSizes) {
   EXPECT_EQ(target.class_totals, source.class_totals);
   EXPECT_EQ(target.right_counts, source.right_counts);
   EXPECT_EQ(target.entropy, source.entropy);
-  EXPECT_EQ(target.gain, 0.4);
-  EXPECT_EQ(target.split_distance, 0.5);
+  EXPECT_EQ(target.split.gain, 0.4);
+  EXPECT_EQ(target.split.distance, 0.5);
   EXPECT_EQ(target.left_size, 7.0);
 }
 

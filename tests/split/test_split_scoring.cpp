@@ -30,11 +30,11 @@ TEST(SplitScoring, GainsAndGapsByPosition) {
     EXPECT_NEAR(information_gain(line), gains[i], 1e-6) << i;
     EXPECT_NEAR(separation_gap(line, i), gaps[i], 1e-6) << i;
   }
-  EXPECT_EQ(find_best_split(line), line.gain);
-  EXPECT_EQ(line.split_position, 1);
-  EXPECT_EQ(line.gain, std::log(2.0));
-  EXPECT_DOUBLE_EQ(line.gap, (7.0 / 3 - 1.5) / 2);
-  EXPECT_EQ(line.split_distance, 2.5);
+  EXPECT_EQ(find_best_split(line), line.split.gain);
+  EXPECT_EQ(line.split.position, 1);
+  EXPECT_EQ(line.split.gain, std::log(2.0));
+  EXPECT_DOUBLE_EQ(line.split.gap, (7.0 / 3 - 1.5) / 2);
+  EXPECT_EQ(line.split.distance, 2.5);
   // The scan ends with every entry on the left.
   EXPECT_EQ(line.left_counts, line.class_totals);
   EXPECT_EQ(line.right_size, 0.0);
@@ -43,30 +43,30 @@ TEST(SplitScoring, GainsAndGapsByPosition) {
 TEST(SplitScoring, OneClassIsDecidedByTheGap) {
   DistanceLine line = full_line({0, 1, 2}, {0, 0, 0}, 1, 4);
   find_best_split(line);
-  EXPECT_EQ(line.split_position, 0);
-  EXPECT_EQ(line.gain, 0.0);
-  EXPECT_EQ(line.gap, 0.5);
-  EXPECT_EQ(line.split_distance, 0.5);
+  EXPECT_EQ(line.split.position, 0);
+  EXPECT_EQ(line.split.gain, 0.0);
+  EXPECT_EQ(line.split.gap, 0.5);
+  EXPECT_EQ(line.split.distance, 0.5);
 }
 
 TEST(SplitScoring, NoQualifyingPositionLeavesNoSplit) {
   DistanceLine line = full_line({0.5, 0.5, 0.5}, {0, 0, 0}, 1, 4);
   find_best_split(line);
-  EXPECT_EQ(line.split_position, -1);
-  EXPECT_EQ(line.split_distance, 0.0);
-  EXPECT_EQ(line.gain, 0.0);
-  EXPECT_EQ(line.gap, 0.0);
+  EXPECT_EQ(line.split.position, -1);
+  EXPECT_EQ(line.split.distance, 0.0);
+  EXPECT_EQ(line.split.gain, 0.0);
+  EXPECT_EQ(line.split.gap, 0.0);
 }
 
 TEST(SplitScoring, EqualGainsAreDecidedByAStrictlyGreaterGap) {
   // Classes 0,1,1,0: positions 0 and 2 have the same gain to the last bit.
   DistanceLine earlier = full_line({1, 1, 1, 1}, {0, 1, 1, 0}, 2, 1);  // gaps -0.25, -0.5
   find_best_split(earlier);
-  EXPECT_EQ(earlier.split_position, 0);
+  EXPECT_EQ(earlier.split.position, 0);
   DistanceLine later = full_line({1, 1, 1, 5}, {0, 1, 1, 0}, 2, 1);  // gaps 0.75, 1.5
   find_best_split(later);
-  EXPECT_EQ(later.split_position, 2);
-  EXPECT_EQ(later.gap, 1.5);
+  EXPECT_EQ(later.split.position, 2);
+  EXPECT_EQ(later.split.gap, 1.5);
 }
 
 TEST(SplitScoring, RecomputeRebuildsTheSidesAtTheStoredSplit) {
@@ -76,7 +76,7 @@ TEST(SplitScoring, RecomputeRebuildsTheSidesAtTheStoredSplit) {
   EXPECT_EQ(line.left_entropy, 0.0);
   EXPECT_EQ(line.right_entropy, 0.0);
   EXPECT_EQ(line.left_size, 2.0);
-  line.split_position = -1;
+  line.split.position = -1;
   EXPECT_EQ(recompute_at_split(line), 0.0);
   EXPECT_EQ(line.left_entropy, 0.0);
   EXPECT_EQ(line.right_entropy, line.entropy);

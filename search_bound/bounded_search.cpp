@@ -146,7 +146,7 @@ void BoundedMatcher::finish_group(const CandidateGroup& group, const ScoredCandi
       worker.last_clock = thread_processor_milliseconds();
     }
     const BoundCheck& check = checks_[k];
-    std::array<DistanceLine*, ReferencePool::kSlots> references;
+    std::array<const DistanceLine*, ReferencePool::kSlots> references;
     for (int32_t b = 0; b < ReferencePool::kSlots; ++b) {
       load_candidate(scored, check.references[b], worker.references[b]);
       references[b] = &worker.references[b];

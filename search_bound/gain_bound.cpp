@@ -23,18 +23,18 @@ int direction_of(double l, double r, double left_size, double right_size) {
 
 // The bound, stopped early once it reaches `stop_at`.
 template <typename Gain>
-double bound_of(DistanceLine& reference, double R, double stop_at, const Gain& gain_of,
+double bound_of(const DistanceLine& reference, double R, double stop_at, const Gain& gain_of,
                 BoundScratch& scratch);
 
 }  // namespace
 
-double gain_bound(DistanceLine& reference, double R) {
+double gain_bound(const DistanceLine& reference, double R) {
   BoundScratch scratch;
   return bound_of(reference, R, INFINITY,
                   [](DistanceLine& line) { return information_gain(line); }, scratch);
 }
 
-bool gain_bound_reaches(DistanceLine& reference, double R, double gain, const EntropyTerms& terms,
+bool gain_bound_reaches(const DistanceLine& reference, double R, double gain, const EntropyTerms& terms,
                         BoundScratch& scratch) {
   const double bound = bound_of(reference, R, gain,
                                 [&terms](DistanceLine& line) { return tabled_gain(line, terms); },
@@ -44,21 +44,34 @@ bool gain_bound_reaches(DistanceLine& reference, double R, double gain, const En
 
 namespace {
 
+// The side state of a line of `reference`'s node, every entry on the right.
+void take_node(DistanceLine& sides, const DistanceLine& reference) {
+  const auto classes = static_cast<size_t>(reference.class_count);
+  sides.capacity = reference.capacity;
+  sides.class_count = reference.class_count;
+  sides.entropy = reference.entropy;
+  sides.class_totals.assign(reference.class_totals.begin(), reference.class_totals.begin() + static_cast<std::ptrdiff_t>(classes));
+  sides.left_counts.resize(classes);
+  sides.right_counts.resize(classes);
+  put_all_right(sides);
+}
+
 template <typename Gain>
-double bound_of(DistanceLine& reference, double R, double stop_at, const Gain& gain_of,
+double bound_of(const DistanceLine& reference, double R, double stop_at, const Gain& gain_of,
                 BoundScratch& scratch) {
   const int32_t n = reference.capacity;
   const int32_t classes = reference.class_count;
   double bound = 0.0;
-  // The true side state at the current split point; the reference's side fields are moved
-  // away from it and restored at every split point.
+  // The true side state at the current split point; the sides tried are moved away from it
+  // and restored at every split point.
+  DistanceLine& sides = scratch.sides;
+  take_node(sides, reference);
   std::vector<int32_t>& true_left = scratch.true_left;
   std::vector<int32_t>& true_right = scratch.true_right;
   std::vector<int>& direction = scratch.direction;
   true_left.assign(static_cast<size_t>(classes), 0);
   true_right.assign(reference.class_totals.begin(), reference.class_totals.begin() + classes);
   direction.assign(static_cast<size_t>(classes), 0);
-  put_all_right(reference);
   int32_t true_left_size = 0;
   int32_t true_right_size = n;
   int32_t lo = 0;
@@ -82,10 +95,9 @@ double bound_of(DistanceLine& reference, double R, double stop_at, const Gain& g
     true_right[ci] -= 1;
     true_left_size += 1;
     true_right_size -= 1;
-    move_to_left(reference, ci);
+    move_to_left(sides, ci);
     for (int32_t c = 0; c < classes; ++c)
-      direction[c] = direction_of(reference.left_counts[c], reference.right_counts[c],
-                                  reference.left_size, reference.right_size);
+      direction[c] = direction_of(sides.left_counts[c], sides.right_counts[c], sides.left_size, sides.right_size);
     while (lo <= i && !(std::fabs(d[lo].distance - d[i].distance) < R)) ++lo;
     while (up < n && std::fabs(d[up].distance - d[i].distance) <= R) ++up;
     // Right-side entries of the window (i+1..up-1) whose class leans left join the left side;
@@ -95,22 +107,21 @@ double bound_of(DistanceLine& reference, double R, double stop_at, const Gain& g
       if (direction[c] == -1) moved = between(c, std::max(lo, i + 1), up);
       if (direction[c] == 1) moved = -between(c, lo, std::min(i + 1, up));
       if (moved == 0) continue;
-      reference.left_counts[c] += moved;
-      reference.right_counts[c] -= moved;
-      reference.left_size += moved;
-      reference.right_size -= moved;
+      sides.left_counts[c] += moved;
+      sides.right_counts[c] -= moved;
+      sides.left_size += moved;
+      sides.right_size -= moved;
     }
-    const double g = gain_of(reference);
+    const double g = gain_of(sides);
     if (g > bound) bound = g;
     for (int32_t c = 0; c < classes; ++c) {
-      reference.left_counts[c] = true_left[c];
-      reference.right_counts[c] = true_right[c];
+      sides.left_counts[c] = true_left[c];
+      sides.right_counts[c] = true_right[c];
     }
-    reference.left_size = true_left_size;
-    reference.right_size = true_right_size;
+    sides.left_size = true_left_size;
+    sides.right_size = true_right_size;
     if (bound >= stop_at) break;  // the bound only grows: the answer is known
   }
-  reference.split.gain = bound;
   return bound;
 }
 

@@ -30,7 +30,7 @@ void offer_to_pool(ReferencePool& pool, int64_t candidate, double gain, double b
 }
 
 bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
-                     std::array<DistanceLine*, ReferencePool::kSlots> references,
+                     std::array<const DistanceLine*, ReferencePool::kSlots> references,
                      const EntropyTerms& terms, BoundScratch& scratch) {
   constexpr int32_t kSlots = ReferencePool::kSlots;
   const Series& x = *candidate.series;

@@ -43,10 +43,9 @@ struct CandidateWindow {
 
 // Whether the candidate's true gain (of the working line, scored) exceeds its gain bound
 // against any of the five references (lines of earlier candidates of the same series and
-// length). A bound is only worked out as far as this answer needs; the references' side
-// fields and gain are used as working space.
+// length). A bound is only worked out as far as this answer needs.
 bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
-                     std::array<DistanceLine*, ReferencePool::kSlots> references,
+                     std::array<const DistanceLine*, ReferencePool::kSlots> references,
                      const EntropyTerms& terms, BoundScratch& scratch);
 
 }  // namespace ardel

@@ -35,9 +35,13 @@ TEST(GainBound, EntriesWithinRMoveToTheSideTheirClassFavours) {
   } cases[] = {{1.5, 0.693147}, {0.0, 0.215762}, {0.5, 0.215762}};
   for (const auto& c : cases) {
     DistanceLine slot = reference_of({1, 2, 3, 4}, {0, 1, 0, 1}, 2);
+    const double gain = slot.split.gain;
+    const std::vector<int32_t> left = slot.left_counts;
     const double bound = gain_bound(slot, c.R);
     EXPECT_NEAR(bound, c.bound, 1e-6) << c.R;
-    EXPECT_EQ(slot.split.gain, bound);
+    // The reference is only read.
+    EXPECT_EQ(slot.split.gain, gain);
+    EXPECT_EQ(slot.left_counts, left);
     EXPECT_EQ(slot.candidate.start, 0);
     EXPECT_EQ(slot.entries[1].distance, 2.0);
   }
@@ -54,9 +58,7 @@ TEST(GainBound, RZeroMovesOnlyEqualDistancesOnTheRight) {
 
 TEST(GainBound, NoSplitPointGivesZero) {
   DistanceLine slot = reference_of({1}, {0}, 1);
-  slot.split.gain = 0.7;
   EXPECT_EQ(gain_bound(slot, 2.0), 0.0);
-  EXPECT_EQ(slot.split.gain, 0.0);
 }
 
 TEST(GainBound, BoundIsNeverBelowTheTrueBestGain) {

@@ -99,9 +99,13 @@ void grow_tree(TreeBuild& build, const std::vector<Series>& series) {
   std::vector<const Series*> all;
   all.reserve(series.size());
   for (const Series& s : series) all.push_back(&s);
+  grow_tree(build, std::move(all));
+}
+
+void grow_tree(TreeBuild& build, std::vector<const Series*> series) {
   // Only the classes that occur can matter: the root has them numbered as every child does;
   // an absent class adds nothing to any entropy or gain, so every figure stays the same.
-  build_node(build, node_set(std::move(all)), 1);
+  build_node(build, node_set(std::move(series)), 1);
 }
 
 void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {

@@ -59,5 +59,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number);
 
 // Grows the tree of the training set `series` from its root, node 1.
 void grow_tree(TreeBuild& build, const std::vector<Series>& series);
+// The same for the series a tree reads of a larger set (a forest's tree: its sample).
+void grow_tree(TreeBuild& build, std::vector<const Series*> series);
 
 }  // namespace ardel

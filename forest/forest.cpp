@@ -1,0 +1,95 @@
+#include "forest/forest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "base/progress_line.h"
+#include "tree/build_node.h"
+
+namespace ardel {
+namespace {
+
+// splitmix64: the same numbers from a seed on every platform and standard library.
+class Draws {
+ public:
+  explicit Draws(uint64_t seed) : state_(seed) {}
+  uint64_t next() {
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in 0..bound-1 (bound at least 1), without the bias of a plain remainder.
+  uint64_t below(uint64_t bound) {
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    for (;;) {
+      const uint64_t x = next();
+      if (x < limit) return x % bound;
+    }
+  }
+
+ private:
+  uint64_t state_;
+};
+
+}  // namespace
+
+std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings) {
+  std::vector<TreePlan> plans;
+  const auto wanted = static_cast<int32_t>(std::lround(settings.sample_share * series_count));
+  const int32_t size = std::clamp(wanted, std::min(2, series_count), series_count);
+  for (int32_t k = 0; k < settings.trees; ++k) {
+    // Each tree's draws from a seed of its own, so that a tree does not depend on the others.
+    Draws draws(settings.seed * 0x100000001b3ULL + static_cast<uint64_t>(k));
+    TreePlan plan;
+    std::vector<int32_t> all(static_cast<size_t>(series_count));
+    for (int32_t j = 0; j < series_count; ++j) all[j] = j;
+    for (int32_t j = 0; j < size; ++j)
+      std::swap(all[j], all[j + static_cast<int32_t>(draws.below(static_cast<uint64_t>(series_count - j)))]);
+    plan.sample.assign(all.begin(), all.begin() + size);
+    std::sort(plan.sample.begin(), plan.sample.end());
+    plan.lengths = settings.lengths;
+    const int32_t step = std::max(1, settings.lengths.step);
+    plan.lengths.min_length += static_cast<int32_t>(draws.below(static_cast<uint64_t>(step)));
+    plan.view = k % 2 == 0 ? SeriesView::values : SeriesView::differences;
+    plans.push_back(std::move(plan));
+  }
+  return plans;
+}
+
+std::vector<Series> differences_of(const std::vector<Series>& series) {
+  std::vector<Series> out;
+  out.reserve(series.size());
+  std::vector<double> steps;
+  for (const Series& s : series) {
+    steps.clear();
+    for (int32_t t = 1; t < s.length; ++t) steps.push_back(s.values[t] - s.values[t - 1]);
+    if (steps.empty()) steps.push_back(s.values[0]);
+    out.push_back(make_series(s.label_class, static_cast<int32_t>(steps.size()), steps.data(), s.index));
+  }
+  return out;
+}
+
+std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
+                                   const std::vector<TreePlan>& plans, SearchStep search_step,
+                                   WorkerPool& workers) {
+  std::vector<GrownTree> trees(plans.size());
+  workers.run(static_cast<int64_t>(plans.size()), [&](int64_t k, int32_t) {
+    const TreePlan& plan = plans[static_cast<size_t>(k)];
+    const std::vector<Series>& view = plan.view == SeriesView::values ? values : differences;
+    std::vector<const Series*> sample;
+    for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
+    // A tree among others searches on one thread: a pool of one worker runs in this one.
+    WorkerPool own(1);
+    ProgressLine silent(false);
+    std::ostringstream records;
+    const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
+    TreeBuild build{plan.lengths, records, name, search_step, own, silent, nullptr};
+    grow_tree(build, std::move(sample));
+    trees[static_cast<size_t>(k)] = GrownTree{plan, records.str()};
+  });
+  return trees;
+}
+
+}  // namespace ardel

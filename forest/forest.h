@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/worker_pool.h"
+#include "series/length_grid.h"
+#include "series/series.h"
+#include "tree/search_step.h"
+
+namespace ardel {
+
+// What one tree of a forest reads of the training set.
+enum class SeriesView { values, differences };
+
+// One tree's draw: its series (training-set indices, ascending), its length grid and its view.
+struct TreePlan {
+  std::vector<int32_t> sample;
+  LengthGrid lengths;
+  SeriesView view = SeriesView::values;
+};
+
+struct ForestSettings {
+  int32_t trees = 1;
+  uint64_t seed = 0;
+  double sample_share = 0.5;  // of the series, drawn without replacement (at least 2)
+  LengthGrid lengths;         // the given grid; each tree starts it at its own offset below the step
+};
+
+// The draws of every tree, fixed by the settings and the number of series alone: tree k reads
+// the values when k is even and their first differences when it is odd.
+std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings);
+
+// Every series' first differences (one value fewer; a series of one value keeps it), each with
+// its own running sums, its index and its class.
+std::vector<Series> differences_of(const std::vector<Series>& series);
+
+// One grown tree: its plan and its records, as a tree file holds them.
+struct GrownTree {
+  TreePlan plan;
+  std::string records;
+};
+
+// Grows every planned tree, side by side on the pool's workers (each tree's own search on one
+// thread), from the series of its view: `values` and `differences` (differences_of(values)).
+// The trees do not depend on the number of workers.
+std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
+                                   const std::vector<TreePlan>& plans, SearchStep search_step,
+                                   WorkerPool& workers);
+
+}  // namespace ardel

@@ -1,0 +1,105 @@
+#include "forest/forest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "base/progress_line.h"
+#include "search_matrix/exhaustive_search.h"
+#include "tree/build_node.h"
+
+namespace ardel {
+namespace {
+
+std::vector<Series> make_set(int32_t count, int32_t classes, int32_t length, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::normal_distribution<double> noise(0.0, 0.4);
+  std::vector<Series> set;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t c = k % classes;
+    std::vector<double> x(static_cast<size_t>(length));
+    double walk = 0.0;
+    for (int32_t t = 0; t < length; ++t) {
+      walk += noise(random);
+      const double place = (t - (6.0 + 6.0 * c)) / (2.0 + c);
+      x[t] = 0.4 * walk + 2.0 * std::exp(-place * place);
+    }
+    set.push_back(make_series(c, length, x.data(), k));
+  }
+  return set;
+}
+
+TEST(Forest, EachTreesDrawsDependOnTheSeedAndItsNumberAlone) {
+  ForestSettings settings{5, 42, 0.5, LengthGrid{10, 30, 10}};
+  const std::vector<TreePlan> five = plan_forest(21, settings);
+  settings.trees = 3;
+  const std::vector<TreePlan> three = plan_forest(21, settings);
+  ASSERT_EQ(five.size(), 5u);
+  for (size_t k = 0; k < three.size(); ++k) {
+    EXPECT_EQ(three[k].sample, five[k].sample) << k;
+    EXPECT_EQ(three[k].lengths.min_length, five[k].lengths.min_length) << k;
+  }
+  settings.seed = 43;
+  EXPECT_NE(plan_forest(21, settings)[0].sample, three[0].sample);
+  for (size_t k = 0; k < five.size(); ++k) {
+    const TreePlan& plan = five[k];
+    EXPECT_EQ(plan.sample.size(), 11u);  // half of 21, rounded
+    EXPECT_TRUE(std::is_sorted(plan.sample.begin(), plan.sample.end()));
+    EXPECT_EQ(std::adjacent_find(plan.sample.begin(), plan.sample.end()), plan.sample.end());
+    EXPECT_GE(plan.sample.front(), 0);
+    EXPECT_LT(plan.sample.back(), 21);
+    EXPECT_GE(plan.lengths.min_length, 10);
+    EXPECT_LT(plan.lengths.min_length, 20);
+    EXPECT_EQ(plan.lengths.max_length, 30);
+    EXPECT_EQ(plan.view, k % 2 == 0 ? SeriesView::values : SeriesView::differences);
+  }
+}
+
+TEST(Forest, DifferencesAreSeriesOfTheirOwn) {
+  const double v[] = {1.0, 4.0, 2.0, 2.5};
+  const std::vector<Series> set{make_series(1, 4, v, 0), make_series(0, 1, v, 1)};
+  const std::vector<Series> steps = differences_of(set);
+  EXPECT_EQ(steps[0].values, (std::vector<double>{3.0, -2.0, 0.5}));
+  EXPECT_EQ(steps[0].sums, (std::vector<double>{3.0, 1.0, 1.5}));
+  EXPECT_EQ(steps[0].label_class, 1);
+  EXPECT_EQ(steps[1].values, std::vector<double>{1.0});
+  EXPECT_EQ(steps[1].index, 1);
+}
+
+// Every tree is the tree its sample alone grows, as the matrix program would grow it from a
+// file of those series, whatever the number of workers.
+TEST(Forest, EveryTreeIsItsSamplesOwnTreeOnAnyNumberOfWorkers) {
+  const std::vector<Series> values = make_set(16, 3, 28, 9);
+  const std::vector<Series> differences = differences_of(values);
+  const std::vector<TreePlan> plans = plan_forest(16, ForestSettings{4, 7, 0.5, LengthGrid{4, 20, 4}});
+  WorkerPool one(1), several(3);
+  const std::vector<GrownTree> alone = grow_forest(values, differences, plans, make_exhaustive_search, one);
+  const std::vector<GrownTree> side_by_side =
+      grow_forest(values, differences, plans, make_exhaustive_search, several);
+  ASSERT_EQ(alone.size(), plans.size());
+  for (size_t k = 0; k < plans.size(); ++k) {
+    EXPECT_EQ(alone[k].records, side_by_side[k].records) << "tree " << k;
+    // A tree with at least one split: its root record is not a leaf.
+    EXPECT_EQ(std::count(alone[k].records.begin(), alone[k].records.end(), '\n') > 3, true) << alone[k].records;
+    // The sample as a training set of its own.
+    const std::vector<Series>& view = plans[k].view == SeriesView::values ? values : differences;
+    std::vector<Series> sample;
+    for (const int32_t j : plans[k].sample) {
+      const Series& s = view[static_cast<size_t>(j)];
+      sample.push_back(make_series(s.label_class, s.length, s.values.data(), static_cast<int32_t>(sample.size())));
+    }
+    WorkerPool workers(2);
+    ProgressLine silent(false);
+    std::ostringstream records;
+    const std::string name = "sample";
+    TreeBuild build{plans[k].lengths, records, name, make_exhaustive_search, workers, silent, nullptr};
+    grow_tree(build, sample);
+    EXPECT_EQ(alone[k].records, records.str()) << "tree " << k;
+  }
+}
+
+}  // namespace
+}  // namespace ardel

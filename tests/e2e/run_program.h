@@ -74,5 +74,6 @@ bool running_in_ci();
 inline const std::string kBoundProgram = ARDEL_BOUND_PROGRAM;
 inline const std::string kMatrixProgram = ARDEL_MATRIX_PROGRAM;
 inline const std::vector<std::string> kPrograms = {kBoundProgram, kMatrixProgram};
+inline const std::string kForestProgram = ARDEL_FOREST_PROGRAM;
 
 }  // namespace ardel::test

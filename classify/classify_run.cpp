@@ -1,28 +1,65 @@
 #include "classify/classify_run.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <new>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/fatal.h"
 #include "classify/classify.h"
+#include "forest/forest_reader.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
+#include "series/series_view.h"
 
 namespace ardel {
 namespace {
 
 constexpr const char* kUsage = "ERROR!!! usage: ardel_classify tree_file test_file N C\n";
 
+// A tree file as a forest of one tree that reads the values, or a forest file.
+ForestModel load_trees(const std::string& name) {
+  std::ifstream in;
+  if (!open_input_file(name, in)) fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ForestModel forest;
+  if (is_forest(text)) {
+    if (const std::string problem = read_forest(text, name, forest); !problem.empty()) fatal(problem);
+    return forest;
+  }
+  std::istringstream tree_text(text);
+  TreeReadResult tree = read_tree_file(tree_text, name);
+  if (!tree.error.empty()) fatal(tree.error);
+  forest.trees.push_back(ForestModel::Tree{SeriesView::values, std::move(tree.model)});
+  return forest;
+}
+
+// The class most trees give, the lowest of equally many.
+int32_t vote(const std::vector<int32_t>& predictions) {
+  std::map<int32_t, int32_t> votes;
+  for (const int32_t c : predictions) votes[c] += 1;
+  int32_t best = 0, most = 0;
+  for (const auto& [c, count] : votes)
+    if (count > most) {
+      best = c;
+      most = count;
+    }
+  return best;
+}
+
 constexpr const char* kHelp =
     "usage: ardel_classify tree_file test_file N C\n\n"
-    "Classifies the first N series of test_file with a tree the learners wrote, prints per\n"
-    "series its index, true class and predicted class, the accuracy and the confusion matrix.\n\n"
-    "  tree_file  a tree file written by ardel_shapelet or ardel_shapelet_matrix\n"
+    "Classifies the first N series of test_file with a tree the learners wrote (or a forest:\n"
+    "its trees' majority, the lowest class of a tie), prints per series its index, true class\n"
+    "and predicted class, the accuracy and the confusion matrix.\n\n"
+    "  tree_file  a tree file written by ardel_shapelet or ardel_shapelet_matrix, or a forest\n"
+    "             file written by ardel_forest\n"
     "  test_file  series in the training-file format\n"
     "  N          number of series to read (the first N lines)\n"
     "  C          number of classes: labels are taken modulo C, as when learning\n\n"
@@ -53,21 +90,30 @@ int run(int argc, const char* const* argv) {
   }
   if (const std::string problem = unknown_option(argc, argv); !problem.empty()) fatal(problem);
   if (argc < 5) fatal(kUsage);
-  const TreeModel tree = load_tree(argv[1]);
+  const ForestModel forest = load_trees(argv[1]);
   const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4]);
   // A leaf's class must be one a test series can have.
-  if (const std::string problem = check_leaf_classes(tree, argv[1], read_integer(argv[4]));
-      !problem.empty())
-    fatal(problem);
+  for (const ForestModel::Tree& tree : forest.trees)
+    if (const std::string problem = check_leaf_classes(tree.model, argv[1], read_integer(argv[4]));
+        !problem.empty())
+      fatal(problem);
   const auto count = static_cast<int32_t>(test.size());
 
-  const Classifier classifier = make_classifier(tree);
+  std::vector<Classifier> classifiers;
+  for (const ForestModel::Tree& tree : forest.trees) classifiers.push_back(make_classifier(tree.model));
+  std::vector<int32_t> predictions(classifiers.size());
   std::map<std::pair<int32_t, int32_t>, int64_t> confusion;
   std::set<int32_t> classes;
   int32_t correct = 0;
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
-    const int32_t predicted = route_series(classifier, series).predicted_class;
+    const Series differences = differences_of(series);
+    // Each tree reads the series as it was grown on it; the forest's trees vote.
+    for (size_t t = 0; t < classifiers.size(); ++t)
+      predictions[t] = route_series(classifiers[t],
+                                    forest.trees[t].view == SeriesView::values ? series : differences)
+                           .predicted_class;
+    const int32_t predicted = vote(predictions);
     std::printf("%d %d %d\n", k, series.label_class, predicted);
     confusion[{series.label_class, predicted}] += 1;
     classes.insert(series.label_class);

@@ -58,19 +58,6 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& se
   return plans;
 }
 
-std::vector<Series> differences_of(const std::vector<Series>& series) {
-  std::vector<Series> out;
-  out.reserve(series.size());
-  std::vector<double> steps;
-  for (const Series& s : series) {
-    steps.clear();
-    for (int32_t t = 1; t < s.length; ++t) steps.push_back(s.values[t] - s.values[t - 1]);
-    if (steps.empty()) steps.push_back(s.values[0]);
-    out.push_back(make_series(s.label_class, static_cast<int32_t>(steps.size()), steps.data(), s.index));
-  }
-  return out;
-}
-
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
                                    const std::vector<TreePlan>& plans, SearchStep search_step,
                                    WorkerPool& workers) {

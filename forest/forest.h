@@ -8,12 +8,10 @@
 #include "base/worker_pool.h"
 #include "series/length_grid.h"
 #include "series/series.h"
+#include "series/series_view.h"
 #include "tree/search_step.h"
 
 namespace ardel {
-
-// What one tree of a forest reads of the training set.
-enum class SeriesView { values, differences };
 
 // One tree's draw: its series (training-set indices, ascending), its length grid and its view.
 struct TreePlan {
@@ -32,10 +30,6 @@ struct ForestSettings {
 // The draws of every tree, fixed by the settings and the number of series alone: tree k reads
 // the values when k is even and their first differences when it is odd.
 std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings);
-
-// Every series' first differences (one value fewer; a series of one value keeps it), each with
-// its own running sums, its index and its class.
-std::vector<Series> differences_of(const std::vector<Series>& series);
 
 // One grown tree: its plan and its records, as a tree file holds them.
 struct GrownTree {

@@ -109,6 +109,75 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
   }
 }
 
+// Per series of a classify run's console: its predicted class.
+std::vector<int> predictions(const std::string& console) {
+  std::vector<int> out;
+  std::istringstream in(console);
+  for (std::string line; std::getline(in, line);) {
+    int index = 0, truth = 0, predicted = 0;
+    char rest = 0;
+    if (std::sscanf(line.c_str(), "%d %d %d%c", &index, &truth, &predicted, &rest) == 3) out.push_back(predicted);
+  }
+  return out;
+}
+
+// A forest classifies by its trees' majority, each tree reading the series as it was grown
+// on them: the same classes as a vote over the trees' own tree files, each given the test
+// series of its view.
+TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
+  const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
+  std::vector<std::string> lines;
+  std::istringstream in(train);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ScratchFolder scratch;
+  write_file(scratch.path() / "cbf.txt", train);
+  ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=3", "--seed=2"}, scratch.path()).status, 0);
+  const RunResult forest = run_program(ARDEL_CLASSIFY_PROGRAM, {"cbf.txt_forest", "cbf.txt", "30", "3"}, scratch.path());
+  ASSERT_EQ(forest.status, 0) << forest.console;
+  const std::vector<ForestTree> trees = parse_forest(read_file(scratch.path() / "cbf.txt_forest"));
+  ASSERT_EQ(trees.size(), 3u);
+  std::vector<std::vector<int>> by_tree;
+  for (size_t k = 0; k < trees.size(); ++k) {
+    ForestTree all = trees[k];
+    all.sample.clear();
+    for (int j = 0; j < 30; ++j) all.sample.push_back(j);  // every series, in the tree's view
+    write_file(scratch.path() / "tree.txt", trees[k].records);
+    write_file(scratch.path() / "test.txt", sample_file(lines, all));
+    const RunResult one = run_program(ARDEL_CLASSIFY_PROGRAM, {"tree.txt", "test.txt", "30", "3"}, scratch.path());
+    ASSERT_EQ(one.status, 0) << one.console;
+    by_tree.push_back(predictions(one.console));
+    ASSERT_EQ(by_tree.back().size(), 30u);
+  }
+  const std::vector<int> voted = predictions(forest.console);
+  ASSERT_EQ(voted.size(), 30u);
+  for (size_t i = 0; i < 30; ++i) {
+    int counts[3] = {0, 0, 0};
+    for (const std::vector<int>& p : by_tree) counts[p[i]] += 1;
+    int best = 0;
+    for (int c = 1; c < 3; ++c)
+      if (counts[c] > counts[best]) best = c;
+    EXPECT_EQ(voted[i], best) << "series " << i;
+  }
+  EXPECT_NE(forest.console.find("Accuracy : "), std::string::npos);
+
+  // A forest file cut short, or with a tree's records broken, is one error line.
+  const std::string whole = read_file(scratch.path() / "cbf.txt_forest");
+  const struct {
+    std::string text, message;
+  } broken[] = {
+      {whole.substr(0, whole.find("tree 2")),
+       "ERROR : bad forest file broken: tree 2: \"tree 2\" was expected\n"},
+      {"ardel forest 1\ntrees 1\ntree 1\nsample 1 0\nlengths 3 3 1\nview sideways\nrecords 1\n1\n",
+       "ERROR : bad forest file broken: tree 1: \"view values\" or \"view differences\" was expected\n"},
+  };
+  for (const auto& b : broken) {
+    write_file(scratch.path() / "broken", b.text);
+    const RunResult run = run_program(ARDEL_CLASSIFY_PROGRAM, {"broken", "cbf.txt", "30", "3"}, scratch.path());
+    EXPECT_EQ(run.console, b.message);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
   ScratchFolder scratch;
   write_file(scratch.path() / "cbf.txt", read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt"));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "series/series_view.h"
+#include "tree/tree_reader.h"
+
+namespace ardel {
+
+// A forest file read back (see forest_file.h): each tree's view and its records.
+struct ForestModel {
+  struct Tree {
+    SeriesView view = SeriesView::values;
+    TreeModel model;
+  };
+  std::vector<Tree> trees;
+};
+
+// Whether a file's text is a forest file: its first line is "ardel forest 1".
+bool is_forest(std::string_view text);
+
+// Reads a forest file's text into `forest`; the one message line of the first problem (naming
+// the file, and the tree for a problem in its records), empty when the forest is well formed.
+std::string read_forest(const std::string& text, std::string_view file_name, ForestModel& forest);
+
+}  // namespace ardel

@@ -62,19 +62,27 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
                                    const std::vector<TreePlan>& plans, SearchStep search_step,
                                    WorkerPool& workers) {
   std::vector<GrownTree> trees(plans.size());
-  workers.run(static_cast<int64_t>(plans.size()), [&](int64_t k, int32_t) {
-    const TreePlan& plan = plans[static_cast<size_t>(k)];
+  const auto grow = [&](size_t k, WorkerPool& search_threads) {
+    const TreePlan& plan = plans[k];
     const std::vector<Series>& view = plan.view == SeriesView::values ? values : differences;
     std::vector<const Series*> sample;
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
-    // A tree among others searches on one thread: a pool of one worker runs in this one.
-    WorkerPool own(1);
     ProgressLine silent(false);
     std::ostringstream records;
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
-    TreeBuild build{plan.lengths, records, name, search_step, own, silent, nullptr};
+    TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
     grow_tree(build, std::move(sample));
-    trees[static_cast<size_t>(k)] = GrownTree{plan, records.str()};
+    trees[k] = GrownTree{plan, records.str()};
+  };
+  if (static_cast<int64_t>(plans.size()) < workers.size()) {
+    // Fewer trees than threads: one tree after the other, each node searched by every thread.
+    for (size_t k = 0; k < plans.size(); ++k) grow(k, workers);
+    return trees;
+  }
+  workers.run(static_cast<int64_t>(plans.size()), [&](int64_t k, int32_t) {
+    // A tree among others searches on one thread: a pool of one worker runs in this one.
+    WorkerPool own(1);
+    grow(static_cast<size_t>(k), own);
   });
   return trees;
 }

@@ -37,9 +37,10 @@ struct GrownTree {
   std::string records;
 };
 
-// Grows every planned tree, side by side on the pool's workers (each tree's own search on one
-// thread), from the series of its view: `values` and `differences` (differences_of(values)).
-// The trees do not depend on the number of workers.
+// Grows every planned tree from the series of its view, `values` or `differences`
+// (differences_of(values)): side by side on the pool's workers, each tree's search on one
+// thread, or, with fewer trees than workers, one after the other with every worker searching
+// its nodes. The trees do not depend on the number of workers.
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
                                    const std::vector<TreePlan>& plans, SearchStep search_step,
                                    WorkerPool& workers);

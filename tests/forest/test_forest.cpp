@@ -75,13 +75,16 @@ TEST(Forest, EveryTreeIsItsSamplesOwnTreeOnAnyNumberOfWorkers) {
   const std::vector<Series> values = make_set(16, 3, 28, 9);
   const std::vector<Series> differences = differences_of(values);
   const std::vector<TreePlan> plans = plan_forest(16, ForestSettings{4, 7, 0.5, LengthGrid{4, 20, 4}});
-  WorkerPool one(1), several(3);
+  WorkerPool one(1), several(3), more_than_trees(6);
   const std::vector<GrownTree> alone = grow_forest(values, differences, plans, make_exhaustive_search, one);
   const std::vector<GrownTree> side_by_side =
       grow_forest(values, differences, plans, make_exhaustive_search, several);
+  const std::vector<GrownTree> in_turn =
+      grow_forest(values, differences, plans, make_exhaustive_search, more_than_trees);
   ASSERT_EQ(alone.size(), plans.size());
   for (size_t k = 0; k < plans.size(); ++k) {
     EXPECT_EQ(alone[k].records, side_by_side[k].records) << "tree " << k;
+    EXPECT_EQ(alone[k].records, in_turn[k].records) << "tree " << k;
     // A tree with at least one split: its root record is not a leaf.
     EXPECT_EQ(std::count(alone[k].records.begin(), alone[k].records.end(), '\n') > 3, true) << alone[k].records;
     // The sample as a training set of its own.

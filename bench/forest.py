@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Accuracy and cost of forests: ardel_forest, then ardel_classify on the TEST file.
+
+Usage: bench/forest.py [--apps DIR] [--data DIR] [--trees K] [--seeds S ...] [--sets NAME ...]
+                       [--no-threads]
+
+For each training set and seed: the forest's test accuracy, the processor seconds of growing it
+(user + system of the child, every core), and its wall seconds; then per set the mean and the
+spread over the seeds. Last, unless --no-threads, the forest of the first seed of the first
+set grown on one thread against every core (wall seconds, and their ratio).
+"""
+import argparse
+import os
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SETS = {"GunPoint": ("50", "2", "150"), "ItalyPowerDemand": ("67", "2", "1029"),
+        "ArrowHead": ("36", "3", "175"), "Shapes6": ("200", "6", "200")}
+
+
+def child_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def grow(apps, folder, name, count, classes, trees, seed, threads):
+    before, start = child_seconds(), time.perf_counter()
+    subprocess.run([os.path.join(apps, "ardel_forest"), name + "_TRAIN.txt", count, classes,
+                    "--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads],
+                   cwd=folder, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    return child_seconds() - before, time.perf_counter() - start
+
+
+def accuracy(apps, folder, name, test_count, classes):
+    out = subprocess.run([os.path.join(apps, "ardel_classify"), name + "_TRAIN.txt_forest", name + "_TEST.txt",
+                          test_count, classes], cwd=folder, check=True, stdout=subprocess.PIPE, text=True).stdout
+    return float(re.search(r"Accuracy : ([0-9.]+)", out).group(1))
+
+
+def main():
+    repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--apps", default=os.path.join(repo, "build", "apps"))
+    parser.add_argument("--data", default=os.path.join(repo, "..", "shared", "data"))
+    parser.add_argument("--trees", type=int, default=50)
+    parser.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3, 4, 5])
+    parser.add_argument("--sets", nargs="+", default=["GunPoint", "ItalyPowerDemand", "ArrowHead"])
+    parser.add_argument("--no-threads", action="store_true")
+    options = parser.parse_args()
+    folder = tempfile.mkdtemp(prefix="ardel_forest_")
+    try:
+        print("%d trees, seeds %s, nproc %d" % (options.trees, options.seeds, os.cpu_count() or 1))
+        means = []
+        for name in options.sets:
+            count, classes, test_count = SETS[name]
+            for part in ("_TRAIN.txt", "_TEST.txt"):
+                shutil.copy(os.path.join(options.data, name + part), folder)
+            scores, cpu = [], []
+            for seed in options.seeds:
+                seconds, wall = grow(options.apps, folder, name, count, classes, options.trees, seed, 0)
+                scores.append(accuracy(options.apps, folder, name, test_count, classes))
+                cpu.append(seconds)
+                print("%-18s seed %-3d accuracy %.3f   fit %7.2f s processor, %6.2f s wall" %
+                      (name, seed, scores[-1], seconds, wall), flush=True)
+            means.append(statistics.mean(scores))
+            print("%-18s mean %.3f  min %.3f  max %.3f   fit processor s median %.2f" %
+                  (name, means[-1], min(scores), max(scores), statistics.median(cpu)), flush=True)
+        print("mean over the sets %.3f" % statistics.mean(means))
+        if not options.no_threads:
+            name = options.sets[0]
+            count, classes, _ = SETS[name]
+            one = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1)[1]
+            every = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0)[1]
+            print("threads: %s, %d trees: one thread %.2f s, every core (%d) %.2f s, %.2fx" %
+                  (name, options.trees, one, os.cpu_count() or 1, every, one / every))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

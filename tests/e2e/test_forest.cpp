@@ -45,6 +45,13 @@ std::vector<ForestTree> parse_forest(const std::string& text) {
   return trees;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // The training file of one tree's series: the lines themselves, or of the differences the
 // label and every step between neighbouring values, written so that they read back exactly.
 std::string sample_file(const std::vector<std::string>& lines, const ForestTree& tree) {
@@ -73,9 +80,7 @@ std::string sample_file(const std::vector<std::string>& lines, const ForestTree&
 
 TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
   const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
-  std::vector<std::string> lines;
-  std::istringstream in(train);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(train);
   std::string forest, console;
   for (const std::string threads : {"1", "3", "0"}) {
     ScratchFolder scratch;
@@ -126,9 +131,7 @@ std::vector<int> predictions(const std::string& console) {
 // series of its view.
 TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
   const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
-  std::vector<std::string> lines;
-  std::istringstream in(train);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of(train);
   ScratchFolder scratch;
   write_file(scratch.path() / "cbf.txt", train);
   ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=3", "--seed=2"}, scratch.path()).status, 0);

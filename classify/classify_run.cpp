@@ -7,6 +7,7 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,18 +24,46 @@ namespace {
 
 constexpr const char* kUsage = "ERROR!!! usage: ardel_classify tree_file test_file N C\n";
 
+// The bytes already read from a stream, then the rest of it: a file is looked at once, so
+// that one that is no text (a device) is refused by the tree reader as before, not read whole.
+class Replay final : public std::streambuf {
+ public:
+  Replay(std::string head, std::streambuf* rest) : head_(std::move(head)), rest_(rest) {
+    setg(head_.data(), head_.data(), head_.data() + head_.size());
+  }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const std::streamsize got = rest_->sgetn(buffer_, sizeof buffer_);
+    if (got <= 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string head_;
+  std::streambuf* rest_;
+  char buffer_[4096];
+};
+
 // A tree file as a forest of one tree that reads the values, or a forest file.
 ForestModel load_trees(const std::string& name) {
   std::ifstream in;
   if (!open_input_file(name, in)) fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string head(kForestHeadBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  in.clear();
+  Replay replay(head, in.rdbuf());
+  std::istream file(&replay);
   ForestModel forest;
-  if (is_forest(text)) {
+  if (is_forest(head)) {
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (const std::string problem = read_forest(text, name, forest); !problem.empty()) fatal(problem);
     return forest;
   }
-  std::istringstream tree_text(text);
-  TreeReadResult tree = read_tree_file(tree_text, name);
+  TreeReadResult tree = read_tree_file(file, name);
   if (!tree.error.empty()) fatal(tree.error);
   forest.trees.push_back(ForestModel::Tree{SeriesView::values, std::move(tree.model)});
   return forest;

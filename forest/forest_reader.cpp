@@ -8,6 +8,7 @@ namespace ardel {
 
 namespace {
 constexpr std::string_view kFirstLine = "ardel forest 1\n";
+static_assert(kFirstLine.size() == kForestHeadBytes);
 }
 
 bool is_forest(std::string_view text) { return text.substr(0, kFirstLine.size()) == kFirstLine; }

@@ -18,7 +18,9 @@ struct ForestModel {
   std::vector<Tree> trees;
 };
 
-// Whether a file's text is a forest file: its first line is "ardel forest 1".
+// Whether a file's text is a forest file: its first line is "ardel forest 1". The first
+// kForestHeadBytes bytes of a file tell.
+inline constexpr size_t kForestHeadBytes = 15;
 bool is_forest(std::string_view text);
 
 // Reads a forest file's text into `forest`; the one message line of the first problem (naming

@@ -173,6 +173,10 @@ TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
       {"ardel forest 1\ntrees 1\ntree 1\nsample 1 0\nlengths 3 3 1\nview sideways\nrecords 1\n1\n",
        "ERROR : bad forest file broken: tree 1: \"view values\" or \"view differences\" was expected\n"},
   };
+  // A device is refused at its first byte, not read whole in search of a forest.
+  const RunResult device = run_program(ARDEL_CLASSIFY_PROGRAM, {"/dev/zero", "cbf.txt", "30", "3"}, scratch.path());
+  EXPECT_EQ(device.console, "ERROR : bad tree file /dev/zero, line 1: the file holds a NUL byte: it is not a text file\n");
+  EXPECT_EQ(device.status, 1);
   for (const auto& b : broken) {
     write_file(scratch.path() / "broken", b.text);
     const RunResult run = run_program(ARDEL_CLASSIFY_PROGRAM, {"broken", "cbf.txt", "30", "3"}, scratch.path());

@@ -1,5 +1,6 @@
 #include "classify/classify_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -134,9 +135,13 @@ int run(int argc, const char* const* argv) {
   std::map<std::pair<int32_t, int32_t>, int64_t> confusion;
   std::set<int32_t> classes;
   int32_t correct = 0;
+  // The first differences only where some tree reads them (never for a tree file).
+  const bool any_differences = std::any_of(forest.trees.begin(), forest.trees.end(), [](const ForestModel::Tree& tree) {
+    return tree.view == SeriesView::differences;
+  });
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
-    const Series differences = differences_of(series);
+    const Series differences = any_differences ? differences_of(series) : Series{};
     // Each tree reads the series as it was grown on it; the forest's trees vote.
     for (size_t t = 0; t < classifiers.size(); ++t)
       predictions[t] = route_series(classifiers[t],

@@ -50,7 +50,7 @@ std::string help_if_asked(int argc, const char* const* argv, const Learner& lear
   return learner_help(learner.name, learner.description);
 }
 
-LearnerInput read_learner_input(int argc, const char* const* argv) {
+LearnerInput read_learner_input(int argc, const char* const* argv, int32_t default_step) {
   Arguments arguments;
   const std::string problem = read_arguments(argc, argv, arguments);
   if (!problem.empty()) raise_fatal(problem);
@@ -61,7 +61,7 @@ LearnerInput read_learner_input(int argc, const char* const* argv) {
   LengthGrid& grid = input.lengths;
   grid.min_length = arguments.has_min_length ? arguments.min_length : kDefaultMinLength;
   grid.max_length = arguments.has_max_length ? arguments.max_length : range.longest;
-  grid.step = arguments.has_step ? arguments.step : kDefaultStep;
+  grid.step = arguments.has_step ? arguments.step : default_step;
   std::printf("maxlen %d minLen %d\n", range.longest, range.shortest);
   input.threads = arguments.threads;
   input.tree_name = arguments.train_file + "_tree";

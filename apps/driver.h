@@ -42,8 +42,8 @@ struct LearnerInput {
 std::string help_if_asked(int argc, const char* const* argv, const Learner& learner);
 
 // Reads the arguments and the training file, and prints the lengths line; a problem raises
-// the FatalError of its one message.
-LearnerInput read_learner_input(int argc, const char* const* argv);
+// the FatalError of its one message. Without a stepsize the grid takes `default_step`.
+LearnerInput read_learner_input(int argc, const char* const* argv, int32_t default_step = kDefaultStep);
 
 // The run's threads, started before anything is written; a failure raises a FatalError.
 std::unique_ptr<WorkerPool> start_threads(int32_t requested);

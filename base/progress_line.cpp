@@ -15,15 +15,27 @@ void ProgressLine::check_cancelled() const {
   if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Cancelled();
 }
 
+bool ProgressLine::due(bool last, double elapsed) {
+  if (!terminal_) return false;
+  if (!last && last_drawn_ >= 0 && elapsed - last_drawn_ < 0.1) return false;
+  last_drawn_ = elapsed;
+  shown_ = true;
+  return true;
+}
+
 void ProgressLine::show(int64_t node, int32_t done, int32_t total, double elapsed) {
   check_cancelled();
-  if (!terminal_) return;
-  if (done < total && last_drawn_ >= 0 && elapsed - last_drawn_ < 0.1) return;
-  last_drawn_ = elapsed;
+  if (!due(done >= total, elapsed)) return;
   std::fprintf(stderr, "\r\033[Knode %lld: candidate series %d of %d, %.1f s",
                static_cast<long long>(node), done, total, elapsed);
   std::fflush(stderr);
-  shown_ = true;
+}
+
+void ProgressLine::show_trees(int32_t done, int32_t total, double elapsed) {
+  check_cancelled();
+  if (!due(done >= total, elapsed)) return;
+  std::fprintf(stderr, "\r\033[Ktrees grown: %d of %d, %.1f s", done, total, elapsed);
+  std::fflush(stderr);
 }
 
 void ProgressLine::clear() {

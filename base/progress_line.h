@@ -16,12 +16,20 @@ class ProgressLine {
   // Node `node`: `done` of `total` candidate series searched, `elapsed` seconds since the
   // node started. Redrawn at most ten times a second.
   void show(int64_t node, int32_t done, int32_t total, double elapsed);
+  // `done` of `total` trees grown, `elapsed` seconds since the first started; the same rules.
+  void show_trees(int32_t done, int32_t total, double elapsed);
+  // A line that draws nothing but ends the run when this one would: a forest's trees report
+  // through such lines while the run reports trees done.
+  ProgressLine silent() const { return ProgressLine(false, cancel_); }
   // Erases the line, so that what follows on the terminal starts clean.
   void clear();
   // Throws Cancelled when the run was asked to stop.
   void check_cancelled() const;
 
  private:
+  // Whether to draw now: the last of a count, or a tenth of a second after the last drawn.
+  bool due(bool last, double elapsed);
+
   bool terminal_;
   const std::atomic<bool>* cancel_;
   bool shown_ = false;

@@ -2,10 +2,10 @@
 """Accuracy and cost of forests: ardel_forest, then ardel_classify on the TEST file.
 
 Usage: bench/forest.py [--apps DIR] [--data DIR] [--trees K] [--seeds S ...] [--sets NAME ...]
-                       [--no-threads]
+                       [--threads T] [--option=--name=value ...] [--no-threads]
 
 For each training set and seed: the forest's test accuracy, the processor seconds of growing it
-(user + system of the child, every core), and its wall seconds; then per set the mean and the
+(user + system of the child, with --threads T, by default every core), and its wall seconds; then per set the mean and the
 spread over the seeds. Last, unless --no-threads, the forest of the first seed of the first
 set grown on one thread against every core (wall seconds, and their ratio).
 """
@@ -29,10 +29,10 @@ def child_seconds():
     return usage.ru_utime + usage.ru_stime
 
 
-def grow(apps, folder, name, count, classes, trees, seed, threads):
+def grow(apps, folder, name, count, classes, trees, seed, threads, extra=()):
     before, start = child_seconds(), time.perf_counter()
     subprocess.run([os.path.join(apps, "ardel_forest"), name + "_TRAIN.txt", count, classes,
-                    "--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads],
+                    "--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads] + list(extra),
                    cwd=folder, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     return child_seconds() - before, time.perf_counter() - start
 
@@ -52,10 +52,16 @@ def main():
     parser.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3, 4, 5])
     parser.add_argument("--sets", nargs="+", default=["GunPoint", "ItalyPowerDemand", "ArrowHead"])
     parser.add_argument("--no-threads", action="store_true")
+    parser.add_argument("--threads", type=int, default=0,
+                        help="threads of each timed forest (default 0: every core)")
+    parser.add_argument("--option", action="append", default=[],
+                        help="a further option of ardel_forest, e.g. --option=--max-depth=4")
     options = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="ardel_forest_")
     try:
-        print("%d trees, seeds %s, nproc %d" % (options.trees, options.seeds, os.cpu_count() or 1))
+        print("%d trees, seeds %s, threads %s, options %s, nproc %d" % (
+            options.trees, options.seeds, options.threads or "every core", " ".join(options.option) or "none",
+            os.cpu_count() or 1))
         means = []
         for name in options.sets:
             count, classes, test_count = SETS[name]
@@ -63,7 +69,8 @@ def main():
                 shutil.copy(os.path.join(options.data, name + part), folder)
             scores, cpu = [], []
             for seed in options.seeds:
-                seconds, wall = grow(options.apps, folder, name, count, classes, options.trees, seed, 0)
+                seconds, wall = grow(options.apps, folder, name, count, classes, options.trees, seed,
+                                     options.threads, options.option)
                 scores.append(accuracy(options.apps, folder, name, test_count, classes))
                 cpu.append(seconds)
                 print("%-18s seed %-3d accuracy %.3f   fit %7.2f s processor, %6.2f s wall" %
@@ -75,8 +82,10 @@ def main():
         if not options.no_threads:
             name = options.sets[0]
             count, classes, _ = SETS[name]
-            one = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1)[1]
-            every = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0)[1]
+            one = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1,
+                       options.option)[1]
+            every = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0,
+                         options.option)[1]
             print("threads: %s, %d trees: one thread %.2f s, every core (%d) %.2f s, %.2fx" %
                   (name, options.trees, one, os.cpu_count() or 1, every, one / every))
     finally:

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <sstream>
 
 #include "base/progress_line.h"
+#include "base/run_clock.h"
 #include "tree/build_node.h"
 
 namespace ardel {
@@ -43,16 +45,24 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& se
     // Each tree's draws from a seed of its own, so that a tree does not depend on the others.
     Draws draws(settings.seed * 0x100000001b3ULL + static_cast<uint64_t>(k));
     TreePlan plan;
-    std::vector<int32_t> all(static_cast<size_t>(series_count));
-    for (int32_t j = 0; j < series_count; ++j) all[j] = j;
-    for (int32_t j = 0; j < size; ++j)
-      std::swap(all[j], all[j + static_cast<int32_t>(draws.below(static_cast<uint64_t>(series_count - j)))]);
-    plan.sample.assign(all.begin(), all.begin() + size);
+    if (settings.bootstrap) {
+      for (int32_t j = 0; j < size; ++j)
+        plan.sample.push_back(static_cast<int32_t>(draws.below(static_cast<uint64_t>(series_count))));
+    } else {
+      std::vector<int32_t> all(static_cast<size_t>(series_count));
+      for (int32_t j = 0; j < series_count; ++j) all[j] = j;
+      for (int32_t j = 0; j < size; ++j)
+        std::swap(all[j], all[j + static_cast<int32_t>(draws.below(static_cast<uint64_t>(series_count - j)))]);
+      plan.sample.assign(all.begin(), all.begin() + size);
+    }
     std::sort(plan.sample.begin(), plan.sample.end());
     plan.lengths = settings.lengths;
-    const int32_t step = std::max(1, settings.lengths.step);
-    plan.lengths.min_length += static_cast<int32_t>(draws.below(static_cast<uint64_t>(step)));
+    // An offset below the step, and short of the longest length, so that every tree has one.
+    const int32_t step = std::max(1, plan.lengths.step);
+    const int32_t room = std::max(1, plan.lengths.max_length - plan.lengths.min_length + 1);
+    plan.lengths.min_length += static_cast<int32_t>(draws.below(static_cast<uint64_t>(std::min(step, room))));
     plan.view = k % 2 == 0 ? SeriesView::values : SeriesView::differences;
+    plan.max_depth = settings.max_depth;
     plans.push_back(std::move(plan));
   }
   return plans;
@@ -60,30 +70,37 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& se
 
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
                                    const std::vector<TreePlan>& plans, SearchStep search_step,
-                                   WorkerPool& workers) {
+                                   WorkerPool& workers, ProgressLine& progress) {
   std::vector<GrownTree> trees(plans.size());
+  const double start = elapsed_milliseconds();
+  std::mutex reporting;
+  int32_t grown = 0;
   const auto grow = [&](size_t k, WorkerPool& search_threads) {
     const TreePlan& plan = plans[k];
     const std::vector<Series>& view = plan.view == SeriesView::values ? values : differences;
     std::vector<const Series*> sample;
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
-    ProgressLine silent(false);
+    ProgressLine silent = progress.silent();
     std::ostringstream records;
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
     TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
+    build.max_depth = plan.max_depth;
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};
+    const std::lock_guard<std::mutex> lock(reporting);
+    progress.show_trees(++grown, static_cast<int32_t>(plans.size()), (elapsed_milliseconds() - start) / 1000.0);
   };
   if (static_cast<int64_t>(plans.size()) < workers.size()) {
     // Fewer trees than threads: one tree after the other, each node searched by every thread.
     for (size_t k = 0; k < plans.size(); ++k) grow(k, workers);
-    return trees;
+  } else {
+    workers.run(static_cast<int64_t>(plans.size()), [&](int64_t k, int32_t) {
+      // A tree among others searches on one thread: a pool of one worker runs in this one.
+      WorkerPool own(1);
+      grow(static_cast<size_t>(k), own);
+    });
   }
-  workers.run(static_cast<int64_t>(plans.size()), [&](int64_t k, int32_t) {
-    // A tree among others searches on one thread: a pool of one worker runs in this one.
-    WorkerPool own(1);
-    grow(static_cast<size_t>(k), own);
-  });
+  progress.clear();
   return trees;
 }
 

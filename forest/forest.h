@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progress_line.h"
 #include "base/worker_pool.h"
 #include "series/length_grid.h"
 #include "series/series.h"
@@ -13,18 +14,32 @@
 
 namespace ardel {
 
-// One tree's draw: its series (training-set indices, ascending), its length grid and its view.
+// One tree's draw: its series (training-set indices, ascending; a series drawn twice is there
+// twice), its length grid and its view.
 struct TreePlan {
   std::vector<int32_t> sample;
   LengthGrid lengths;
   SeriesView view = SeriesView::values;
+  int32_t max_depth = 0;  // the depth of its leaves at most (the root's is 0); 0: no limit
 };
 
+// The forest's defaults, from its measured accuracy and cost (see the README): 50 trees, each
+// on a bootstrap of three quarters as many series as the training set holds, on lengths 30
+// apart from its own offset (the trees together try every length).
+inline constexpr int32_t kDefaultTrees = 50;
+inline constexpr double kDefaultSampleShare = 0.75;
+inline constexpr int32_t kDefaultForestStep = 30;
+
 struct ForestSettings {
-  int32_t trees = 1;
+  int32_t trees = kDefaultTrees;
   uint64_t seed = 0;
-  double sample_share = 0.5;  // of the series, drawn without replacement (at least 2)
-  LengthGrid lengths;         // the given grid; each tree starts it at its own offset below the step
+  // Series per tree, as a share of the training set's (rounded, at least 2), drawn with
+  // replacement (a bootstrap) or without.
+  double sample_share = kDefaultSampleShare;
+  bool bootstrap = true;
+  LengthGrid lengths;         // the given grid; each tree starts it at its own offset below the
+                              // step, short of the longest length
+  int32_t max_depth = 0;      // of every tree; 0: no limit
 };
 
 // The draws of every tree, fixed by the settings and the number of series alone: tree k reads
@@ -40,9 +55,10 @@ struct GrownTree {
 // Grows every planned tree from the series of its view, `values` or `differences`
 // (differences_of(values)): side by side on the pool's workers, each tree's search on one
 // thread, or, with fewer trees than workers, one after the other with every worker searching
-// its nodes. The trees do not depend on the number of workers.
+// its nodes. The trees do not depend on the number of workers. `progress` shows the trees
+// grown; when its run is cancelled, the forest stops with Cancelled.
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
                                    const std::vector<TreePlan>& plans, SearchStep search_step,
-                                   WorkerPool& workers);
+                                   WorkerPool& workers, ProgressLine& progress);
 
 }  // namespace ardel

@@ -45,14 +45,15 @@ int32_t read_count(std::string_view text) {
   return value;
 }
 
+
+}  // namespace
+
 bool is_option(std::string_view word) { return word.substr(0, 2) == "--"; }
 
 std::string unknown(std::string_view word, std::string_view known) {
   return "ERROR!!! unknown option \"" + printable_name(word) + "\" (the options are " +
          std::string(known) + ")\n";
 }
-
-}  // namespace
 
 bool asks_for_help(int argc, const char* const* argv) {
   for (int k = 1; k < argc; ++k)

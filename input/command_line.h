@@ -38,6 +38,11 @@ bool asks_for_help(int argc, const char* const* argv);
 // "--help"; empty when there is none. For the programs that take no other option.
 std::string unknown_option(int argc, const char* const* argv);
 
+// Whether a word of the command line is an option ("--" first).
+bool is_option(std::string_view word);
+// The message for an option `word` that is not one of `known` (their names, as text).
+std::string unknown(std::string_view word, std::string_view known);
+
 // What "--help" prints for a learner: its usage, the arguments with their defaults, the options.
 std::string learner_help(std::string_view program, std::string_view search);
 

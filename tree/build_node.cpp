@@ -1,6 +1,7 @@
 #include "tree/build_node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -124,8 +125,10 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   }
   NodeCounters counters;
   std::optional<DistanceLine> found;
-  // A single series has no split point, whatever its candidates: no search.
-  if (series_count >= 2) {
+  // A single series has no split point, whatever its candidates: no search; nor has a node
+  // at the deepest level allowed.
+  const bool deepest = build.max_depth > 0 && static_cast<int32_t>(std::bit_width(static_cast<uint64_t>(node_number))) > build.max_depth;
+  if (series_count >= 2 && !deepest) {
     // The search state goes before the children are built, so the nodes above the one being
     // built hold none.
     const NodeProgress progress{build.progress, node_number, start_time};

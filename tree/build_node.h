@@ -41,6 +41,9 @@ struct TreeBuild {
   std::FILE* console = stdout;     // the node reports; none when null
   std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
   const Distribution* distribution = nullptr;     // the processes searching together
+  // Nodes at this depth (the root's is 0) are leaves of their majority class, searched for
+  // no split; 0 is no limit.
+  int32_t max_depth = 0;
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

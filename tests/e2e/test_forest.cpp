@@ -2,6 +2,7 @@
 // tree that the matrix program grows from that tree's series as a training file of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -81,36 +82,63 @@ std::string sample_file(const std::vector<std::string>& lines, const ForestTree&
 TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
   const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
   const std::vector<std::string> lines = lines_of(train);
-  std::string forest, console;
-  for (const std::string threads : {"1", "3", "0"}) {
-    ScratchFolder scratch;
-    write_file(scratch.path() / "cbf.txt", train);
-    const RunResult run = run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=4", "--seed=11",
-                                                       "--threads=" + threads}, scratch.path());
-    ASSERT_EQ(run.status, 0) << run.console;
-    const std::string written = read_file(scratch.path() / "cbf.txt_forest");
-    if (forest.empty()) {
-      forest = written;
-      console = mask_times(run.console);
+  struct Case {
+    std::vector<std::string> options;  // after the others, the lengths among them
+    size_t sample;                     // series per tree
+    bool bootstrap;
+    int max_length, min_length, step;
+  };
+  for (const Case& c : {Case{{}, 23, true, 64, 10, 30},
+                        Case{{"--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8}}) {
+    std::string forest, console;
+    for (const std::string threads : {"1", "3", "0"}) {
+      ScratchFolder scratch;
+      write_file(scratch.path() / "cbf.txt", train);
+      std::vector<std::string> arguments{"cbf.txt", "30", "3", "--trees=4", "--seed=11", "--threads=" + threads};
+      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+      const RunResult run = run_program(kForestProgram, arguments, scratch.path());
+      ASSERT_EQ(run.status, 0) << run.console;
+      const std::string written = read_file(scratch.path() / "cbf.txt_forest");
+      if (forest.empty()) {
+        forest = written;
+        console = mask_times(run.console);
+      }
+      EXPECT_EQ(written, forest) << threads << " threads";
+      EXPECT_EQ(mask_times(run.console), console) << threads << " threads";
     }
-    EXPECT_EQ(written, forest) << threads << " threads";
-    EXPECT_EQ(mask_times(run.console), console) << threads << " threads";
-  }
-  const std::vector<ForestTree> trees = parse_forest(forest);
-  ASSERT_EQ(trees.size(), 4u);
-  for (size_t k = 0; k < trees.size(); ++k) {
-    const ForestTree& tree = trees[k];
-    EXPECT_EQ(tree.sample.size(), 15u);
-    EXPECT_EQ(tree.view, k % 2 == 0 ? "values" : "differences");
-    ScratchFolder scratch;
-    write_file(scratch.path() / "sample.txt", sample_file(lines, tree));
-    const RunResult run = run_program(
-        kMatrixProgram,
-        {"sample.txt", std::to_string(tree.sample.size()), "3", std::to_string(tree.max_length),
-         std::to_string(tree.min_length), std::to_string(tree.step), "--threads=2"},
-        scratch.path());
-    ASSERT_EQ(run.status, 0) << run.console;
-    EXPECT_EQ(read_file(scratch.path() / "sample.txt_tree"), tree.records) << "tree " << k + 1;
+    const std::vector<ForestTree> trees = parse_forest(forest);
+    ASSERT_EQ(trees.size(), 4u);
+    std::string expected = "maxlen 64 minLen 64\nForest of 4 trees, seed 11, each on " +
+                           std::string(c.bootstrap ? "a bootstrap" : "a draw") + " of " +
+                           std::to_string(c.sample) + " series\n\n";
+    bool drawn_twice = false;
+    for (size_t k = 0; k < trees.size(); ++k) {
+      const ForestTree& tree = trees[k];
+      EXPECT_EQ(tree.sample.size(), c.sample);
+      drawn_twice |= std::adjacent_find(tree.sample.begin(), tree.sample.end()) != tree.sample.end();
+      EXPECT_EQ(tree.view, k % 2 == 0 ? "values" : "differences");
+      // The given lengths, or the forest's own default step, from an offset below the step.
+      EXPECT_EQ(tree.max_length, c.max_length);
+      EXPECT_EQ(tree.step, c.step);
+      EXPECT_GE(tree.min_length, c.min_length);
+      EXPECT_LT(tree.min_length, c.min_length + c.step);
+      expected += "Tree " + std::to_string(k + 1) + " : " + std::to_string(c.sample) + " series , lengths " +
+                  std::to_string(tree.min_length) + " to " + std::to_string(c.max_length) + " step " + std::to_string(tree.step) + " , " +
+                  (k % 2 == 0 ? "values" : "first differences") + "\n";
+      // The tree that the matrix program grows from a file of the tree's series (a series drawn
+      // twice on two lines) with its length grid.
+      ScratchFolder scratch;
+      write_file(scratch.path() / "sample.txt", sample_file(lines, tree));
+      const RunResult run = run_program(
+          kMatrixProgram,
+          {"sample.txt", std::to_string(tree.sample.size()), "3", std::to_string(tree.max_length),
+           std::to_string(tree.min_length), std::to_string(tree.step), "--threads=2"},
+          scratch.path());
+      ASSERT_EQ(run.status, 0) << run.console;
+      EXPECT_EQ(read_file(scratch.path() / "sample.txt_tree"), tree.records) << "tree " << k + 1;
+    }
+    EXPECT_EQ(drawn_twice, c.bootstrap);
+    EXPECT_EQ(console, expected + "\nTotal Execution Time : <T>\n\n");
   }
 }
 
@@ -194,6 +222,12 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
       {"--trees=0", "ERROR!!! --trees must be a whole number from 1 to 100000, not \"0\"\n"},
       {"--trees=x", "ERROR!!! --trees must be a whole number from 1 to 100000, not \"x\"\n"},
       {"--seed=-1", "ERROR!!! --seed must be a whole number from 0 to 18446744073709551615, not \"-1\"\n"},
+      {"--max-depth=0", "ERROR!!! --max-depth must be a whole number from 1 to 62, not \"0\"\n"},
+      {"--max-samples=0", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"0\"\n"},
+      {"--max-samples=1.5", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"1.5\"\n"},
+      {"--max-samples=nan", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"nan\"\n"},
+      {"--bootstrap", "ERROR!!! unknown option \"--bootstrap\" (the options are --trees=K, --seed=S, "
+                      "--max-samples=F, --no-bootstrap, --max-depth=D, --threads=T and --help)\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = run_program(kForestProgram, {"cbf.txt", "30", "3", c.option}, scratch.path());

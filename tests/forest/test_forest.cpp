@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -33,29 +34,48 @@ std::vector<Series> make_set(int32_t count, int32_t classes, int32_t length, uin
 }
 
 TEST(Forest, EachTreesDrawsDependOnTheSeedAndItsNumberAlone) {
-  ForestSettings settings{5, 42, 0.5, LengthGrid{10, 30, 10}};
-  const std::vector<TreePlan> five = plan_forest(21, settings);
-  settings.trees = 3;
-  const std::vector<TreePlan> three = plan_forest(21, settings);
-  ASSERT_EQ(five.size(), 5u);
-  for (size_t k = 0; k < three.size(); ++k) {
-    EXPECT_EQ(three[k].sample, five[k].sample) << k;
-    EXPECT_EQ(three[k].lengths.min_length, five[k].lengths.min_length) << k;
+  for (const bool bootstrap : {true, false}) {
+    ForestSettings settings{5, 42, 0.5, bootstrap, LengthGrid{10, 30, 10}};
+    const std::vector<TreePlan> five = plan_forest(21, settings);
+    settings.trees = 3;
+    const std::vector<TreePlan> three = plan_forest(21, settings);
+    ASSERT_EQ(five.size(), 5u);
+    for (size_t k = 0; k < three.size(); ++k) {
+      EXPECT_EQ(three[k].sample, five[k].sample) << k;
+      EXPECT_EQ(three[k].lengths.min_length, five[k].lengths.min_length) << k;
+    }
+    settings.seed = 43;
+    EXPECT_NE(plan_forest(21, settings)[0].sample, three[0].sample);
+    for (size_t k = 0; k < five.size(); ++k) {
+      const TreePlan& plan = five[k];
+      EXPECT_EQ(plan.sample.size(), 11u);  // half of 21, rounded
+      EXPECT_TRUE(std::is_sorted(plan.sample.begin(), plan.sample.end()));
+      if (!bootstrap) {
+        EXPECT_EQ(std::adjacent_find(plan.sample.begin(), plan.sample.end()), plan.sample.end());
+      }
+      EXPECT_GE(plan.sample.front(), 0);
+      EXPECT_LT(plan.sample.back(), 21);
+      EXPECT_GE(plan.lengths.min_length, 10);
+      EXPECT_LT(plan.lengths.min_length, 20);
+      EXPECT_EQ(plan.lengths.max_length, 30);
+      EXPECT_EQ(plan.view, k % 2 == 0 ? SeriesView::values : SeriesView::differences);
+    }
   }
-  settings.seed = 43;
-  EXPECT_NE(plan_forest(21, settings)[0].sample, three[0].sample);
-  for (size_t k = 0; k < five.size(); ++k) {
-    const TreePlan& plan = five[k];
-    EXPECT_EQ(plan.sample.size(), 11u);  // half of 21, rounded
-    EXPECT_TRUE(std::is_sorted(plan.sample.begin(), plan.sample.end()));
-    EXPECT_EQ(std::adjacent_find(plan.sample.begin(), plan.sample.end()), plan.sample.end());
-    EXPECT_GE(plan.sample.front(), 0);
-    EXPECT_LT(plan.sample.back(), 21);
-    EXPECT_GE(plan.lengths.min_length, 10);
-    EXPECT_LT(plan.lengths.min_length, 20);
-    EXPECT_EQ(plan.lengths.max_length, 30);
-    EXPECT_EQ(plan.view, k % 2 == 0 ? SeriesView::values : SeriesView::differences);
+  // A bootstrap draws some series twice (21 series, 200 draws: surely).
+  const TreePlan drawn = plan_forest(21, ForestSettings{1, 5, 1.0, true, LengthGrid{10, 30, 10}})[0];
+  EXPECT_EQ(drawn.sample.size(), 21u);
+  EXPECT_NE(std::adjacent_find(drawn.sample.begin(), drawn.sample.end()), drawn.sample.end());
+}
+
+TEST(Forest, AnOffsetNeverPassesTheLongestLength) {
+  // Lengths 10 to 12 with a step of 30: an offset of at most 2.
+  std::vector<int32_t> offsets;
+  for (const TreePlan& plan : plan_forest(8, ForestSettings{60, 3, 0.75, true, LengthGrid{10, 12, 30}})) {
+    EXPECT_LE(plan.lengths.min_length, 12);
+    offsets.push_back(plan.lengths.min_length - 10);
   }
+  EXPECT_EQ(*std::max_element(offsets.begin(), offsets.end()), 2);
+  EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), 0);
 }
 
 TEST(Forest, DifferencesAreSeriesOfTheirOwn) {
@@ -70,37 +90,67 @@ TEST(Forest, DifferencesAreSeriesOfTheirOwn) {
 }
 
 // Every tree is the tree its sample alone grows, as the matrix program would grow it from a
-// file of those series, whatever the number of workers.
+// file of those series (a series drawn twice on two lines), whatever the number of workers.
 TEST(Forest, EveryTreeIsItsSamplesOwnTreeOnAnyNumberOfWorkers) {
   const std::vector<Series> values = make_set(16, 3, 28, 9);
   const std::vector<Series> differences = differences_of(values);
-  const std::vector<TreePlan> plans = plan_forest(16, ForestSettings{4, 7, 0.5, LengthGrid{4, 20, 4}});
-  WorkerPool one(1), several(3), more_than_trees(6);
-  const std::vector<GrownTree> alone = grow_forest(values, differences, plans, make_exhaustive_search, one);
-  const std::vector<GrownTree> side_by_side =
-      grow_forest(values, differences, plans, make_exhaustive_search, several);
-  const std::vector<GrownTree> in_turn =
-      grow_forest(values, differences, plans, make_exhaustive_search, more_than_trees);
-  ASSERT_EQ(alone.size(), plans.size());
-  for (size_t k = 0; k < plans.size(); ++k) {
-    EXPECT_EQ(alone[k].records, side_by_side[k].records) << "tree " << k;
-    EXPECT_EQ(alone[k].records, in_turn[k].records) << "tree " << k;
-    // A tree with at least one split: its root record is not a leaf.
-    EXPECT_EQ(std::count(alone[k].records.begin(), alone[k].records.end(), '\n') > 3, true) << alone[k].records;
-    // The sample as a training set of its own.
-    const std::vector<Series>& view = plans[k].view == SeriesView::values ? values : differences;
-    std::vector<Series> sample;
-    for (const int32_t j : plans[k].sample) {
-      const Series& s = view[static_cast<size_t>(j)];
-      sample.push_back(make_series(s.label_class, s.length, s.values.data(), static_cast<int32_t>(sample.size())));
+  struct Case {
+    bool bootstrap;
+    int32_t max_depth;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{true, 1}}) {
+    ForestSettings settings{4, 7, 0.5, c.bootstrap, LengthGrid{4, 20, 4}};
+    settings.max_depth = c.max_depth;
+    const std::vector<TreePlan> plans = plan_forest(16, settings);
+    WorkerPool one(1), several(3), more_than_trees(6);
+    ProgressLine progress(false);
+    const std::vector<GrownTree> alone = grow_forest(values, differences, plans, make_exhaustive_search, one, progress);
+    const std::vector<GrownTree> side_by_side =
+        grow_forest(values, differences, plans, make_exhaustive_search, several, progress);
+    const std::vector<GrownTree> in_turn =
+        grow_forest(values, differences, plans, make_exhaustive_search, more_than_trees, progress);
+    ASSERT_EQ(alone.size(), plans.size());
+    for (size_t k = 0; k < plans.size(); ++k) {
+      const std::string& records = alone[k].records;
+      EXPECT_EQ(records, side_by_side[k].records) << "tree " << k;
+      EXPECT_EQ(records, in_turn[k].records) << "tree " << k;
+      // A tree with at least one split: its root record (4 lines) is not a leaf (3 lines); one
+      // level deep, its root and two leaves.
+      const auto lines = std::count(records.begin(), records.end(), '\n');
+      if (c.max_depth == 1) {
+        EXPECT_EQ(lines, 10) << records;
+      } else {
+        EXPECT_GT(lines, 10) << records;
+      }
+      // The sample as a training set of its own.
+      const std::vector<Series>& view = plans[k].view == SeriesView::values ? values : differences;
+      std::vector<Series> sample;
+      for (const int32_t j : plans[k].sample) {
+        const Series& s = view[static_cast<size_t>(j)];
+        sample.push_back(make_series(s.label_class, s.length, s.values.data(), static_cast<int32_t>(sample.size())));
+      }
+      WorkerPool workers(2);
+      ProgressLine silent(false);
+      std::ostringstream own;
+      const std::string name = "sample";
+      TreeBuild build{plans[k].lengths, own, name, make_exhaustive_search, workers, silent, nullptr};
+      build.max_depth = c.max_depth;
+      grow_tree(build, sample);
+      EXPECT_EQ(records, own.str()) << "tree " << k;
     }
-    WorkerPool workers(2);
-    ProgressLine silent(false);
-    std::ostringstream records;
-    const std::string name = "sample";
-    TreeBuild build{plans[k].lengths, records, name, make_exhaustive_search, workers, silent, nullptr};
-    grow_tree(build, sample);
-    EXPECT_EQ(alone[k].records, records.str()) << "tree " << k;
+  }
+}
+
+TEST(Forest, ACancelledRunStopsTheForest) {
+  const std::vector<Series> values = make_set(12, 2, 24, 4);
+  const std::vector<Series> differences = differences_of(values);
+  const std::vector<TreePlan> plans = plan_forest(12, ForestSettings{6, 1, 0.75, true, LengthGrid{4, 20, 4}});
+  const std::atomic<bool> cancel{true};
+  for (const int32_t threads : {1, 3, 8}) {
+    WorkerPool workers(threads);
+    ProgressLine progress(false, &cancel);
+    EXPECT_THROW(grow_forest(values, differences, plans, make_exhaustive_search, workers, progress), Cancelled)
+        << threads;
   }
 }
 

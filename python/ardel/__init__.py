@@ -2,9 +2,11 @@
 
 Every internal node of the tree tests the z-normalised Euclidean distance of a series to one
 shapelet, a window cut from a training series; the search over every window of every length
-is exact, and the tree is the one the command-line learners build.
+is exact, and the tree is the one the command-line learners build. A forest of such trees,
+each on its own draw of the series, votes.
 """
 from ._classifier import ShapeletTreeClassifier
+from ._forest import ShapeletForestClassifier
 
-__all__ = ["ShapeletTreeClassifier"]
+__all__ = ["ShapeletTreeClassifier", "ShapeletForestClassifier"]
 __version__ = "0.1.0"

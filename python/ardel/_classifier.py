@@ -73,6 +73,13 @@ def _thread_count(n_jobs):
     return int(threads)
 
 
+def _label_array(classes):
+    classes = np.asarray(classes)
+    if classes.ndim != 1 or len(classes) < 1:
+        raise ValueError("classes must be a non-empty 1-D sequence of labels")
+    return classes
+
+
 def _check_length(value, name, allow_none=False):
     if allow_none and value is None:
         return -1
@@ -190,7 +197,12 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     def _route(self, X):
         check_is_fitted(self, "_tree_text")
         series, _ = _series_list(X)
-        return _ardel.route(self._tree_text, series)
+        return _ardel.route(self._tree_text, series, self._view())
+
+    def _view(self):
+        """What the tree reads of each series: a forest's tree may read their first
+        differences (its `view_`)."""
+        return getattr(self, "view_", "values")
 
     def predict(self, X):
         """The label of each series' leaf."""
@@ -222,12 +234,16 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         """A classifier from a tree file the learners wrote; `classes` are the labels of the
         class codes 0, 1, ... that its leaves hold. It predicts, draws and saves; the search
         figures (gain, gap, source series, reports) are not in the file and are None."""
-        classes = np.asarray(classes)
-        if classes.ndim != 1 or len(classes) < 1:
-            raise ValueError("classes must be a non-empty 1-D sequence of labels")
+        classes = _label_array(classes)
         with open(path, "rb") as source:
             data = source.read()
-        records = _ardel.read_tree(data, os.fspath(path), len(classes))
+        return cls._from_records(data, os.fspath(path), classes)
+
+    @classmethod
+    def _from_records(cls, data, name, classes):
+        """A classifier of a tree's records (bytes of a tree file), its leaves' class codes
+        positions in `classes`."""
+        records = _ardel.read_tree(data, name, len(classes))
         text = data.decode("latin-1")  # a well-formed tree is ASCII; this never fails
         model = cls()
         model.classes_ = classes
@@ -270,4 +286,4 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                 title = f"Shapelet tree, {len(series)} test series"
         if title is None:
             title = "Shapelet tree"
-        return _ardel.draw(self._tree_text, title, series, codes)
+        return _ardel.draw(self._tree_text, title, series, codes, self._view())

@@ -19,10 +19,14 @@
 #include "base/progress_line.h"
 #include "base/worker_pool.h"
 #include "classify/classify.h"
+#include "forest/forest.h"
+#include "forest/forest_file.h"
+#include "forest/forest_reader.h"
 #include "search_bound/bounded_search.h"
 #include "search_matrix/exhaustive_search.h"
 #include "series/length_grid.h"
 #include "series/series.h"
+#include "series/series_view.h"
 #include "tree/build_node.h"
 #include "tree/tree_reader.h"
 #include "tree_svg/tree_svg.h"
@@ -119,19 +123,35 @@ py::dict summary_dict(const NodeSummary& node) {
   return d;
 }
 
-// Grows the tree of `arrays` with class codes `classes` (0..k-1); max_length < 0 is the
-// longest series. Returns the tree file's text and, in pre-order, every node's figures.
-py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
-              int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
-              int32_t threads) {
+std::unique_ptr<WorkerPool> start_pool(int32_t threads) {
+  if (threads < 1) throw py::value_error("the number of threads must be at least 1");
+  try {
+    return std::make_unique<WorkerPool>(threads);
+  } catch (const std::system_error& failure) {
+    throw std::runtime_error("cannot start " + std::to_string(threads) + " threads: " + failure.what());
+  }
+}
+
+// The training set's checks of both learners' entry points: one class per series, at least
+// two series, lengths and step of at least 1, class codes not negative.
+void check_training_set(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t min_length,
+                        int32_t step) {
   if (arrays.size() != classes.size()) throw py::value_error("one class per series is needed");
   if (arrays.size() < 2) throw py::value_error("at least 2 series are needed");
   if (arrays.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     throw py::value_error("more series than a 32-bit count holds");
   if (min_length < 1 || step < 1) throw py::value_error("min_length and step must be at least 1");
-  if (threads < 1) throw py::value_error("the number of threads must be at least 1");
   for (const int32_t c : classes)
     if (c < 0) throw py::value_error("class codes must not be negative");
+}
+
+// Grows the tree of `arrays` with class codes `classes` (0..k-1); max_length < 0 is the
+// longest series. Returns the tree file's text and, in pre-order, every node's figures.
+py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
+              int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
+              int32_t threads) {
+  check_training_set(arrays, classes, min_length, step);
+  if (threads < 1) throw py::value_error("the number of threads must be at least 1");
   SearchStep search_step = nullptr;
   if (method == "direct") search_step = make_bounded_search;
   else if (method == "matrix") search_step = make_exhaustive_search;
@@ -140,12 +160,7 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   const std::vector<Series> series = series_from(arrays, classes);
   const LengthGrid lengths{min_length, max_length < 0 ? length_range(series).longest : max_length, step};
 
-  std::unique_ptr<WorkerPool> workers;
-  try {
-    workers = std::make_unique<WorkerPool>(threads);
-  } catch (const std::system_error& failure) {
-    throw std::runtime_error("cannot start " + std::to_string(threads) + " threads: " + failure.what());
-  }
+  const std::unique_ptr<WorkerPool> workers = start_pool(threads);
   std::ostringstream tree;
   const std::string tree_name = "(in memory)";
   std::vector<NodeSummary> summaries;
@@ -161,6 +176,62 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   result["tree"] = tree.str();
   result["nodes"] = nodes;
   return result;
+}
+
+// Grows a forest of `trees` trees (the forest program's draws, views and searches) and returns
+// its forest file's text and, per tree, its draws and records.
+py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
+                        uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
+                        int32_t step, int32_t max_depth, int32_t threads) {
+  check_training_set(arrays, classes, min_length, step);
+  if (trees < 1) throw py::value_error("the number of trees must be at least 1");
+  if (!(max_samples > 0.0 && max_samples <= 1.0)) throw py::value_error("max_samples must be above 0 and at most 1");
+  if (max_depth < 0) throw py::value_error("max_depth must be at least 1");
+  const std::vector<Series> series = series_from(arrays, classes);
+  ForestSettings settings;
+  settings.trees = trees;
+  settings.seed = seed;
+  settings.sample_share = max_samples;
+  settings.bootstrap = bootstrap;
+  settings.lengths = LengthGrid{min_length, max_length < 0 ? length_range(series).longest : max_length, step};
+  settings.max_depth = max_depth;
+  const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
+  const std::unique_ptr<WorkerPool> workers = start_pool(threads);
+  std::vector<GrownTree> grown;
+  std::atomic<bool> cancel{false};
+  run_interruptibly(cancel, [&] {
+    const std::vector<Series> differences = differences_of(series);
+    ProgressLine progress(false, &cancel);
+    grown = grow_forest(series, differences, plans, make_exhaustive_search, *workers, progress);
+  });
+  std::ostringstream file;
+  write_forest(file, grown);
+  py::list each;
+  for (const GrownTree& tree : grown) {
+    py::dict d;
+    d["sample"] = tree.plan.sample;
+    d["min_length"] = tree.plan.lengths.min_length;
+    d["max_length"] = tree.plan.lengths.max_length;
+    d["step"] = tree.plan.lengths.step;
+    d["view"] = tree.plan.view == SeriesView::values ? "values" : "differences";
+    d["records"] = tree.records;
+    each.append(d);
+  }
+  py::dict result;
+  result["forest"] = file.str();
+  result["trees"] = each;
+  return result;
+}
+
+// Checks a forest file's text as the classifier reads it, its leaves' classes below
+// `class_count`; a problem is a ValueError of the classifier's message.
+void check_forest(const std::string& text, const std::string& name, int32_t class_count) {
+  ForestModel forest;
+  std::string error = is_forest(text) ? read_forest(text, name, forest) : "ERROR : " + name + " is not a forest file";
+  for (size_t k = 0; error.empty() && k < forest.trees.size(); ++k)
+    error = check_leaf_classes(forest.trees[k].model, name, class_count);
+  while (!error.empty() && error.back() == '\n') error.pop_back();
+  if (!error.empty()) throw py::value_error(error);
 }
 
 TreeModel parse_tree(const std::string& text, const std::string& name, int32_t class_count) {
@@ -195,9 +266,17 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
 }
 
 // Per series its predicted class code and its leaf's node number.
-py::tuple route(const std::string& text, const std::vector<Array>& arrays) {
+std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
+                                   const std::string& view) {
+  std::vector<Series> series = series_from(arrays, classes);
+  if (view == "differences") return differences_of(series);
+  if (view != "values") throw py::value_error("view must be \"values\" or \"differences\", not \"" + view + "\"");
+  return series;
+}
+
+py::tuple route(const std::string& text, const std::vector<Array>& arrays, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
-  const std::vector<Series> series = series_from(arrays, {});
+  const std::vector<Series> series = series_in_view(arrays, {}, view);
   py::array_t<int64_t> predicted(static_cast<py::ssize_t>(series.size()));
   py::array_t<int64_t> leaves(static_cast<py::ssize_t>(series.size()));
   auto p = predicted.mutable_unchecked<1>();
@@ -217,12 +296,12 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays) {
 // The drawing; with test series (and their class codes, -1 for a label the tree does not
 // know) every edge and leaf shows its counts.
 std::string draw(const std::string& text, const std::string& title, const std::vector<Array>& arrays,
-                 const std::vector<int32_t>& classes) {
+                 const std::vector<int32_t>& classes, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
   std::unordered_map<int64_t, NodeCounts> counts;
   if (!arrays.empty()) {
     if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
-    counts = count_routes(make_classifier(model), series_from(arrays, classes));
+    counts = count_routes(make_classifier(model), series_in_view(arrays, classes, view));
   }
   return draw_tree(model, counts, title);
 }
@@ -238,7 +317,14 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("grow", &ardel::grow, py::arg("series"), py::arg("classes"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("method"), py::arg("threads"));
   m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));
-  m.def("route", &ardel::route, py::arg("text"), py::arg("series"));
+  m.attr("DEFAULT_TREES") = ardel::kDefaultTrees;
+  m.attr("DEFAULT_MAX_SAMPLES") = ardel::kDefaultSampleShare;
+  m.attr("DEFAULT_FOREST_STEP") = ardel::kDefaultForestStep;
+  m.def("route", &ardel::route, py::arg("text"), py::arg("series"), py::arg("view") = "values");
   m.def("draw", &ardel::draw, py::arg("text"), py::arg("title"), py::arg("series"),
-        py::arg("classes"));
+        py::arg("classes"), py::arg("view") = "values");
+  m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),
+        py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
+        py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"));
+  m.def("check_forest", &ardel::check_forest, py::arg("text"), py::arg("name"), py::arg("class_count"));
 }

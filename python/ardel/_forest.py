@@ -1,0 +1,229 @@
+"""The scikit-learn estimator of forests around the compiled forest."""
+import numbers
+import os
+import tempfile
+
+import numpy as np
+from sklearn.base import BaseEstimator, ClassifierMixin
+from sklearn.utils import check_random_state
+from sklearn.utils.multiclass import check_classification_targets
+from sklearn.utils.validation import check_is_fitted, column_or_1d
+
+from . import _ardel
+from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_length, _label_array,
+                          _series_list, _thread_count)
+
+_FOREST_HEAD = "ardel forest 1\n"
+_MOST_TREES = 100000
+_DEEPEST = 62
+
+
+def _forest_trees(text):
+    """Per tree of a well-formed forest file's text: its sample, length grid, view and records."""
+    lines = text.split("\n")
+    trees, at = [], 2
+    while at < len(lines) and lines[at].startswith("tree "):
+        sample = [int(word) for word in lines[at + 1].split()[2:]]
+        low, high, step = (int(word) for word in lines[at + 2].split()[1:])
+        view = lines[at + 3].split()[1]
+        count = int(lines[at + 4].split()[1])
+        records = "".join(line + "\n" for line in lines[at + 5:at + 5 + count])
+        trees.append({"sample": sample, "min_length": low, "max_length": high, "step": step,
+                      "view": view, "records": records})
+        at += 5 + count
+    return trees
+
+
+def _write_beside(path, text):
+    """Writes `text` to a new file beside `path` and renames it over `path`: an earlier file
+    stays whole until the new one is complete."""
+    path = os.fspath(path)
+    folder = os.path.dirname(os.path.abspath(path))
+    try:
+        mode = os.stat(path).st_mode & 0o7777
+    except FileNotFoundError:
+        mask = os.umask(0)
+        os.umask(mask)
+        mode = 0o666 & ~mask
+    handle, partial = tempfile.mkstemp(prefix=".ardel-", suffix=".partial", dir=folder)
+    try:
+        with os.fdopen(handle, "w", encoding="latin-1", newline="\n") as out:
+            out.write(text)
+            out.flush()
+            os.fsync(out.fileno())
+        os.chmod(partial, mode)
+        os.replace(partial, path)
+    except BaseException:
+        try:
+            os.unlink(partial)
+        except OSError:
+            pass
+        raise
+
+
+class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
+    """A forest of exact shapelet trees, the trees of the ardel_forest program.
+
+    Each tree is the exact `ShapeletTreeClassifier` tree of its own draw of the training series,
+    on its own length grid (the given one started at a random offset below `step`), on the
+    series' values (the 1st, 3rd, ... tree) or their first differences (the 2nd, 4th, ...). The
+    trees vote; of equal votes the first class in `classes_` wins.
+
+    Parameters
+    ----------
+    n_estimators : int, default=50
+        Trees in the forest.
+    max_samples : float, default=0.75
+        Series per tree, as a share of the training set's (rounded, at least 2); above 0, at
+        most 1.
+    bootstrap : bool, default=True
+        Draw each tree's series with replacement (True) or without.
+    min_length : int, default=10
+        Shortest shapelet length tried.
+    max_length : int or None, default=None
+        Longest shapelet length tried; None is the longest training series.
+    step : int, default=30
+        Step between one tree's shapelet lengths; with their own offsets the trees together
+        try every length.
+    max_depth : int or None, default=None
+        Leaves at most this many levels below the root; None is no limit.
+    random_state : int, RandomState instance or None, default=None
+        An integer is the forest's seed (the same forest as `ardel_forest --seed=S`); None or
+        a RandomState draws one.
+    n_jobs : int or None, default=None
+        Threads: None is 1, -1 every core, -2 all but one, and so on. The forest is the same
+        for every value.
+
+    Attributes
+    ----------
+    classes_ : ndarray
+        The labels, in the order of `np.unique(y)`.
+    estimators_ : list of ShapeletTreeClassifier
+        The trees, each predicting, drawing (`to_svg`) and saving on its own; a tree's `view_`
+        is "values" or "differences" (it reads the first differences of what it is given),
+        `sample_` the indices of its training series (a series drawn twice is there twice).
+        Their search figures are not kept (None), as for a loaded tree.
+    seed_ : int
+        The seed the forest was grown from.
+    n_features_in_ : int
+        The series length when X was a 2-D array.
+    """
+
+    def __init__(self, n_estimators=_ardel.DEFAULT_TREES, max_samples=_ardel.DEFAULT_MAX_SAMPLES,
+                 bootstrap=True, min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None,
+                 step=_ardel.DEFAULT_FOREST_STEP, max_depth=None, random_state=None, n_jobs=None):
+        self.n_estimators = n_estimators
+        self.max_samples = max_samples
+        self.bootstrap = bootstrap
+        self.min_length = min_length
+        self.max_length = max_length
+        self.step = step
+        self.max_depth = max_depth
+        self.random_state = random_state
+        self.n_jobs = n_jobs
+
+    def _more_tags(self):
+        return {"_xfail_checks": dict(_XFAIL_CHECKS)}
+
+    def _seed(self):
+        state = self.random_state
+        if isinstance(state, numbers.Integral) and not isinstance(state, bool):
+            if not 0 <= state < 2**64:
+                raise ValueError(f"random_state must be from 0 to 2**64 - 1, not {state}")
+            return int(state)
+        return int(check_random_state(state).randint(0, 2**31 - 1))
+
+    def fit(self, X, y):
+        """Grows the forest on the series of X (a 2-D array or a list of 1-D arrays) with
+        labels y. Ctrl-C interrupts it with KeyboardInterrupt."""
+        trees = self.n_estimators
+        if not isinstance(trees, numbers.Integral) or isinstance(trees, bool) or not 1 <= trees <= _MOST_TREES:
+            raise ValueError(f"n_estimators must be an integer from 1 to {_MOST_TREES}, not {trees!r}")
+        share = self.max_samples
+        if (not isinstance(share, numbers.Real) or isinstance(share, bool) or not 0 < share <= 1):
+            raise ValueError(f"max_samples must be a number above 0 and at most 1, not {share!r}")
+        if not isinstance(self.bootstrap, (bool, np.bool_)):
+            raise ValueError(f"bootstrap must be True or False, not {self.bootstrap!r}")
+        depth = 0
+        if self.max_depth is not None:
+            depth = self.max_depth
+            if not isinstance(depth, numbers.Integral) or isinstance(depth, bool) or not 1 <= depth <= _DEEPEST:
+                raise ValueError(f"max_depth must be None or an integer from 1 to {_DEEPEST}, not {depth!r}")
+        min_length = _check_length(self.min_length, "min_length")
+        max_length = _check_length(self.max_length, "max_length", allow_none=True)
+        step = _check_length(self.step, "step")
+        threads = _thread_count(self.n_jobs)
+        seed = self._seed()
+        if y is None:
+            raise ValueError(f"{type(self).__name__} requires y to be passed, but the target y is None")
+        series, width = _series_list(X)
+        y = column_or_1d(y, warn=True)
+        if len(y) != len(series):
+            raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
+        if len(series) < 2:
+            raise ValueError(f"Found array with {len(series)} sample(s) while a minimum of 2 is required.")
+        check_classification_targets(y)
+        self.classes_, codes = np.unique(y, return_inverse=True)
+        grown = _ardel.grow_forest(series, codes.astype(np.int32).tolist(), int(trees), seed, float(share),
+                                   bool(self.bootstrap), min_length, max_length, step, int(depth), threads)
+        self.seed_ = seed
+        self._set_forest(grown["forest"], grown["trees"])
+        if width is not None:
+            self.n_features_in_ = width
+        elif hasattr(self, "n_features_in_"):
+            del self.n_features_in_
+        return self
+
+    def _set_forest(self, text, trees):
+        self._forest_text = text
+        self.estimators_ = []
+        for k, tree in enumerate(trees):
+            model = ShapeletTreeClassifier._from_records(tree["records"].encode("latin-1"),
+                                                         f"tree {k + 1} of the forest", self.classes_)
+            model.min_length, model.max_length, model.step = tree["min_length"], tree["max_length"], tree["step"]
+            model.view_ = tree["view"]
+            model.sample_ = np.asarray(tree["sample"], dtype=np.int64)
+            self.estimators_.append(model)
+
+    def _votes(self, X):
+        """Per series and class, the trees that vote for it."""
+        check_is_fitted(self, "_forest_text")
+        series, _ = _series_list(X)
+        votes = np.zeros((len(series), len(self.classes_)), dtype=np.int64)
+        rows = np.arange(len(series))
+        for tree in self.estimators_:
+            codes, _ = _ardel.route(tree._tree_text, series, tree.view_)
+            np.add.at(votes, (rows, codes), 1)
+        return votes
+
+    def predict(self, X):
+        """The label most trees give each series; of equal votes, the first in `classes_`."""
+        votes = self._votes(X)
+        return self.classes_[votes.argmax(axis=1)]
+
+    def predict_proba(self, X):
+        """Per series the share of the trees that vote for each class, in the order of
+        `classes_`."""
+        return self._votes(X) / len(self.estimators_)
+
+    def save_forest(self, path):
+        """Writes the forest file ardel_forest writes (leaves hold class codes, the positions in
+        `classes_`), beside the target first, so that an earlier file stays whole on failure."""
+        check_is_fitted(self, "_forest_text")
+        _write_beside(path, self._forest_text)
+
+    @classmethod
+    def load_forest(cls, path, classes):
+        """A forest from a file that ardel_forest (or `save_forest`) wrote; `classes` are the
+        labels of the class codes 0, 1, ... that its leaves hold. It predicts and saves; its
+        trees draw."""
+        classes = _label_array(classes)
+        with open(path, "rb") as source:
+            data = source.read()
+        _ardel.check_forest(data, os.fspath(path), len(classes))
+        text = data.decode("latin-1")  # a well-formed forest is ASCII; this never fails
+        model = cls()
+        model.classes_ = classes
+        model.seed_ = None
+        model._set_forest(text, _forest_trees(text))
+        return model

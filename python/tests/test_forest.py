@@ -1,0 +1,124 @@
+"""The forest estimator: scikit-learn's checks, the program's forest file, votes, files."""
+import os
+import pickle
+import shutil
+import stat
+
+import numpy as np
+import pytest
+from sklearn.utils.estimator_checks import check_estimator
+
+from ardel import ShapeletForestClassifier
+from conftest import load_ucr, run_program, shared_file
+from test_estimator import bumps
+from test_same_as_programs import cli_predictions
+
+
+def test_passes_scikit_learns_checks():
+    check_estimator(ShapeletForestClassifier())
+
+
+def test_forest_file_and_predictions_are_the_programs(tmp_path):
+    train, test = shared_file("ArrowHead_TRAIN.txt"), shared_file("ArrowHead_TEST.txt")
+    X, y = load_ucr(train, 3)  # labels 0, 1, 2: the class numbers the programs read
+    model = ShapeletForestClassifier(n_estimators=8, random_state=4, n_jobs=-1).fit(X, y)
+    saved = tmp_path / "saved_forest"
+    model.save_forest(saved)
+    shutil.copyfile(train, tmp_path / train.name)
+    run_program("ARDEL_FOREST_PROGRAM", train.name, len(X), 3, "--trees=8", "--seed=4", cwd=tmp_path)
+    assert saved.read_bytes() == (tmp_path / (train.name + "_forest")).read_bytes()
+
+    X_test, y_test = load_ucr(test, 3)
+    expected = cli_predictions(tmp_path, saved, test, len(X_test), 3)
+    np.testing.assert_array_equal(model.predict(X_test), expected)
+    assert model.score(X_test, y_test) == pytest.approx(np.mean(expected == y_test))
+
+
+def test_votes_trees_threads_and_round_trips(tmp_path):
+    X, y = bumps(count=30)
+    labels = np.where(y == 1, "bump", "flat")
+    model = ShapeletForestClassifier(n_estimators=7, step=8, random_state=2).fit(X, labels)
+    assert model.seed_ == 2 and len(model.estimators_) == 7
+    assert [tree.view_ for tree in model.estimators_] == ["values", "differences"] * 3 + ["values"]
+    # The vote shares are the trees' own predictions, each on the series as it reads them.
+    own = np.array([tree.predict(X) for tree in model.estimators_])
+    shares = np.array([[np.mean(own[:, k] == label) for label in model.classes_] for k in range(len(X))])
+    np.testing.assert_array_equal(model.predict_proba(X), shares)
+    np.testing.assert_array_equal(model.predict(X), model.classes_[shares.argmax(axis=1)])
+    assert model.score(X, labels) > 0.9
+    assert "<svg" in model.estimators_[1].to_svg(X, labels)
+    for tree in model.estimators_:
+        assert len(tree.sample_) == 23 and np.all(np.diff(tree.sample_) >= 0)  # 22.5 rounded up
+
+    threaded = ShapeletForestClassifier(n_estimators=7, step=8, random_state=2, n_jobs=-1).fit(X, labels)
+    assert threaded._forest_text == model._forest_text
+    assert pickle.loads(pickle.dumps(model))._forest_text == model._forest_text
+
+    path = tmp_path / "forest"
+    model.save_forest(path)
+    loaded = ShapeletForestClassifier.load_forest(path, model.classes_)
+    np.testing.assert_array_equal(loaded.predict_proba(X), model.predict_proba(X))
+    loaded.save_forest(tmp_path / "again")
+    assert (tmp_path / "again").read_bytes() == path.read_bytes()
+    # Another seed or draw, another forest; without replacement no series twice.
+    assert ShapeletForestClassifier(n_estimators=7, step=8, random_state=3).fit(X, labels)._forest_text \
+        != model._forest_text
+    drawn = ShapeletForestClassifier(n_estimators=3, bootstrap=False, max_samples=0.5, max_depth=1,
+                                     random_state=2).fit(X, labels)
+    for tree in drawn.estimators_:
+        assert len(set(tree.sample_)) == len(tree.sample_) == 15
+        assert len(tree.tree_) <= 3  # one level: a root and two leaves
+
+
+def test_save_forest_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
+    X, y = bumps(count=20)
+    model = ShapeletForestClassifier(n_estimators=2, random_state=0).fit(X, y)
+    path = tmp_path / "forest"
+    path.write_text("earlier")
+    os.chmod(path, 0o640)
+    model.save_forest(path)
+    assert stat.S_IMODE(os.stat(path).st_mode) == 0o640
+    assert path.read_text() == model._forest_text
+    # A write that fails (a full disk): the error, the earlier file as it was, nothing beside.
+    path.write_text("earlier")
+
+    def full_disk(_):
+        raise OSError(28, "No space left on device")
+
+    monkeypatch.setattr(os, "fsync", full_disk)
+    with pytest.raises(OSError, match="No space"):
+        model.save_forest(path)
+    assert path.read_text() == "earlier"
+    assert os.listdir(tmp_path) == ["forest"]
+
+
+@pytest.mark.parametrize("parameters, message", [
+    ({"n_estimators": 0}, "n_estimators must be an integer from 1"),
+    ({"max_samples": 0.0}, "max_samples must be a number above 0"),
+    ({"max_samples": 1.5}, "max_samples must be a number above 0"),
+    ({"bootstrap": "yes"}, "bootstrap must be True or False"),
+    ({"max_depth": 0}, "max_depth must be None or an integer from 1"),
+    ({"step": 0}, "step must be an integer of at least 1"),
+    ({"random_state": -1}, "random_state must be from 0"),
+])
+def test_bad_parameters_are_value_errors(parameters, message):
+    X, y = bumps(count=10)
+    with pytest.raises(ValueError, match=message):
+        ShapeletForestClassifier(**parameters).fit(X, y)
+
+
+def test_broken_forest_files_are_value_errors(tmp_path):
+    X, y = bumps(count=20)
+    path = tmp_path / "forest"
+    ShapeletForestClassifier(n_estimators=2, random_state=0).fit(X, y).save_forest(path)
+    text = path.read_text()
+    cut = tmp_path / "cut"
+    cut.write_text(text[:len(text) // 2])
+    with pytest.raises(ValueError, match="forest file"):
+        ShapeletForestClassifier.load_forest(cut, [0, 1])
+    with pytest.raises(ValueError, match="class"):
+        ShapeletForestClassifier.load_forest(path, [0])  # a leaf of class 1 with one class
+    tree = tmp_path / "tree"
+    tree.write_text("1\n1\n0\n")
+    with pytest.raises(ValueError, match="not a forest file"):
+        ShapeletForestClassifier.load_forest(tree, [0, 1])

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "split/split_scoring.h"
 
@@ -40,6 +41,13 @@ std::vector<int32_t> candidate_lengths(const LengthGrid& grid, int32_t series_le
   for (int64_t wide = grid.min_length; wide <= grid.max_length && wide <= series_length; wide += grid.step)
     lengths.push_back(static_cast<int32_t>(wide));
   return lengths;
+}
+
+std::vector<int32_t> first_copies(const Series* const* series, int32_t series_count) {
+  std::vector<int32_t> first(static_cast<size_t>(series_count));
+  std::unordered_map<const Series*, int32_t> seen;
+  for (int32_t j = 0; j < series_count; ++j) first[j] = seen.emplace(series[j], j).first->second;
+  return first;
 }
 
 CandidateLoop::CandidateLoop(const NodeSearchInput& input)
@@ -192,12 +200,17 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
   const double sampled_gain = matcher.abandons() ? sample_best(matcher, sampled) : 0.0;
   int64_t before = 0;  // candidate lengths of the candidate series before this one
   int64_t shared = -1;
+  const std::vector<int32_t> first_copy = first_copies(input_.series, n);
   for (int32_t c = 0; c < n; ++c) {
     // Abandoning compares with the better of the sample's best and the best so far; the
     // targets are ordered by the line of the best so far, or, before one, by the sample's.
     series_threshold_ = std::max(best_gain_, sampled_gain);
-    matcher.start_series(c, series_threshold_, best.line ? &*best.line : sampled ? &*sampled : nullptr);
-    search_series(matcher, c, before, best, counters);
+    // A later copy of a series (a bootstrap draws some twice) has the very lines of the
+    // first, which it cannot beat: the first of equals stays.
+    if (first_copy[c] == c) {
+      matcher.start_series(c, series_threshold_, best.line ? &*best.line : sampled ? &*sampled : nullptr);
+      search_series(matcher, c, before, best, counters);
+    }
     before += static_cast<int64_t>(candidate_lengths(input_.lengths, input_.series[c]->length).size());
     shared = share_best(best);
     input_.progress.candidate_series_done(c + 1, n);

@@ -168,4 +168,8 @@ class LoopSearch final : public NodeSearch {
 // The lengths a series of `series_length` values gives candidates at.
 std::vector<int32_t> candidate_lengths(const LengthGrid& grid, int32_t series_length);
 
+// Per series of a node, the first index that holds the same series (itself when it is the
+// first): a node may hold one series more than once (a bootstrap's draws).
+std::vector<int32_t> first_copies(const Series* const* series, int32_t series_count);
+
 }  // namespace ardel

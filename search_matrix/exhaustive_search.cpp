@@ -70,9 +70,13 @@ class MatrixMatcher final : public GroupMatcher {
 
   void start_node(const DistanceLine& working) override {
     reach_ = make_gain_reach(working);
-    class_of_.resize(static_cast<size_t>(input_.series_count));
-    for (int32_t j = 0; j < input_.series_count; ++j) class_of_[j] = input_.classes[j];
-    if (input_.abandon_candidates) check_points_ = check_points(input_.series_count);
+    const int32_t n = input_.series_count;
+    class_of_.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) class_of_[j] = input_.classes[j];
+    if (input_.abandon_candidates) check_points_ = check_points(n);
+    first_copy_ = first_copies(input_.series, n);
+    has_copies_ = false;
+    for (int32_t j = 0; j < n; ++j) has_copies_ |= first_copy_[j] != j;
   }
   void finish_node(NodeCounters& counters) override {
     counters.series_measured += series_measured_;
@@ -81,6 +85,19 @@ class MatrixMatcher final : public GroupMatcher {
   void start_series(int32_t, double best_gain, const DistanceLine* best) override {
     threshold_ = best_gain;
     order_ = target_order(input_.series_count, best);
+    // Of the copies of one series, the first measured holds the best matches of all.
+    const int32_t n = input_.series_count;
+    holder_.resize(static_cast<size_t>(n));
+    if (!has_copies_) {
+      for (int32_t j = 0; j < n; ++j) holder_[j] = j;
+      return;
+    }
+    std::vector<int32_t> first_measured(static_cast<size_t>(n), -1);
+    for (const int32_t j : order_) {
+      int32_t& holder = first_measured[first_copy_[j]];
+      if (holder < 0) holder = j;
+      holder_[j] = holder;
+    }
   }
   bool abandons() const override { return input_.abandon_candidates; }
   int64_t bytes_per_length(int32_t c) const override {
@@ -99,7 +116,7 @@ class MatrixMatcher final : public GroupMatcher {
     const int32_t n = input_.series_count;
     entries.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) {
-      const size_t cell = at(g, j, start);
+      const size_t cell = at(g, holder_[j], start);
       entries[j] = DistanceLineEntry{j, position_[cell], group.lengths[g], best_[cell], class_of_[j]};
     }
   }
@@ -170,6 +187,10 @@ class MatrixMatcher final : public GroupMatcher {
   std::vector<int32_t> check_points_;
   double threshold_ = 0.0;
   std::vector<int32_t> order_;
+  // A series given more than once (a bootstrap's draws) is measured once: first_copy_[j] is
+  // the first index of series j's copies, holder_[j] the copy whose rows hold its matches.
+  std::vector<int32_t> first_copy_, holder_;
+  bool has_copies_ = false;
   std::vector<double> length_times_mean_, length_times_deviation_;  // [length][start]
   std::vector<char> plain_range_;  // [length]: every L * deviation of the candidate in range
   std::vector<double> best_;       // [length][series][start]: the best matches
@@ -515,6 +536,7 @@ void MatrixMatcher::run_task(Chain& chain, int64_t index, Worker& worker) {
   switch (chain.step) {
     case Step::kScan: {
       const int32_t j = order_[chain.first + index / chain.parts];
+      if (holder_[j] != j) return;  // its copy measures it
       const auto part = static_cast<int32_t>(index % chain.parts);
       TaskTrackers& trackers = chain.parts > 1 ? chain.trackers[index] : worker.own;
       scan_task(group, j, TaskShare{chain.subset, subsets_, part, chain.parts}, trackers, worker);
@@ -523,6 +545,7 @@ void MatrixMatcher::run_task(Chain& chain, int64_t index, Worker& worker) {
     case Step::kMerge: {
       // A target's parts into its best matches: the smallest distance, of equals the earliest.
       const int32_t j = order_[chain.first + index];
+      if (holder_[j] != j) return;
       const TaskTrackers* own = &chain.trackers[index * chain.parts];
       for (const size_t g : chain.lengths) {
         for (const int32_t b : blocks_[g]) {
@@ -583,7 +606,7 @@ bool MatrixMatcher::check_candidate(Worker& worker, size_t g, int32_t i, int32_t
   worker.arrivals.clear();
   for (int32_t k = before; k < to; ++k) {
     // In by insertion: a wave brings a few series.
-    const std::pair<double, int32_t> arrival{best_[at(g, order_[k], i)], order_[k]};
+    const std::pair<double, int32_t> arrival{best_[at(g, holder_[order_[k]], i)], order_[k]};
     worker.arrivals.push_back(arrival);
     size_t place = worker.arrivals.size() - 1;
     for (; place > 0 && arrival < worker.arrivals[place - 1]; --place)
@@ -615,7 +638,7 @@ bool MatrixMatcher::check_candidate(Worker& worker, size_t g, int32_t i, int32_t
   if (witness == kBeforeAll) {
     hint = 0;
   } else if (witness >= 0) {
-    const double d = best_[at(g, witness, i)];
+    const double d = best_[at(g, holder_[witness], i)];
     int32_t low = 0, high = to;
     while (low < high) {
       const int32_t middle = (low + high) / 2;

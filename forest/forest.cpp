@@ -35,6 +35,30 @@ class Draws {
   uint64_t state_;
 };
 
+// The trees from the costliest at the root to the cheapest: a root's search costs about
+// (distinct series)^2 x the sum over lengths L of (windows of L)^2.
+std::vector<size_t> by_cost(const std::vector<Series>& values, const std::vector<TreePlan>& plans) {
+  std::vector<double> cost(plans.size(), 0.0);
+  for (size_t k = 0; k < plans.size(); ++k) {
+    const TreePlan& plan = plans[k];
+    int64_t distinct = 0, longest = 0;
+    for (size_t d = 0; d < plan.sample.size(); ++d) {
+      if (d == 0 || plan.sample[d] != plan.sample[d - 1]) ++distinct;
+      longest = std::max<int64_t>(longest, values[static_cast<size_t>(plan.sample[d])].length);
+    }
+    if (plan.view == SeriesView::differences) longest = std::max<int64_t>(1, longest - 1);
+    double windows = 0.0;
+    for (int64_t L = plan.lengths.min_length; L <= plan.lengths.max_length && L <= longest;
+         L += std::max(1, plan.lengths.step))
+      windows += static_cast<double>(longest - L + 1) * static_cast<double>(longest - L + 1);
+    cost[k] = static_cast<double>(distinct) * static_cast<double>(distinct) * windows;
+  }
+  std::vector<size_t> order(plans.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cost[a] > cost[b]; });
+  return order;
+}
+
 }  // namespace
 
 std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings) {
@@ -94,10 +118,12 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     // Fewer trees than threads: one tree after the other, each node searched by every thread.
     for (size_t k = 0; k < plans.size(); ++k) grow(k, workers);
   } else {
+    // The costliest trees first, so that the last to finish are short ones.
+    const std::vector<size_t> order = by_cost(values, plans);
     workers.run(static_cast<int64_t>(plans.size()), [&](int64_t k, int32_t) {
       // A tree among others searches on one thread: a pool of one worker runs in this one.
       WorkerPool own(1);
-      grow(static_cast<size_t>(k), own);
+      grow(order[static_cast<size_t>(k)], own);
     });
   }
   progress.clear();

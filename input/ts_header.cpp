@@ -38,7 +38,12 @@ std::string read_ts_header_line(std::string_view line, TsHeader& header) {
     header.has_class_list = value == "true";
     header.classes.clear();
     if (header.has_class_list) {
-      for (size_t k = 2; k < words.size(); ++k) header.classes.emplace_back(words[k]);
+      for (size_t k = 2; k < words.size(); ++k) {
+        // A label listed twice would make two classes one.
+        if (std::find(header.classes.begin(), header.classes.end(), words[k]) != header.classes.end())
+          return "the class label \"" + shown_text(words[k]) + "\" is listed twice in \"@classLabel\"";
+        header.classes.emplace_back(words[k]);
+      }
       if (header.classes.empty()) return "\"@classLabel true\" lists no class labels";
     }
   }

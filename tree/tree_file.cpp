@@ -1,6 +1,7 @@
 #include "tree/tree_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "base/fatal.h"
 
@@ -22,7 +24,11 @@ namespace fs = std::filesystem;
 
 // What the signal handler and the exit handler need: a signal handler can reach nothing else,
 // and may only call async-signal-safe functions, so the path and the message are kept ready.
+// While `armed`, a signal that ends the run removes the temporary file and says so; once the
+// file is renamed or given up, the signals take their default course (a run that already said
+// why it failed says nothing more).
 struct PendingTree {
+  volatile sig_atomic_t armed = 0;
   char temporary[4096] = {};
   char message[8192] = {};
   size_t message_length = 0;
@@ -30,13 +36,23 @@ struct PendingTree {
 PendingTree pending;
 
 void remove_pending() {
+  pending.armed = 0;
   if (pending.temporary[0] != '\0') unlink(pending.temporary);
   pending.temporary[0] = '\0';
 }
 
 extern "C" void on_interrupt(int signal_number) {
+  if (pending.armed == 0) {
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
   remove_pending();
-  [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, pending.message, pending.message_length);
+  // A closed standard output (the reader of a pipe gone) ends the run quietly: there is no one
+  // to tell.
+  if (signal_number != SIGPIPE) {
+    [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, pending.message, pending.message_length);
+  }
   _exit(128 + signal_number);
 }
 
@@ -53,8 +69,24 @@ void watch_for_interrupts(const TreeFile& tree, bool earlier_tree) {
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // A hang-up (the terminal closed) and a closed pipe on standard output end a run as an
+  // interrupt does; each blocks the others while it runs.
+  constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+  for (const int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
+  for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+  pending.armed = 1;
+}
+
+// "<target>.partial-XXXXXX", its file name cut short where the target's is too long for the
+// suffix to fit the limit of one name.
+std::string temporary_pattern(const std::string& target) {
+  constexpr std::string_view kSuffix = ".partial-XXXXXX";
+  constexpr size_t kLongestName = NAME_MAX;
+  const size_t slash = target.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = target.substr(start);
+  if (name.size() + kSuffix.size() > kLongestName) name.resize(kLongestName - kSuffix.size());
+  return target.substr(0, start) + name + std::string(kSuffix);
 }
 
 [[noreturn]] void cannot_create(const std::string& name) {
@@ -104,8 +136,9 @@ void create_tree_file(TreeFile& tree, const std::string& name) {
     const fs::path resolved = fs::canonical(name, error);
     if (!error) tree.target = resolved.string();
   }
-  // Beside the target, so that the rename stays within one file system.
-  std::string pattern = tree.target + ".partial-XXXXXX";
+  // Beside the target, so that the rename stays within one file system, and a name that
+  // stays within the limit of one name whenever the tree file's does.
+  std::string pattern = temporary_pattern(tree.target);
   const int fd = mkstemp(pattern.data());
   if (fd < 0) cannot_create(name);
   // The new tree keeps the earlier one's permissions, or takes the usual ones.
@@ -140,6 +173,7 @@ void commit_tree_file(TreeFile& tree) {
   }
   close(fd);
   if (std::rename(tree.temporary.c_str(), tree.target.c_str()) != 0) cannot_write(tree);
+  pending.armed = 0;
   pending.temporary[0] = '\0';  // renamed: nothing left to remove
 }
 

@@ -21,8 +21,11 @@ struct TreeFile {
   std::ofstream out;      // every line flushed at its end
 };
 
-// Opens the temporary file (or the file itself) and makes SIGINT and SIGTERM remove it.
-// Fatal, "cannot create the tree file", when that cannot be done.
+// Opens the temporary file (or the file itself) and makes SIGINT, SIGTERM and SIGHUP remove it
+// and say so, and SIGPIPE (standard output a pipe with no reader) remove it quietly, each
+// ending the run with status 128 + the signal; after the rename, or once a failure to write
+// is reported, they take their default course. Fatal, "cannot create the tree file", when
+// that cannot be done.
 void create_tree_file(TreeFile& tree, const std::string& name);
 
 // Flushes and syncs the records and renames the temporary file over the target. Fatal,

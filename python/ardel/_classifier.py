@@ -1,6 +1,8 @@
 """The scikit-learn estimator around the compiled learner."""
 import numbers
 import os
+import stat
+import tempfile
 
 import numpy as np
 from sklearn.base import BaseEstimator, ClassifierMixin
@@ -71,6 +73,41 @@ def _thread_count(n_jobs):
     if threads > _MAX_THREADS:
         raise ValueError(f"n_jobs must be at most {_MAX_THREADS}, not {n_jobs}")
     return int(threads)
+
+
+def _write_beside(path, text):
+    """Writes `text` to a new file beside `path` and renames it over `path`, so that an earlier
+    file stays whole until the new one is complete (as the programs write their files): through
+    a symbolic link to the file it leads to; a device or the like is written in place."""
+    target = os.path.realpath(os.fspath(path))
+    try:
+        earlier = os.stat(target)
+    except FileNotFoundError:
+        earlier = None
+    if earlier is not None and not stat.S_ISREG(earlier.st_mode):
+        with open(target, "w", encoding="latin-1", newline="\n") as out:
+            out.write(text)
+        return
+    if earlier is not None:
+        mode = earlier.st_mode & 0o7777
+    else:
+        mask = os.umask(0)
+        os.umask(mask)
+        mode = 0o666 & ~mask
+    handle, partial = tempfile.mkstemp(prefix=".ardel-", suffix=".partial", dir=os.path.dirname(target))
+    try:
+        with os.fdopen(handle, "w", encoding="latin-1", newline="\n") as out:
+            out.write(text)
+            out.flush()
+            os.fsync(out.fileno())
+        os.chmod(partial, mode)
+        os.replace(partial, target)
+    except BaseException:
+        try:
+            os.unlink(partial)
+        except OSError:
+            pass
+        raise
 
 
 def _label_array(classes):
@@ -224,10 +261,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
 
     def save_tree(self, path):
         """Writes the tree file the command-line learners write (leaves hold class codes, the
-        positions in `classes_`)."""
+        positions in `classes_`), beside the target first and then renamed over it, so that a
+        failed write leaves an earlier file whole."""
         check_is_fitted(self, "_tree_text")
-        with open(path, "w", encoding="latin-1", newline="\n") as out:
-            out.write(self._tree_text)
+        _write_beside(path, self._tree_text)
 
     @classmethod
     def load_tree(cls, path, classes):

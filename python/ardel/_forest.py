@@ -1,7 +1,6 @@
 """The scikit-learn estimator of forests around the compiled forest."""
 import numbers
 import os
-import tempfile
 
 import numpy as np
 from sklearn.base import BaseEstimator, ClassifierMixin
@@ -11,7 +10,7 @@ from sklearn.utils.validation import check_is_fitted, column_or_1d
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_length, _label_array,
-                          _series_list, _thread_count)
+                          _series_list, _thread_count, _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
 _MOST_TREES = 100000
@@ -32,33 +31,6 @@ def _forest_trees(text):
                       "view": view, "records": records})
         at += 5 + count
     return trees
-
-
-def _write_beside(path, text):
-    """Writes `text` to a new file beside `path` and renames it over `path`: an earlier file
-    stays whole until the new one is complete."""
-    path = os.fspath(path)
-    folder = os.path.dirname(os.path.abspath(path))
-    try:
-        mode = os.stat(path).st_mode & 0o7777
-    except FileNotFoundError:
-        mask = os.umask(0)
-        os.umask(mask)
-        mode = 0o666 & ~mask
-    handle, partial = tempfile.mkstemp(prefix=".ardel-", suffix=".partial", dir=folder)
-    try:
-        with os.fdopen(handle, "w", encoding="latin-1", newline="\n") as out:
-            out.write(text)
-            out.flush()
-            os.fsync(out.fileno())
-        os.chmod(partial, mode)
-        os.replace(partial, path)
-    except BaseException:
-        try:
-            os.unlink(partial)
-        except OSError:
-            pass
-        raise
 
 
 class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):

@@ -114,3 +114,28 @@ def test_ctrl_c_interrupts_a_long_fit():
     with pytest.raises(KeyboardInterrupt):
         ShapeletTreeClassifier(min_length=10, step=1, method="direct", n_jobs=2).fit(X, y)
     assert time.monotonic() - started < 10
+
+
+def test_save_tree_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
+    X, y = bumps(count=20)
+    model = ShapeletTreeClassifier().fit(X, y)
+    path = tmp_path / "tree"
+    path.write_text("earlier")
+    # Through a link, the file it leads to is replaced and the link stays.
+    link = tmp_path / "link"
+    link.symlink_to(path)
+    model.save_tree(link)
+    assert link.is_symlink() and path.read_text() == model._tree_text
+    # A write that fails (a full disk): the error, the earlier file as it was, nothing beside.
+    path.write_text("earlier")
+
+    def full_disk(_):
+        raise OSError(28, "No space left on device")
+
+    monkeypatch.setattr(os, "fsync", full_disk)
+    with pytest.raises(OSError, match="No space"):
+        model.save_tree(path)
+    assert path.read_text() == "earlier"
+    assert sorted(os.listdir(tmp_path)) == ["link", "tree"]
+    monkeypatch.undo()
+    model.save_tree(os.devnull)  # a device: written in place

@@ -77,6 +77,18 @@ RunResult run_program_signalled(const std::string& program, const std::vector<st
   return finish_program(child, output, signal_after, signal_number);
 }
 
+RunResult run_program_without_reader(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::filesystem::path& folder) {
+  int output = -1;
+  const pid_t child = start_program(program, arguments, folder, output);
+  close(output);
+  int status = 0;
+  waitpid(child, &status, 0);
+  RunResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
 std::string mask_times(const std::string& console) {
   static const char* const labels[] = {"Time for current shapelet : ", "Bound Computation Time ",
                                        "Total Execution Time : "};

@@ -23,6 +23,11 @@ RunResult run_program_signalled(const std::string& program, const std::vector<st
                                 const std::filesystem::path& folder, std::string_view signal_after,
                                 int signal_number);
 
+// As run_program, but standard output is a pipe whose reader has gone before the program
+// starts: its first write to it meets SIGPIPE.
+RunResult run_program_without_reader(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::filesystem::path& folder);
+
 // The console text with every time figure replaced by <T>.
 std::string mask_times(const std::string& console);
 

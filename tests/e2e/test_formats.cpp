@@ -55,6 +55,8 @@ TEST(Formats, RefusedInputNamesTheLineAndTheField) {
       {"1 1e154 1e154 1e154\n", prefix + "1: the squares of the values add up beyond the range of a double\n"},
       {ts_head + "1,2,3:a\n1,2:3,4:b\n", prefix + "5: the case has more than one dimension: multivariate series are not supported\n"},
       {ts_head + "1,2,3:c\n", prefix + "4: the class label \"c\" is not in the \"@classLabel\" list\n"},
+      {"@classLabel true up up down\n@data\n1,2,3:up\n",
+       prefix + "1: the class label \"up\" is listed twice in \"@classLabel\"\n"},
       {ts_head + "1,?,3:a\n", prefix + "4: value 2 \"?\": missing values are not supported\n"},
       {"@timeStamps true\n@data\n1,2:a\n", prefix + "1: series with time stamps are not supported\n"},
       {"#c\n@univariate false\n", prefix + "2: multivariate series are not supported\n"},

@@ -40,7 +40,7 @@ std::vector<std::string> leftovers(const fs::path& folder) {
 }
 
 TEST(Interrupted, ASignalWhileSearchingKeepsTheEarlierTree) {
-  const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
   for (const std::string& program : kPrograms) {
     for (const auto& [signal_number, status] : signals) {
       ScratchFolder scratch;
@@ -57,6 +57,36 @@ TEST(Interrupted, ASignalWhileSearchingKeepsTheEarlierTree) {
       EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), "1\n0\n2\n");
       EXPECT_EQ(leftovers(scratch.path()), std::vector<std::string>{});
     }
+  }
+}
+
+TEST(Interrupted, AStandardOutputWithNoReaderEndsTheRunQuietlyAndKeepsTheEarlierTree) {
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", slow_training_file());
+    write_file(scratch.path() / "train.txt_tree", "1\n0\n2\n");
+    const RunResult run = run_program_without_reader(program, {"train.txt", "60", "3", "60", "10", "5"},
+                                                     scratch.path());
+    EXPECT_EQ(run.status, 128 + SIGPIPE);
+    EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), "1\n0\n2\n");
+    EXPECT_EQ(leftovers(scratch.path()), std::vector<std::string>{});
+  }
+}
+
+// A training file's name as long as the tree file's name allows: the file written beside the
+// tree keeps within the limit of one name too.
+TEST(Interrupted, TheLongestNamesGetTheirTree) {
+  for (const size_t length : {size_t{240}, size_t{246}, size_t{250}}) {
+    ScratchFolder scratch;
+    const std::string name = std::string(length - 4, 'n') + ".txt";
+    write_file(scratch.path() / name, "1 0 0 9 0 0 1\n2 1 2 3 4 5 6\n");
+    write_file(scratch.path() / (name + "_tree"), "earlier\n");
+    const RunResult run = run_program(kMatrixProgram, {name, "2", "2", "3", "3", "1"}, scratch.path());
+    EXPECT_EQ(run.status, 0) << length << ": " << run.console;
+    EXPECT_EQ(read_file(scratch.path() / (name + "_tree")).substr(0, 2), "1\n") << length;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch.path())) ++files;
+    EXPECT_EQ(files, 2u) << length;
   }
 }
 

@@ -103,7 +103,8 @@ void MpiDistribution::broadcast_input(std::vector<Series>& series, void* setting
     for (size_t k = 0; k < count; ++k) {
       fields[2 * k] = series[k].length;
       fields[2 * k + 1] = series[k].label_class;
-      values.insert(values.end(), series[k].values.begin(), series[k].values.end());
+      // As read: each process shifts them as this one did.
+      for (int32_t t = 0; t < series[k].length; ++t) values.push_back(read_value(series[k], t));
     }
   } else {
     values.resize(static_cast<size_t>(sizes[1]));

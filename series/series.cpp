@@ -11,7 +11,33 @@ namespace {
 const double kLargestSquarable = std::sqrt(std::numeric_limits<double>::max());
 const double kSmallestSquarable = std::sqrt(std::numeric_limits<double>::min());
 
+// Whether value - offset is exact: its rounding error (the two-sum's) is 0.
+bool shifts_exactly(double value, double offset) {
+  const double shifted = value - offset;
+  const double back = shifted - value;
+  return (value - (shifted - back)) + (-offset - back) == 0.0;
+}
+
 }  // namespace
+
+double series_offset(const double* values, size_t count) {
+  if (count == 0) return 0.0;
+  double sum = 0.0;
+  for (size_t k = 0; k < count; ++k) sum += values[k];
+  const double mean = sum / static_cast<double>(count);
+  double squares = 0.0;
+  for (size_t k = 0; k < count; ++k) squares += (values[k] - mean) * (values[k] - mean);
+  const double deviation = std::sqrt(squares / static_cast<double>(count));
+  // A flat series stays as it is, and so does one whose spread is only the rounding of values
+  // written alike (about a thousand units in the last place of its mean): both are flat.
+  const double magnitude = std::fabs(mean);
+  if (!(magnitude > kFarFromZero * deviation && deviation > magnitude * 0x1p-42)) return 0.0;
+  // One of the series' own values, so that every value, all of them near it, shifts exactly.
+  size_t nearest = 0;
+  for (size_t k = 1; k < count; ++k)
+    if (std::fabs(values[k] - mean) < std::fabs(values[nearest] - mean)) nearest = k;
+  return values[nearest];
+}
 
 bool value_squarable(double value) { return std::fabs(value) <= kLargestSquarable; }
 
@@ -24,6 +50,11 @@ std::string series_values_problem(const double* values, size_t count) {
   if (largest > 0.0 && largest < kSmallestSquarable)
     return "every value is below 1.5e-154 in magnitude: their squares vanish in a double";
   if (!std::isfinite(squares)) return "the squares of the values add up beyond the range of a double";
+  const double offset = series_offset(values, count);
+  for (size_t k = 0; k < count; ++k)
+    if (!shifts_exactly(values[k], offset))
+      return "the values lie so far from zero against their spread that their windows' statistics "
+             "cannot be computed exactly enough";
   return {};
 }
 
@@ -33,6 +64,9 @@ Series make_series(int32_t label_class, int32_t count, const double* buffer, int
   series.label_class = label_class;
   series.length = count;
   series.values.assign(buffer, buffer + count);
+  series.offset = series_offset(buffer, static_cast<size_t>(count));
+  if (series.offset != 0.0)
+    for (double& value : series.values) value -= series.offset;
   compute_running_sums(series);
   return series;
 }

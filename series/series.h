@@ -10,8 +10,16 @@ namespace ardel {
 // One training series with the running sums that give any window's mean and variance in
 // constant time. Read-only once made: the nodes of many trees may read one series at once
 // (a node keeps its own class numbers beside its series).
+//
+// A series far from zero against its spread (values like time stamps near 1.7e9 that vary by
+// a few units) would lose every digit of its windows' variances in the running sums of squares,
+// and of its windows' dot products with others: it is held shifted by one of its own values,
+// `offset`, and `values` are value - offset, each exact. The z-normalised distance does not
+// depend on a series' offset, so every figure is computed from the shifted values; what shows
+// the values themselves (a tree file's shapelet) adds the offset back, which is exact again.
 struct Series {
-  std::vector<double> values;
+  std::vector<double> values;  // as read, less `offset`
+  double offset = 0.0;         // 0 unless the series is far from zero
   int32_t length = 0;
   int32_t index = 0;                 // its place in the training set
   std::vector<double> sums;          // sums[k] = values[0] + ... + values[k]
@@ -45,7 +53,17 @@ bool value_squarable(double value);
 inline constexpr const char* kUnsquarableValue = "is too large: its square is beyond the range of a double";
 
 // What makes a series of finite, squarable values unusable (every value so small that its
-// square vanishes, or squares adding up beyond the double range); empty when it is usable.
+// square vanishes, squares adding up beyond the double range, or values so far from zero
+// against their spread that no shift keeps them exact); empty when it is usable.
 std::string series_values_problem(const double* values, size_t count);
+
+// The offset make_series holds a series' values shifted by: 0 unless their mean is more than
+// kFarFromZero times their deviation from it (a series that is flat, or flat but for the
+// rounding of its values, is left as it is), else the value nearest the mean.
+inline constexpr double kFarFromZero = 1000.0;
+double series_offset(const double* values, size_t count);
+
+// A series' value at t as it was read.
+inline double read_value(const Series& series, int32_t t) { return series.values[t] + series.offset; }
 
 }  // namespace ardel

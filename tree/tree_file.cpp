@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "base/fatal.h"
 
@@ -183,7 +184,10 @@ void append_node_record(std::ostream& out, int64_t node_number, const DistanceLi
   out << node_number << std::endl;
   out << best.candidate.length << std::endl;
   out << best.split.distance << std::endl;
-  const double* values = source.values.data() + best.candidate.start;
+  // The shapelet's values as they were read.
+  std::vector<double> read(static_cast<size_t>(best.candidate.length));
+  for (int32_t t = 0; t < best.candidate.length; ++t) read[t] = read_value(source, best.candidate.start + t);
+  const double* values = read.data();
   if (six_digits_keep(values, best.candidate.length)) {
     for (int32_t t = 0; t < best.candidate.length; ++t) out << values[t] << ' ';
   } else {

@@ -1,6 +1,9 @@
 // ardel_classify on hand-made trees and series, malformed tree files, and learned trees.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 #include "tests/e2e/run_program.h"
 
 namespace ardel::test {
@@ -153,6 +156,39 @@ TEST(Classify, ShapeletsThatSixDigitsWouldFlattenAreStoredExactly) {
   EXPECT_EQ(tree.find("1.7e+09 1.7e+09"), std::string::npos) << tree;
   const RunResult run = run_program(kClassify, {"stamps.txt_tree", "stamps.txt", "8", "2"}, scratch.path());
   EXPECT_NE(run.console.find("Accuracy : 1.000000 (8 of 8)"), std::string::npos) << run.console;
+}
+
+// Two classes of noisy series near 1.7e9 that vary by about 1 (time stamps, sensor counts):
+// class 1 carries a bump of height 4. Their variances and dot products from running sums of
+// such values would be noise; the learners and the classifier compute them from the values less
+// one of their own, and every tree recovers its training set.
+TEST(Classify, SeriesFarFromZeroAreLearnedAndClassifiedAsNearIt) {
+  std::mt19937_64 random(5);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::uniform_int_distribution<int> place(0, 28);
+  std::string text;
+  for (int k = 0; k < 24; ++k) {
+    text += std::to_string(k % 2);
+    const int at = place(random);
+    for (int t = 0; t < 40; ++t) {
+      const double bump = k % 2 == 1 && t >= at && t < at + 8 ? 4.0 : 0.0;
+      char value[32];
+      std::snprintf(value, sizeof value, " %.2f", 1.7e9 + noise(random) + bump);
+      text += value;
+    }
+    text += '\n';
+  }
+  std::string first_tree;
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "far.txt", text);
+    ASSERT_EQ(run_program(program, {"far.txt", "24", "2", "12", "6", "2", "--threads=3"}, scratch.path()).status, 0);
+    const std::string tree = read_file(scratch.path() / "far.txt_tree");
+    if (first_tree.empty()) first_tree = tree;
+    EXPECT_EQ(tree, first_tree) << "the two learners build the same tree";
+    const RunResult run = run_program(kClassify, {"far.txt_tree", "far.txt", "24", "2"}, scratch.path());
+    EXPECT_NE(run.console.find("Accuracy : 1.000000 (24 of 24)"), std::string::npos) << run.console;
+  }
 }
 
 TEST(Classify, TreeOfTheBundledExampleRecoversItsTrainingSet) {

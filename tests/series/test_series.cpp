@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "series/series.h"
 
 namespace ardel {
@@ -32,6 +35,50 @@ TEST(Series, SumsAreThePlainLeftToRightDoubleSums) {
     EXPECT_EQ(s.sums[k], sum);
     EXPECT_EQ(s.square_sums[k], square);
   }
+}
+
+// A series far from zero against its spread is held less one of its values, exactly; others,
+// flat ones and ones flat but for the rounding of their values are held as read.
+TEST(Series, OnlySeriesFarFromZeroAreHeldShifted) {
+  struct Case {
+    std::vector<double> values;
+    bool shifted;
+  };
+  const Case cases[] = {
+      {{0.5, -1.25, 2.0, 0.75}, false},
+      {{5.0, 5.0, 5.0}, false},
+      {{-0.2, -0.2, -0.20000000000000001, -0.19999999999999998}, false},  // flat as written
+      {{100.5, 101.0, 100.0}, false},      // the mean 246 deviations from zero
+      {{1000.5, 1001.0, 1000.0}, true},    // 2449
+      {{1700000000.25, 1700000001.5, 1699999999.75, 1700000000.5}, true},
+      {{-3e12, -3e12 + 1.0, -3e12 - 2.0}, true},
+  };
+  for (const Case& c : cases) {
+    const auto n = static_cast<int32_t>(c.values.size());
+    const Series s = make_series(0, n, c.values.data());
+    EXPECT_EQ(s.offset != 0.0, c.shifted) << c.values[0];
+    if (c.shifted) {
+      EXPECT_NE(std::find(c.values.begin(), c.values.end(), s.offset), c.values.end());
+      EXPECT_EQ(s.sums.back(), [&] {
+        double sum = 0.0;
+        for (const double v : c.values) sum += v - s.offset;
+        return sum;
+      }());
+    }
+    for (int32_t t = 0; t < n; ++t) EXPECT_EQ(read_value(s, t), c.values[t]);  // exact both ways
+    EXPECT_EQ(series_values_problem(c.values.data(), c.values.size()), "");
+  }
+}
+
+TEST(Series, ValuesThatNoShiftKeepsExactAreRefused) {
+  // A million values near 1.7e9 and one near zero: the mean is still 1000 deviations from
+  // zero, and 0.3 less a value near 1.7e9 is not exact.
+  std::vector<double> values(1100000);
+  for (size_t k = 0; k < values.size(); ++k) values[k] = 1.7e9 + static_cast<double>(k % 7);
+  values[5] = 0.3;
+  EXPECT_EQ(series_values_problem(values.data(), values.size()),
+            "the values lie so far from zero against their spread that their windows' statistics "
+            "cannot be computed exactly enough");
 }
 
 TEST(Series, LabelsBecomeClasses) {

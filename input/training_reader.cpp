@@ -14,10 +14,15 @@ namespace {
 
 enum class Form { blanks, commas, ts };
 
+// A comment line of a .ts file: "#" or, as some of the archive's own files have them, "%".
+bool is_ts_comment(std::string_view content) {
+  return !content.empty() && (content.front() == '#' || content.front() == '%');
+}
+
 // Comma-separated when the first line has a comma and no blank inside it.
 Form form_of_first_line(std::string_view line) {
   const std::string_view content = trimmed(line);
-  if (!content.empty() && (content.front() == '@' || content.front() == '#')) return Form::ts;
+  if (!content.empty() && (content.front() == '@' || is_ts_comment(content))) return Form::ts;
   if (content.find(',') == std::string_view::npos) return Form::blanks;
   for (const char c : content)
     if (is_blank(c)) return Form::blanks;
@@ -109,7 +114,7 @@ bool Reader::next_series_line(std::string& line) {
     if (form_ != Form::ts) return true;
     const std::string_view content = trimmed(line);
     // Comments anywhere, the header before the data, blank lines around them.
-    if (!content.empty() && content.front() == '#') continue;
+    if (is_ts_comment(content)) continue;
     if (!header_.data_started) {
       if (content.empty()) continue;
       const std::string problem = read_ts_header_line(content, header_);

@@ -110,6 +110,11 @@ def _write_beside(path, text):
         raise
 
 
+def _plain(value):
+    """A NumPy scalar as the Python number or string it holds, so that `json.dumps` takes it."""
+    return value.item() if isinstance(value, np.generic) else value
+
+
 def _label_array(classes):
     classes = np.asarray(classes)
     if classes.ndim != 1 or len(classes) < 1:
@@ -156,10 +161,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         The labels, in the order of `np.unique(y)`; a label's class code is its position.
     tree_ : list of dict
         Every node in pre-order (lower child first). An internal node: "node" (its number; the
-        children of a are 2a and 2a+1), "leaf" False, "shapelet" (the values), "length",
+        children of a are 2a and 2a+1), "leaf" False, "shapelet" (the values, a list), "length",
         "series" and "start" (where the shapelet was cut from X), "split_distance", "gain",
         "gap", "n_series". A leaf: "node", "leaf" True, "class" (a label of `classes_`),
-        "n_series".
+        "n_series". Plain Python values throughout: `json.dumps` takes it.
     node_reports_ : list of dict
         Per internal node the figures of the learners' console report: "node", "entropy",
         "gain", "gap", "split_distance", "split_position", "total_candidates",
@@ -216,13 +221,13 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         for node in nodes:
             if node["leaf"]:
                 self.tree_.append({"node": node["node"], "leaf": True,
-                                   "class": self.classes_[node["class_code"]],
+                                   "class": _plain(self.classes_[node["class_code"]]),
                                    "n_series": node["n_series"]})
                 continue
             source, start, length = node["series"], node["start"], node["length"]
             self.tree_.append({
                 "node": node["node"], "leaf": False,
-                "shapelet": series[source][start:start + length].copy(),
+                "shapelet": series[source][start:start + length].tolist(),
                 "length": length, "series": source, "start": start,
                 "split_distance": node["split_distance"], "gain": node["gain"], "gap": node["gap"],
                 "n_series": node["n_series"]})
@@ -293,9 +298,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
             record = by_number[number]
             if record["leaf"]:
                 model.tree_.append({"node": number, "leaf": True,
-                                    "class": classes[record["class_code"]], "n_series": None})
+                                    "class": _plain(classes[record["class_code"]]), "n_series": None})
                 continue
-            model.tree_.append({"node": number, "leaf": False, "shapelet": record["shapelet"],
+            model.tree_.append({"node": number, "leaf": False, "shapelet": record["shapelet"].tolist(),
                                 "length": record["length"], "series": None, "start": None,
                                 "split_distance": record["split_distance"], "gain": None,
                                 "gap": None, "n_series": None})

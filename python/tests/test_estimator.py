@@ -1,4 +1,5 @@
 """The classifier as scikit-learn sees it: its checks, model selection, validation, Ctrl-C."""
+import json
 import os
 import pickle
 import signal
@@ -54,6 +55,7 @@ def test_fitted_figures_and_pickling():
     root = model.tree_[0]
     assert root["node"] == 1 and not root["leaf"]
     np.testing.assert_array_equal(root["shapelet"], X[root["series"], root["start"]:root["start"] + root["length"]])
+    assert json.loads(json.dumps(model.tree_)) == model.tree_  # plain Python values
     assert model.n_candidates_ == sum(r["total_candidates"] for r in model.node_reports_) > 0
     assert {"bhool_count", "gain", "gap", "entropy", "seconds"} <= set(model.node_reports_[0])
     proba = model.predict_proba(X)

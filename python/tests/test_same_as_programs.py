@@ -1,4 +1,5 @@
 """The package builds, saves, routes and draws the very trees of the command-line programs."""
+import json
 import shutil
 
 import numpy as np
@@ -88,6 +89,7 @@ def test_loaded_tree_predicts_as_the_fitted_one(tmp_path, gun_point):
             np.testing.assert_allclose(read["shapelet"], fitted["shapelet"], rtol=1e-5)
         else:
             assert read["class"] == fitted["class"]
+    assert json.loads(json.dumps(loaded.tree_)) == loaded.tree_
 
 
 def test_a_bad_tree_file_is_a_value_error(tmp_path):

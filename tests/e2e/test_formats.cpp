@@ -41,6 +41,23 @@ TEST(Formats, TheSameSeriesInEveryFormGiveTheSameRun) {
   }
 }
 
+TEST(Formats, TsCommentLinesMayStartWithAPercentSign) {
+  // As the archive's own UnitTest file has them, before the header and among the cases.
+  std::string text = read_file(kForms / "words.ts");
+  text = "%# comments from the archive's tools\n%\n" + text;
+  text.insert(text.find("@data\n") + 6, "% and one among the cases\n");
+  ScratchFolder scratch;
+  write_file(scratch.path() / "percent.ts", text);
+  fs::copy_file(kForms / "words.ts", scratch.path() / "words.ts");
+  for (const std::string& program : kPrograms) {
+    const RunResult percent = run_program(program, {"percent.ts", "6", "2", "6", "3", "1"}, scratch.path());
+    const RunResult words = run_program(program, {"words.ts", "6", "2", "6", "3", "1"}, scratch.path());
+    EXPECT_EQ(percent.status, 0) << percent.console;
+    EXPECT_EQ(mask_times(percent.console), mask_times(words.console));
+    EXPECT_EQ(read_file(scratch.path() / "percent.ts_tree"), read_file(scratch.path() / "words.ts_tree"));
+  }
+}
+
 TEST(Formats, RefusedInputNamesTheLineAndTheField) {
   const std::string ts_head = "@problemName p\n@classLabel true a b\n@data\n";
   const std::string prefix = "ERROR : bad training file f, line ";

@@ -22,8 +22,6 @@ namespace ardel {
 namespace {
 
 constexpr int32_t kMostTrees = 100000;
-// Node numbers of a binary tree of this depth still fit 64 bits.
-constexpr int32_t kDeepestLimit = 62;
 constexpr std::string_view kOptions =
     "--trees=K, --seed=S, --max-samples=F, --no-bootstrap, --max-depth=D, --threads=T and --help";
 
@@ -99,7 +97,7 @@ int run(int argc, const char* const* argv) {
     else if (word == "--no-bootstrap")
       settings.bootstrap = false;
     else if (option_value(word, "--max-depth=", value))
-      settings.max_depth = whole_number<int32_t>(value, "--max-depth", 1, kDeepestLimit);
+      settings.max_depth = whole_number<int32_t>(value, "--max-depth", 0, kDeepestLimit);
     else
       raise_fatal(unknown(word, kOptions));
   }
@@ -120,7 +118,7 @@ int run(int argc, const char* const* argv) {
   std::printf("Forest of %d trees, seed %llu, each on %s of %d series", settings.trees,
               static_cast<unsigned long long>(settings.seed), settings.bootstrap ? "a bootstrap" : "a draw",
               plans.empty() ? 0 : static_cast<int>(plans.front().sample.size()));
-  if (settings.max_depth > 0) std::printf(", depth at most %d", settings.max_depth);
+  if (settings.max_depth >= 0) std::printf(", depth at most %d", settings.max_depth);
   std::printf("\n\n");
   for (size_t k = 0; k < trees.size(); ++k) {
     const TreePlan& plan = trees[k].plan;

@@ -64,6 +64,7 @@ LearnerInput read_learner_input(int argc, const char* const* argv, int32_t defau
   grid.step = arguments.has_step ? arguments.step : default_step;
   std::printf("maxlen %d minLen %d\n", range.longest, range.shortest);
   input.threads = arguments.threads;
+  input.max_depth = arguments.max_depth;
   input.tree_name = arguments.train_file + "_tree";
   return input;
 }
@@ -85,6 +86,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
     ProgressLine silent(false);
     TreeBuild build{input.lengths, nowhere, input.tree_name, learner.search_step, workers,
                     silent, nullptr, nullptr, distribution};
+    build.max_depth = input.max_depth;
     grow_tree(build, input.series);
     return;
   }
@@ -93,6 +95,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   ProgressLine progress;
   TreeBuild build{input.lengths, tree.out, tree.name, learner.search_step, workers, progress,
                   stdout, nullptr, distribution};
+  build.max_depth = input.max_depth;
   grow_tree(build, input.series);
   commit_tree_file(tree);
 }

@@ -34,6 +34,7 @@ struct Learner {
 struct LearnerInput {
   LengthGrid lengths;
   int32_t threads = 1;  // as asked for: 0 is every core
+  int32_t max_depth = -1;  // no leaf deeper; -1: no limit
   std::string tree_name;
   std::vector<Series> series;
 };

@@ -11,6 +11,9 @@ namespace ardel {
 ProgressLine::ProgressLine(bool show_on_terminal, const std::atomic<bool>* cancel)
     : terminal_(show_on_terminal && isatty(STDERR_FILENO) != 0), cancel_(cancel) {}
 
+ProgressLine::ProgressLine(Mode mode, const std::atomic<bool>* cancel)
+    : terminal_(false), lines_(mode == Mode::lines), cancel_(cancel) {}
+
 void ProgressLine::check_cancelled() const {
   if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Cancelled();
 }
@@ -25,6 +28,12 @@ bool ProgressLine::due(bool last, double elapsed) {
 
 void ProgressLine::show(int64_t node, int32_t done, int32_t total, double elapsed) {
   check_cancelled();
+  if (lines_ && done >= total) {
+    std::fprintf(stderr, "node %lld: candidate series %d of %d, %.1f s\n", static_cast<long long>(node), done,
+                 total, elapsed);
+    std::fflush(stderr);
+    return;
+  }
   if (!due(done >= total, elapsed)) return;
   std::fprintf(stderr, "\r\033[Knode %lld: candidate series %d of %d, %.1f s",
                static_cast<long long>(node), done, total, elapsed);

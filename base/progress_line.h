@@ -13,6 +13,10 @@ class ProgressLine {
   // `show_on_terminal` false draws nothing; a set `cancel` flag ends the run at the next
   // report of progress with Cancelled.
   explicit ProgressLine(bool show_on_terminal = true, const std::atomic<bool>* cancel = nullptr);
+  // Or, for callers that want a record on standard error whatever it is: `lines` writes one
+  // line for each node, or each tree, as it ends (the line drawn last, then a line break).
+  enum class Mode { silent, lines };
+  ProgressLine(Mode mode, const std::atomic<bool>* cancel);
   // Node `node`: `done` of `total` candidate series searched, `elapsed` seconds since the
   // node started. Redrawn at most ten times a second.
   void show(int64_t node, int32_t done, int32_t total, double elapsed);
@@ -31,6 +35,7 @@ class ProgressLine {
   bool due(bool last, double elapsed);
 
   bool terminal_;
+  bool lines_ = false;
   const std::atomic<bool>* cancel_;
   bool shown_ = false;
   double last_drawn_ = -1.0;

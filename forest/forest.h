@@ -20,7 +20,7 @@ struct TreePlan {
   std::vector<int32_t> sample;
   LengthGrid lengths;
   SeriesView view = SeriesView::values;
-  int32_t max_depth = 0;  // the depth of its leaves at most (the root's is 0); 0: no limit
+  int32_t max_depth = -1;  // the depth of its leaves at most (the root's is 0); -1: no limit
 };
 
 // The forest's defaults, from its measured accuracy and cost (see the README): 50 trees, each
@@ -39,7 +39,7 @@ struct ForestSettings {
   bool bootstrap = true;
   LengthGrid lengths;         // the given grid; each tree starts it at its own offset below the
                               // step, short of the longest length
-  int32_t max_depth = 0;      // of every tree; 0: no limit
+  int32_t max_depth = -1;     // of every tree; -1: no limit
 };
 
 // The draws of every tree, fixed by the settings and the number of series alone: tree k reads

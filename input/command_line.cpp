@@ -32,6 +32,7 @@ std::string below_one(const char* name, int32_t value) {
 namespace {
 
 constexpr std::string_view kThreads = "--threads=";
+constexpr std::string_view kMaxDepth = "--max-depth=";
 constexpr std::string_view kHelp = "--help";
 
 // A whole non-negative decimal number that fits 32 bits, or -1.
@@ -82,8 +83,14 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
         return "ERROR!!! --threads must be at most " + std::to_string(kMaxThreads) + ", not " +
                std::to_string(threads) + "\n";
       arguments.threads = threads;
+    } else if (k > 0 && word.substr(0, kMaxDepth.size()) == kMaxDepth) {
+      const int32_t depth = read_count(word.substr(kMaxDepth.size()));
+      if (depth < 0 || depth > kDeepestLimit)
+        return "ERROR!!! --max-depth must be a whole number from 0 to " + std::to_string(kDeepestLimit) +
+               ", not \"" + printable_name(word.substr(kMaxDepth.size())) + "\"\n";
+      arguments.max_depth = depth;
     } else if (k > 0 && is_option(word)) {
-      return unknown(word, "--threads=T and --help");
+      return unknown(word, "--threads=T, --max-depth=D and --help");
     } else {
       positional.push_back(all[k]);
     }
@@ -115,7 +122,7 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
 
 std::string learner_help(std::string_view program, std::string_view search) {
   const std::string name(program);
-  return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--threads=T]\n\n" +
+  return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n\n" +
          "Learns a shapelet decision tree from the first N series of train_file (" +
          std::string(search) + ") and writes it to train_file_tree.\n\n" +
          "  train_file   training file: one series per line, a class label, then the values\n"
@@ -127,6 +134,7 @@ std::string learner_help(std::string_view program, std::string_view search) {
          "options:\n"
          "  --threads=T  search each node with T threads (default and 0: every core; at most " +
          std::to_string(kMaxThreads) + ")\n"
+         "  --max-depth=D  no leaf deeper than D (the root's depth is 0; default: no limit)\n"
          "  --help       print this text and exit\n";
 }
 

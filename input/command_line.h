@@ -24,11 +24,15 @@ struct Arguments {
   bool has_max_length = false, has_min_length = false, has_step = false;
   int32_t max_length = 0, min_length = 0, step = 0;
   int32_t threads = 0;  // --threads=N, anywhere on the line; 0 (the default) is every core
+  int32_t max_depth = -1;  // --max-depth=D, anywhere on the line; -1 (the default) is no limit
 };
 
+// The deepest --max-depth: node numbers of a tree of this depth still fit 64 bits.
+constexpr int32_t kDeepestLimit = 62;
+
 // Reads a learner's command line; returns the one error message, empty when the arguments can
-// run. "--threads=N" may stand anywhere and is not counted among the positional arguments;
-// any other word that starts with "--" is an error naming it.
+// run. "--threads=N" and "--max-depth=D" may stand anywhere and are not counted among the
+// positional arguments; any other word that starts with "--" is an error naming it.
 std::string read_arguments(int argc, const char* const* argv, Arguments& arguments);
 
 // Whether "--help" stands anywhere on the line after the program name.

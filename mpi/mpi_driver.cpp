@@ -18,13 +18,15 @@ constexpr const char* kNoMemory = "ERROR!!! Memory can't be allocated for the tr
 struct RunSettings {
   LengthGrid lengths;
   int32_t threads = 1;
+  int32_t max_depth = -1;
 };
 
 void share_input(const MpiDistribution& processes, LearnerInput& input) {
-  RunSettings settings{input.lengths, input.threads};
+  RunSettings settings{input.lengths, input.threads, input.max_depth};
   processes.broadcast_input(input.series, settings);
   input.lengths = settings.lengths;
   input.threads = settings.threads;
+  input.max_depth = settings.max_depth;
 }
 
 void run(int argc, char** argv, const Learner& learner, const MpiDistribution& processes) {

@@ -51,7 +51,9 @@ void check_written(const TreeBuild& build) {
   if (!build.tree) raise_fatal("ERROR : cannot write the tree file " + printable_name(build.tree_name) + "\n");
 }
 
-void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int32_t size) {
+// A leaf of `size` series, series[0 .. size-1] (or, for a pure side, `size` of one class).
+void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int32_t size,
+                       const Series* const* series = nullptr) {
   append_leaf_record(build.tree, node_number, label);
   check_written(build);
   if (build.summaries != nullptr) {
@@ -60,6 +62,13 @@ void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int
     leaf.leaf = true;
     leaf.label_class = label;
     leaf.series_count = size;
+    if (series == nullptr) {
+      leaf.leaf_classes = {{label, size}};
+    } else {
+      std::map<int32_t, int32_t> counts;
+      for (int32_t k = 0; k < size; ++k) counts[series[k]->label_class] += 1;
+      leaf.leaf_classes.assign(counts.begin(), counts.end());
+    }
     build.summaries->push_back(leaf);
   }
 }
@@ -127,7 +136,8 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   std::optional<DistanceLine> found;
   // A single series has no split point, whatever its candidates: no search; nor has a node
   // at the deepest level allowed.
-  const bool deepest = build.max_depth > 0 && static_cast<int32_t>(std::bit_width(static_cast<uint64_t>(node_number))) > build.max_depth;
+  const auto depth = static_cast<int32_t>(std::bit_width(static_cast<uint64_t>(node_number))) - 1;
+  const bool deepest = build.max_depth >= 0 && depth >= build.max_depth;
   if (series_count >= 2 && !deepest) {
     // The search state goes before the children are built, so the nodes above the one being
     // built hold none.
@@ -143,10 +153,13 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   // No candidate beat a gain and gap of 0: no shapelet, the node is a leaf.
   if (!found) {
     const int32_t label = majority_label(series, series_count);
-    if (build.console != nullptr)
+    if (build.console != nullptr && deepest && series_count >= 2)
+      std::fprintf(build.console, "Node %lld is at the depth limit %d: leaf of class %d\n\n",
+                   static_cast<long long>(node_number), build.max_depth, label);
+    else if (build.console != nullptr)
       std::fprintf(build.console, "No split found for node %lld: leaf of class %d\n\n",
                    static_cast<long long>(node_number), label);
-    write_leaf_record(build, node_number, label, series_count);
+    write_leaf_record(build, node_number, label, series_count, series);
     return;
   }
   DistanceLine& best = *found;
@@ -166,7 +179,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     build.summaries->push_back(NodeSummary{
         node_number, false, 0, series_count, working.entropy, best.candidate.series_index,
         series[best.candidate.series_index]->index, best.candidate.start, best.candidate.length, best.split.gain, best.split.gap, best.split.distance, best.split.position,
-        counters, (end_time - start_time) / 1000.0});
+        counters, (end_time - start_time) / 1000.0, {}});
   }
   recompute_at_split(best);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "series/length_grid.h"
@@ -28,6 +29,8 @@ struct NodeSummary {
   int32_t split_position = -1;
   NodeCounters counters;
   double seconds = 0.0;
+  // A leaf's series per label class, by label class (more than one at a depth limit).
+  std::vector<std::pair<int32_t, int32_t>> leaf_classes;
 };
 
 // What every node of one run shares.
@@ -42,8 +45,8 @@ struct TreeBuild {
   std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
   const Distribution* distribution = nullptr;     // the processes searching together
   // Nodes at this depth (the root's is 0) are leaves of their majority class, searched for
-  // no split; 0 is no limit.
-  int32_t max_depth = 0;
+  // no split (0: the root is the only leaf); -1 is no limit.
+  int32_t max_depth = -1;
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

@@ -122,6 +122,18 @@ def _label_array(classes):
     return classes
 
 
+_DEEPEST = 62  # node numbers of a tree of this depth still fit 64 bits
+
+
+def _check_depth(value):
+    """max_depth as the native code takes it: -1 for None (no limit)."""
+    if value is None:
+        return -1
+    if not isinstance(value, numbers.Integral) or isinstance(value, bool) or not 0 <= value <= _DEEPEST:
+        raise ValueError(f"max_depth must be None or an integer from 0 to {_DEEPEST}, not {value!r}")
+    return int(value)
+
+
 def _check_length(value, name, allow_none=False):
     if allow_none and value is None:
         return -1
@@ -154,6 +166,13 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     n_jobs : int or None, default=None
         Threads of the search: None is 1, -1 every core, -2 all but one, and so on. The tree
         is the same for every value.
+    max_depth : int or None, default=None
+        No leaf deeper than this (the root's depth is 0; 0 makes the root the only leaf); a node
+        at the limit is a leaf of its majority class (the first in `classes_` of a tie). None
+        is no limit.
+    verbose : {0, 1}, default=0
+        1 writes a line per node to standard error as the node's search ends, as the
+        programs' progress line shows it.
 
     Attributes
     ----------
@@ -176,12 +195,14 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     """
 
     def __init__(self, min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_STEP,
-                 method="matrix", n_jobs=None):
+                 method="matrix", n_jobs=None, max_depth=None, verbose=0):
         self.min_length = min_length
         self.max_length = max_length
         self.step = step
         self.method = method
         self.n_jobs = n_jobs
+        self.max_depth = max_depth
+        self.verbose = verbose
 
     def _more_tags(self):
         return {"_xfail_checks": dict(_XFAIL_CHECKS)}
@@ -205,8 +226,11 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
             raise ValueError(f"Found array with {len(series)} sample(s) while a minimum of 2 is required.")
         check_classification_targets(y)
         self.classes_, codes = np.unique(y, return_inverse=True)
+        depth = _check_depth(self.max_depth)
+        if self.verbose not in (0, 1) or isinstance(self.verbose, float):
+            raise ValueError(f"verbose must be 0 or 1, not {self.verbose!r}")
         grown = _ardel.grow(series, codes.astype(np.int32).tolist(), min_length, max_length,
-                            step, self.method, threads)
+                            step, self.method, threads, depth, bool(self.verbose))
         self._tree_text = grown["tree"]
         self._set_nodes(grown["nodes"], series)
         if width is not None:
@@ -218,8 +242,13 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     def _set_nodes(self, nodes, series):
         self.tree_ = []
         self.node_reports_ = []
+        self._leaf_shares = {}
         for node in nodes:
             if node["leaf"]:
+                shares = np.zeros(len(self.classes_))
+                for code, count in node["class_counts"].items():
+                    shares[code] = count
+                self._leaf_shares[node["node"]] = shares / shares.sum()
                 self.tree_.append({"node": node["node"], "leaf": True,
                                    "class": _plain(self.classes_[node["class_code"]]),
                                    "n_series": node["n_series"]})
@@ -252,9 +281,13 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         return self.classes_[codes]
 
     def predict_proba(self, X):
-        """Probability 1 for the class of each series' leaf, 0 for the others; columns in the
-        order of `classes_`."""
-        codes, _ = self._route(X)
+        """Per series the class shares of the training series that reached its leaf (of a
+        tree grown to the end, 1 for the leaf's class; of a loaded tree, whose file holds no
+        counts, too); columns in the order of `classes_`."""
+        codes, leaves = self._route(X)
+        shares = getattr(self, "_leaf_shares", None)
+        if shares:
+            return np.array([shares[leaf] for leaf in leaves.tolist()]).reshape(len(codes), len(self.classes_))
         proba = np.zeros((len(codes), len(self.classes_)))
         proba[np.arange(len(codes)), codes] = 1.0
         return proba

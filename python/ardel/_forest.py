@@ -9,12 +9,11 @@ from sklearn.utils.multiclass import check_classification_targets
 from sklearn.utils.validation import check_is_fitted, column_or_1d
 
 from . import _ardel
-from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_length, _label_array,
-                          _series_list, _thread_count, _write_beside)
+from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
+                          _label_array, _series_list, _thread_count, _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
 _MOST_TREES = 100000
-_DEEPEST = 62
 
 
 def _forest_trees(text):
@@ -58,7 +57,8 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         Step between one tree's shapelet lengths; with their own offsets the trees together
         try every length.
     max_depth : int or None, default=None
-        Leaves at most this many levels below the root; None is no limit.
+        No leaf deeper than this (the root's depth is 0; 0 makes the root the only leaf); None
+        is no limit.
     random_state : int, RandomState instance or None, default=None
         An integer is the forest's seed (the same forest as `ardel_forest --seed=S`); None or
         a RandomState draws one.
@@ -116,11 +116,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
             raise ValueError(f"max_samples must be a number above 0 and at most 1, not {share!r}")
         if not isinstance(self.bootstrap, (bool, np.bool_)):
             raise ValueError(f"bootstrap must be True or False, not {self.bootstrap!r}")
-        depth = 0
-        if self.max_depth is not None:
-            depth = self.max_depth
-            if not isinstance(depth, numbers.Integral) or isinstance(depth, bool) or not 1 <= depth <= _DEEPEST:
-                raise ValueError(f"max_depth must be None or an integer from 1 to {_DEEPEST}, not {depth!r}")
+        depth = _check_depth(self.max_depth)
         min_length = _check_length(self.min_length, "min_length")
         max_length = _check_length(self.max_length, "max_length", allow_none=True)
         step = _check_length(self.step, "step")

@@ -105,6 +105,9 @@ py::dict summary_dict(const NodeSummary& node) {
   d["n_series"] = node.series_count;
   if (node.leaf) {
     d["class_code"] = node.label_class;
+    py::dict classes;
+    for (const auto& [code, count] : node.leaf_classes) classes[py::int_(code)] = count;
+    d["class_counts"] = classes;
     return d;
   }
   d["entropy"] = node.entropy;
@@ -149,9 +152,10 @@ void check_training_set(const std::vector<Array>& arrays, const std::vector<int3
 // longest series. Returns the tree file's text and, in pre-order, every node's figures.
 py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
               int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
-              int32_t threads) {
+              int32_t threads, int32_t max_depth, bool verbose) {
   check_training_set(arrays, classes, min_length, step);
   if (threads < 1) throw py::value_error("the number of threads must be at least 1");
+  if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
   SearchStep search_step = nullptr;
   if (method == "direct") search_step = make_bounded_search;
   else if (method == "matrix") search_step = make_exhaustive_search;
@@ -166,8 +170,9 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   std::vector<NodeSummary> summaries;
   std::atomic<bool> cancel{false};
   run_interruptibly(cancel, [&] {
-    ProgressLine progress(false, &cancel);
+    ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent, &cancel);
     TreeBuild build{lengths, tree, tree_name, search_step, *workers, progress, nullptr, &summaries};
+    build.max_depth = max_depth;
     grow_tree(build, series);
   });
   py::list nodes;
@@ -186,7 +191,7 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   check_training_set(arrays, classes, min_length, step);
   if (trees < 1) throw py::value_error("the number of trees must be at least 1");
   if (!(max_samples > 0.0 && max_samples <= 1.0)) throw py::value_error("max_samples must be above 0 and at most 1");
-  if (max_depth < 0) throw py::value_error("max_depth must be at least 1");
+  if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
   const std::vector<Series> series = series_from(arrays, classes);
   ForestSettings settings;
   settings.trees = trees;
@@ -315,7 +320,8 @@ PYBIND11_MODULE(_ardel, m) {
   m.attr("DEFAULT_MIN_LENGTH") = ardel::kDefaultMinLength;
   m.attr("DEFAULT_STEP") = ardel::kDefaultStep;
   m.def("grow", &ardel::grow, py::arg("series"), py::arg("classes"), py::arg("min_length"),
-        py::arg("max_length"), py::arg("step"), py::arg("method"), py::arg("threads"));
+        py::arg("max_length"), py::arg("step"), py::arg("method"), py::arg("threads"),
+        py::arg("max_depth") = -1, py::arg("verbose") = false);
   m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.attr("DEFAULT_TREES") = ardel::kDefaultTrees;
   m.attr("DEFAULT_MAX_SAMPLES") = ardel::kDefaultSampleShare;

@@ -2,6 +2,7 @@
 import json
 import os
 import pickle
+import re
 import signal
 import threading
 import time
@@ -141,3 +142,33 @@ def test_save_tree_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
     assert sorted(os.listdir(tmp_path)) == ["link", "tree"]
     monkeypatch.undo()
     model.save_tree(os.devnull)  # a device: written in place
+
+
+def test_max_depth_and_verbose(capfd):
+    # The programs' fixture: the root sends class 1 below; its upper child holds classes 0, 0,
+    # 2, 2, split further without a limit.
+    from conftest import FIXTURES
+    data = np.loadtxt(FIXTURES / "one_leaf_then_split.txt")
+    X, y = data[:, 1:], data[:, 0].astype(int)
+    grid = {"min_length": 3, "max_length": 3, "step": 1}
+    full = ShapeletTreeClassifier(**grid).fit(X, y)
+    assert [n["node"] for n in full.tree_] == [1, 2, 3, 6, 7]
+    np.testing.assert_array_equal(full.predict_proba(X), np.eye(3)[y])
+
+    one = ShapeletTreeClassifier(**grid, max_depth=1, verbose=1).fit(X, y)
+    assert [(n["node"], n["leaf"], n.get("class")) for n in one.tree_] == [(1, False, None), (2, True, 1), (3, True, 0)]
+    assert one.tree_[0]["split_distance"] == full.tree_[0]["split_distance"]
+    np.testing.assert_array_equal(one.predict_proba(X), [[0.5, 0, 0.5]] * 2 + [[0, 1, 0]] * 2 + [[0.5, 0, 0.5]] * 2)
+    np.testing.assert_array_equal(one.predict(X), [0, 0, 1, 1, 0, 0])
+    assert re.fullmatch(r"node 1: candidate series 6 of 6, [0-9]+\.[0-9] s\n", capfd.readouterr().err)
+
+    root = ShapeletTreeClassifier(**grid, max_depth=0).fit(X, y)
+    assert root.tree_ == [{"node": 1, "leaf": True, "class": 0, "n_series": 6}]
+    np.testing.assert_allclose(root.predict_proba(X[:1]), [[1 / 3, 1 / 3, 1 / 3]])
+    deep = ShapeletTreeClassifier(**grid, max_depth=5).fit(X, y)
+    assert deep._tree_text == full._tree_text
+    for bad in (-1, 63, 1.5, True):
+        with pytest.raises(ValueError, match="max_depth must be None or an integer from 0 to 62"):
+            ShapeletTreeClassifier(max_depth=bad).fit(X, y)
+    with pytest.raises(ValueError, match="verbose must be 0 or 1"):
+        ShapeletTreeClassifier(verbose=2).fit(X, y)

@@ -97,7 +97,7 @@ def test_save_forest_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
     ({"max_samples": 0.0}, "max_samples must be a number above 0"),
     ({"max_samples": 1.5}, "max_samples must be a number above 0"),
     ({"bootstrap": "yes"}, "bootstrap must be True or False"),
-    ({"max_depth": 0}, "max_depth must be None or an integer from 1"),
+    ({"max_depth": -1}, "max_depth must be None or an integer from 0"),
     ({"step": 0}, "step must be an integer of at least 1"),
     ({"random_state": -1}, "random_state must be from 0"),
 ])

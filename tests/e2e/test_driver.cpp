@@ -87,7 +87,7 @@ TEST(Driver, HelpPrintsTheProgramsOwnUsageAnywhereOnTheLine) {
       const RunResult run = run_program(program, arguments, scratch.path());
       const std::string name = fs::path(program).filename().string();
       EXPECT_EQ(run.console.rfind("usage: " + name + " train_file N C [maxln [minln [stepsize]]] "
-                                  "[--threads=T]\n", 0), 0u) << run.console;
+                                  "[--threads=T] [--max-depth=D]\n", 0), 0u) << run.console;
       EXPECT_NE(run.console.find("(default: 10)"), std::string::npos);
       EXPECT_NE(run.console.find("--threads=T"), std::string::npos);
       EXPECT_EQ(run.status, 0);
@@ -100,13 +100,17 @@ TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       // A blank instead of '=' must not be read as maxln 0.
       {{"train.txt", "4", "2", "--threads", "4"},
-       "ERROR!!! unknown option \"--threads\" (the options are --threads=T and --help)\n"},
+       "ERROR!!! unknown option \"--threads\" (the options are --threads=T, --max-depth=D and --help)\n"},
       {{"--verbose", "train.txt", "4", "2"},
-       "ERROR!!! unknown option \"--verbose\" (the options are --threads=T and --help)\n"},
+       "ERROR!!! unknown option \"--verbose\" (the options are --threads=T, --max-depth=D and --help)\n"},
       {{"train.txt", "4", "2", "--threads=1000000"},
        "ERROR!!! --threads must be at most 1024, not 1000000\n"},
       {{"train.txt", "4", "2", "--threads=-1"},
        "ERROR!!! --threads must be a whole number of at least 0, not \"-1\"\n"},
+      {{"train.txt", "4", "2", "--max-depth=63"},
+       "ERROR!!! --max-depth must be a whole number from 0 to 62, not \"63\"\n"},
+      {{"train.txt", "4", "2", "--max-depth=x"},
+       "ERROR!!! --max-depth must be a whole number from 0 to 62, not \"x\"\n"},
   };
   for (const std::string& program : kPrograms) {
     for (const auto& [arguments, message] : cases) {
@@ -118,6 +122,47 @@ TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), "earlier tree\n");
     }
+  }
+}
+
+// --max-depth as scikit-learn means it: the root's depth is 0 and no leaf lies deeper, a node
+// not split for it is a leaf of its majority class, the smallest of a tie. The fixture's full
+// tree splits the root (class 1 below) and its upper child (class 0 below, class 2 above).
+TEST(Driver, MaxDepthMakesTheNodesAtItLeavesOfTheirMajority) {
+  const std::string root =
+      "maxlen 6 minLen 6\nentropy is : 1.098612\n\n"
+      "Shpelet ID : 2 , Start Position : 2 , Shapelet Length : 3\n\n"
+      "Split informationGain : 0.636514 , split position 1 , split distance 0.719736 and the separation gap 1.105172\n\n"
+      "Total candidates : 24 , Number of Pruned candidates : <P>\n\n"
+      "Time for current shapelet : <T> seconds and Bound Computation Time <T>\n\n\nBhool Count 0\n\n\n";
+  const struct {
+    std::string depth, console, tree;
+  } cases[] = {
+      // Node 3 holds classes 0, 0, 2, 2: class 0.
+      {"1", root + "entropy is : 0.693147\n\nNode 3 is at the depth limit 1: leaf of class 0\n\n",
+       "1\n3\n0.719736\n9 0 0 \n2\n0\n1\n3\n0\n0\n"},
+      // The root holds two series of each class: class 0.
+      {"0", "maxlen 6 minLen 6\nentropy is : 1.098612\n\nNode 1 is at the depth limit 0: leaf of class 0\n\n",
+       "1\n0\n0\n"},
+  };
+  for (const std::string& program : kPrograms) {
+    for (const auto& c : cases) {
+      ScratchFolder scratch;
+      fs::copy_file(fs::path(ARDEL_FIXTURES) / "one_leaf_then_split.txt", scratch.path() / "f.txt");
+      const RunResult run =
+          run_program(program, {"f.txt", "6", "3", "3", "3", "1", "--max-depth=" + c.depth}, scratch.path());
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(mask_pruned(mask_times(run.console)), c.console + "Total Execution Time : <T>\n\n") << program;
+      EXPECT_EQ(read_file(scratch.path() / "f.txt_tree"), c.tree) << program;
+    }
+    // A limit deeper than the tree changes nothing.
+    ScratchFolder deep, plain;
+    for (const fs::path& folder : {deep.path(), plain.path()})
+      fs::copy_file(fs::path(ARDEL_FIXTURES) / "one_leaf_then_split.txt", folder / "f.txt");
+    const RunResult limited = run_program(program, {"f.txt", "6", "3", "3", "3", "1", "--max-depth=2"}, deep.path());
+    const RunResult full = run_program(program, {"f.txt", "6", "3", "3", "3", "1"}, plain.path());
+    EXPECT_EQ(mask_times(limited.console), mask_times(full.console));
+    EXPECT_EQ(read_file(deep.path() / "f.txt_tree"), read_file(plain.path() / "f.txt_tree"));
   }
 }
 

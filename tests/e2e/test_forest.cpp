@@ -222,7 +222,7 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
       {"--trees=0", "ERROR!!! --trees must be a whole number from 1 to 100000, not \"0\"\n"},
       {"--trees=x", "ERROR!!! --trees must be a whole number from 1 to 100000, not \"x\"\n"},
       {"--seed=-1", "ERROR!!! --seed must be a whole number from 0 to 18446744073709551615, not \"-1\"\n"},
-      {"--max-depth=0", "ERROR!!! --max-depth must be a whole number from 1 to 62, not \"0\"\n"},
+      {"--max-depth=63", "ERROR!!! --max-depth must be a whole number from 0 to 62, not \"63\"\n"},
       {"--max-samples=0", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"0\"\n"},
       {"--max-samples=1.5", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"1.5\"\n"},
       {"--max-samples=nan", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"nan\"\n"},

@@ -60,6 +60,7 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
   const std::vector<std::vector<std::string>> runs = {
       {"cbf_train.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "40", "5", "3", "--threads=2"},
+      {"cbf_train.txt", "30", "3", "--max-depth=1"},
       {"cbf_train.txt", "0", "3"},
       {"missing.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "--threads", "2"},

@@ -98,7 +98,7 @@ TEST(Forest, EveryTreeIsItsSamplesOwnTreeOnAnyNumberOfWorkers) {
     bool bootstrap;
     int32_t max_depth;
   };
-  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{true, 1}}) {
+  for (const Case c : {Case{false, -1}, Case{true, -1}, Case{true, 1}}) {
     ForestSettings settings{4, 7, 0.5, c.bootstrap, LengthGrid{4, 20, 4}};
     settings.max_depth = c.max_depth;
     const std::vector<TreePlan> plans = plan_forest(16, settings);

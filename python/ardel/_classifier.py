@@ -29,27 +29,63 @@ _XFAIL_CHECKS = {
 
 
 def _series_list(X, name="X"):
-    """X as a list of 1-D float64 arrays: a 2-D array (one series per row) or a sequence of
-    1-D arrays of any lengths. Raises ValueError on NaN, infinity, empty series or wrong
-    shapes; returns the list and the common length (None when the lengths differ)."""
+    """X as a list of 1-D float64 arrays: a 2-D array (one series per row), a 3-D array of one
+    dimension per series (aeon's and sktime's `(n, 1, m)`), or a sequence of 1-D or `(1, m)`
+    arrays of any lengths. Trailing NaNs (the padding of tslearn and the 2018 archive) end a
+    series there. Raises ValueError on a NaN followed by a number, infinity, empty series,
+    several dimensions per series or other shapes; returns the list and the common length
+    (None when the lengths differ)."""
     if hasattr(X, "shape") and getattr(X, "dtype", None) != object or _is_rectangular(X):
-        array = check_array(X, dtype=np.float64, ensure_min_samples=1, input_name=name)
-        return [row for row in np.ascontiguousarray(array)], array.shape[1]
+        array = X if hasattr(X, "shape") else np.asarray(X)
+        if getattr(array, "ndim", 0) == 3:
+            array = _one_dimension(np.asarray(array), name)
+        array = check_array(array, dtype=np.float64, ensure_min_samples=1, input_name=name,
+                            force_all_finite="allow-nan")
+        rows = [row for row in np.ascontiguousarray(array)]
+        if not np.isnan(array).any():
+            return rows, array.shape[1]
+        series = [_padding_cut(row, k, name) for k, row in enumerate(rows)]
+        return series, array.shape[1] if all(len(row) == array.shape[1] for row in series) else None
     if isinstance(X, (str, bytes)) or not hasattr(X, "__len__"):
         raise ValueError(f"Expected a 2-D array or a sequence of 1-D arrays for {name}, got {type(X).__name__}")
     series = []
     for k, row in enumerate(X):
         values = np.asarray(row, dtype=np.float64)
+        if values.ndim == 2 and values.shape[0] == 1:  # aeon's (1, m) for one series
+            values = values[0]
+        elif values.ndim == 2:
+            raise ValueError(f"series {k} of {name} has {values.shape[0]} dimensions: multivariate series "
+                             "are not supported")
         if values.ndim != 1:
             raise ValueError(f"series {k} of {name} must be 1-D, its shape is {values.shape}")
-        if values.size < 1:
-            raise ValueError(f"series {k} of {name} has no values; a series needs at least 1")
-        if not np.all(np.isfinite(values)):
-            raise ValueError(f"series {k} of {name} contains NaN or infinity")
-        series.append(np.ascontiguousarray(values))
+        series.append(_padding_cut(np.ascontiguousarray(values), k, name))
     if not series:
         raise ValueError(f"Found array with 0 sample(s) in {name} while a minimum of 1 is required.")
     return series, None
+
+
+def _one_dimension(array, name):
+    """A 3-D array `(n, 1, m)` as `(n, m)`."""
+    if array.shape[1] != 1:
+        raise ValueError(f"{name} has {array.shape[1]} dimensions per series (shape {array.shape}): "
+                         "multivariate series are not supported")
+    return array[:, 0, :]
+
+
+def _padding_cut(values, k, name):
+    """A series up to its trailing NaNs; checked for what no series may hold."""
+    missing = np.isnan(values)
+    if missing.any():
+        first = int(np.argmax(missing))
+        if not missing[first:].all():
+            raise ValueError(f"series {k} of {name} has a NaN followed by a number: missing values inside a "
+                             "series are not supported")
+        values = values[:first]
+    if values.size < 1:
+        raise ValueError(f"series {k} of {name} has no values; a series needs at least 1")
+    if not np.all(np.isfinite(values)):
+        raise ValueError(f"series {k} of {name} contains NaN or infinity")
+    return np.ascontiguousarray(values)
 
 
 def _is_rectangular(X):

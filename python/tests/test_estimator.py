@@ -82,8 +82,11 @@ def test_threads_change_nothing():
     ([[1.0, np.inf, 2.0], [1.0, 2.0, 3.0]], [0, 1], "infinity"),
     ([[1.0, 2.0, 3.0]], [0], "minimum of 2"),
     ([np.array([1.0, 2.0]), np.array([])], [0, 1], "no values"),
-    ([np.array([1.0, np.nan, 2.0]), np.array([1.0])], [0, 1], "NaN or infinity"),
-    ([np.ones((2, 2)), np.ones(3)], [0, 1], "1-D"),
+    ([np.array([1.0, np.nan, 2.0]), np.array([1.0])], [0, 1], "NaN followed by a number"),
+    ([np.ones((2, 2)), np.ones(3)], [0, 1], "2 dimensions: multivariate series are not supported"),
+    ([np.ones((1, 1, 2)), np.ones(3)], [0, 1], "1-D"),
+    (np.ones((2, 3, 5)), [0, 1], "3 dimensions per series .*multivariate series are not supported"),
+    ([[np.nan, np.nan], [1.0, 2.0]], [0, 1], "no values"),
     (np.ones((3, 4)), [0, 1], "labels"),
     (np.ones((2, 0)), [0, 1], "feature"),
     ([[1e200, 1.0], [1.0, 2.0]], [0, 1], "square"),
@@ -172,3 +175,22 @@ def test_max_depth_and_verbose(capfd):
             ShapeletTreeClassifier(max_depth=bad).fit(X, y)
     with pytest.raises(ValueError, match="verbose must be 0 or 1"):
         ShapeletTreeClassifier(verbose=2).fit(X, y)
+
+
+def test_the_shapes_of_aeon_sktime_and_tslearn():
+    X, y = bumps(count=20, length=40)
+    reference = ShapeletTreeClassifier().fit(X, y)
+    # aeon's and sktime's (n, 1, m), and their unequal-length list of (1, m_i) arrays.
+    assert ShapeletTreeClassifier().fit(X[:, np.newaxis, :], y)._tree_text == reference._tree_text
+    assert ShapeletTreeClassifier().fit([row[np.newaxis, :] for row in X], y)._tree_text == reference._tree_text
+    np.testing.assert_array_equal(reference.predict(X[:, np.newaxis, :]), reference.predict(X))
+    # tslearn's and the 2018 archive's NaN padding ends each series, as the .tsv reader does.
+    lengths = [40 - (k % 5) for k in range(20)]
+    padded = X.copy()
+    for k, length in enumerate(lengths):
+        padded[k, length:] = np.nan
+    trimmed = [X[k, :length] for k, length in enumerate(lengths)]
+    model = ShapeletTreeClassifier().fit(padded, y)
+    assert model._tree_text == ShapeletTreeClassifier().fit(trimmed, y)._tree_text
+    assert "n_features_in_" not in vars(model)
+    np.testing.assert_array_equal(model.predict(padded), model.predict(trimmed))

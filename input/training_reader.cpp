@@ -79,7 +79,8 @@ class Reader {
  private:
   // The next line that holds a series; false at the end or an error.
   bool next_series_line(std::string& line);
-  std::string read_series_line(std::string_view line, std::vector<double>& values, int32_t& class_index);
+  std::string read_series_line(std::string_view line, std::vector<double>& values, int32_t& class_index,
+                               std::string_view& label);
   void fail(int64_t line, const std::string& what) {
     result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) + ", line " +
                     std::to_string(line) + ": " + what + "\n";
@@ -129,7 +130,7 @@ bool Reader::next_series_line(std::string& line) {
 }
 
 std::string Reader::read_series_line(std::string_view line, std::vector<double>& values,
-                                     int32_t& class_index) {
+                                     int32_t& class_index, std::string_view& label) {
   if (form_ == Form::ts) {
     const size_t colon = line.rfind(':');
     if (colon == std::string_view::npos)
@@ -137,7 +138,8 @@ std::string Reader::read_series_line(std::string_view line, std::vector<double>&
     const std::string_view series = line.substr(0, colon);
     if (series.find(':') != std::string_view::npos)
       return "the case has more than one dimension: multivariate series are not supported";
-    const std::string problem = ts_class_of(header_, trimmed(line.substr(colon + 1)), class_count_, class_index);
+    label = trimmed(line.substr(colon + 1));
+    const std::string problem = ts_class_of(header_, label, class_count_, class_index);
     if (!problem.empty()) return problem;
     split_at_commas(series, fields_);
     return read_values(fields_, 0, form_, values);
@@ -149,6 +151,7 @@ std::string Reader::read_series_line(std::string_view line, std::vector<double>&
   }
   if (fields_.empty()) return "the line is empty";
   if (fields_.size() == 1) return "the label " + shown_text(fields_[0]) + " has no values";
+  label = fields_[0];
   const std::string problem = read_number_label(fields_[0], class_count_, class_index);
   if (!problem.empty()) return problem;
   return read_values(fields_, 1, form_, values);
@@ -157,8 +160,12 @@ std::string Reader::read_series_line(std::string_view line, std::vector<double>&
 ReadResult Reader::read(int32_t count) {
   std::string line;
   std::vector<double> values;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; count == kEverySeries || i < count; ++i) {
     if (!next_series_line(line)) {
+      if (count == kEverySeries && i > 0 && result_.error.empty()) return std::move(result_);
+      if (count == kEverySeries && result_.error.empty())
+        result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) +
+                        ": it holds no series\n";
       if (result_.error.empty())
         result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) +
                         ": it ends after " + std::to_string(i) + (form_ == Form::ts ? " cases" : " lines") +
@@ -166,12 +173,14 @@ ReadResult Reader::read(int32_t count) {
       return std::move(result_);
     }
     int32_t class_index = 0;
-    const std::string what = read_series_line(line, values, class_index);
+    std::string_view label;
+    const std::string what = read_series_line(line, values, class_index, label);
     if (!what.empty()) {
       fail(lines_.line_number(), what);
       return std::move(result_);
     }
     result_.series.push_back(make_series(class_index, static_cast<int32_t>(values.size()), values.data(), i));
+    result_.labels.emplace_back(label);
   }
   return std::move(result_);
 }

@@ -12,8 +12,12 @@ namespace ardel {
 
 struct ReadResult {
   std::vector<Series> series;
+  std::vector<std::string> labels;  // each series' label as the file writes it
   std::string error;  // one message line; empty when the first N series were read
 };
+
+// A count that reads every series of the file, however many.
+inline constexpr int32_t kEverySeries = -1;
 
 // Reads the first `count` series of a file of labelled series, in any of the archives' forms,
 // told apart by the content:
@@ -26,7 +30,8 @@ struct ReadResult {
 //   comma-separated values, ':' and the class label, a word of the "@classLabel" list whose
 //   position is its class number.
 // Labels become classes modulo `class_count`; series k of the file is series k of the
-// training set. Nothing after the first `count` series is looked at. `file_name` and `kind`
+// training set. Nothing after the first `count` series is looked at (kEverySeries: to the end,
+// where a file of no series is the error). `file_name` and `kind`
 // ("training file", "test file") name the file in the message.
 ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
                               std::string_view file_name, std::string_view kind = "training file");

@@ -6,7 +6,8 @@ is exact, and the tree is the one the command-line learners build. A forest of s
 each on its own draw of the series, votes.
 """
 from ._classifier import ShapeletTreeClassifier
+from ._files import load_series
 from ._forest import ShapeletForestClassifier
 
-__all__ = ["ShapeletTreeClassifier", "ShapeletForestClassifier"]
+__all__ = ["ShapeletTreeClassifier", "ShapeletForestClassifier", "load_series"]
 __version__ = "0.1.0"

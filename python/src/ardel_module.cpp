@@ -4,9 +4,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <sstream>
@@ -19,6 +21,9 @@
 #include "base/progress_line.h"
 #include "base/worker_pool.h"
 #include "classify/classify.h"
+#include "input/input_file.h"
+#include "input/number_parse.h"
+#include "input/training_reader.h"
 #include "forest/forest.h"
 #include "forest/forest_file.h"
 #include "forest/forest_reader.h"
@@ -239,6 +244,44 @@ void check_forest(const std::string& text, const std::string& name, int32_t clas
   if (!error.empty()) throw py::value_error(error);
 }
 
+// Every series of a file in any form the programs read, by their reader: the values as
+// written and the labels (numbers when every label is one, whole numbers as int, else the
+// words). The reader's message is a ValueError.
+py::tuple load_series_file(const std::string& path) {
+  std::ifstream in;
+  if (!open_input_file(path, in)) throw py::value_error("cannot open the file " + printable_name(path));
+  ReadResult read = read_training_file(in, kEverySeries, std::numeric_limits<int32_t>::max(), path, "file");
+  std::string error = read.error;
+  while (!error.empty() && error.back() == '\n') error.pop_back();
+  if (!error.empty()) throw py::value_error(error);
+  py::list arrays;
+  for (const Series& s : read.series) {
+    py::array_t<double> values(static_cast<py::ssize_t>(s.length));
+    auto v = values.mutable_unchecked<1>();
+    for (int32_t t = 0; t < s.length; ++t) v(t) = read_value(s, t);
+    arrays.append(values);
+  }
+  std::vector<double> numbers;
+  for (const std::string& label : read.labels) {
+    double number = 0.0;
+    if (parse_number(label, number) != NumberStatus::ok) break;
+    numbers.push_back(number);
+  }
+  py::list labels;
+  if (numbers.size() == read.labels.size()) {
+    const bool whole = std::all_of(numbers.begin(), numbers.end(), [](double x) {
+      return std::trunc(x) == x && std::fabs(x) < 9.0e15;
+    });
+    for (const double x : numbers) {
+      if (whole) labels.append(py::int_(static_cast<long long>(x)));
+      else labels.append(py::float_(x));
+    }
+  } else {
+    for (const std::string& label : read.labels) labels.append(py::str(label));
+  }
+  return py::make_tuple(arrays, labels);
+}
+
 TreeModel parse_tree(const std::string& text, const std::string& name, int32_t class_count) {
   std::istringstream in(text);
   TreeReadResult read = read_tree_file(in, name);
@@ -333,4 +376,5 @@ PYBIND11_MODULE(_ardel, m) {
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"));
   m.def("check_forest", &ardel::check_forest, py::arg("text"), py::arg("name"), py::arg("class_count"));
+  m.def("load_series", &ardel::load_series_file, py::arg("path"));
 }

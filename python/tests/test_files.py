@@ -1,0 +1,45 @@
+"""Reading the programs' files from Python, with their reader."""
+import numpy as np
+import pytest
+
+import ardel
+from conftest import FIXTURES
+from test_same_as_programs import cli_tree
+
+
+def test_load_series_reads_every_form_as_the_programs_do(tmp_path):
+    forms = FIXTURES / "forms"
+    X, y = ardel.load_series(forms / "classic.txt")
+    assert y.tolist() == [0, 1, 0, 1, 0, 1]
+    for name in ("padded.tsv", "commas.csv", "words.ts"):
+        other, labels = ardel.load_series(forms / name)
+        assert len(other) == len(X)
+        for a, b in zip(other, X):
+            np.testing.assert_array_equal(a, b)
+        assert labels.tolist() == (["up", "down"] * 3 if name == "words.ts" else y.tolist())
+    # Equal lengths: a 2-D array; labels as written; values far from zero as written.
+    (tmp_path / "f.txt").write_text("2.5 1700000000.25 1700000001.5\n-1 1 2\n")
+    X, y = ardel.load_series(tmp_path / "f.txt")
+    assert X.shape == (2, 2) and X[0, 0] == 1700000000.25 and y.tolist() == [2.5, -1.0]
+    # What it reads grows the program's tree.
+    for name in ("classic.txt", "words.ts"):
+        X, y = ardel.load_series(forms / name)
+        # The .ts file's classes are its @classLabel positions: up 0, down 1.
+        codes = np.array([{"up": 0, "down": 1}[label] for label in y]) if name == "words.ts" else y
+        model = ardel.ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X, codes)
+        saved = tmp_path / "saved"
+        model.save_tree(saved)
+        assert saved.read_text() == cli_tree(tmp_path, forms / name, 6, 2, "matrix", 6, 3, 1)
+
+
+@pytest.mark.parametrize("text, message", [
+    ("1 2 x\n", "line 1: value 2 \"x\" is not a number"),
+    ("", "it holds no series"),
+    ("@classLabel true a a\n@data\n1,2:a\n", "listed twice"),
+])
+def test_load_series_refuses_with_the_readers_message(tmp_path, text, message):
+    (tmp_path / "f").write_text(text)
+    with pytest.raises(ValueError, match=message):
+        ardel.load_series(tmp_path / "f")
+    with pytest.raises(ValueError, match="cannot open"):
+        ardel.load_series(tmp_path / "missing")

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes cbf_train.txt: a small cylinder-bell-funnel set in the UCR text format.
+"""Writes cbf_train.txt and cbf_test.txt: a small cylinder-bell-funnel set in the UCR text
+format, and a test set of the same shapes.
 
-Three classes of 10 series each, length 64: a plateau (cylinder, label 1), a rising ramp
-(bell, label 2) and a falling ramp (funnel, label 3) over a random stretch, plus noise.
-The seed is fixed, so the file is the same on every run.
+Three classes of 10 series each (30 each in the test set), length 64: a plateau (cylinder,
+label 1), a rising ramp (bell, label 2) and a falling ramp (funnel, label 3) over a random
+stretch, plus noise. The seeds are fixed, so the files are the same on every run.
 """
 import random
 
@@ -30,15 +31,20 @@ def shape(label, rng):
     return values
 
 
-def main():
-    rng = random.Random(20261222)
+def write(name, seed, per_class):
+    rng = random.Random(seed)
     lines = []
-    for k in range(PER_CLASS):
+    for k in range(per_class):
         for label in (1, 2, 3):
             values = shape(label, rng)
             lines.append(str(label) + " " + " ".join("%.4f" % v for v in values))
-    with open("cbf_train.txt", "w") as out:
+    with open(name, "w") as out:
         out.write("\n".join(lines) + "\n")
+
+
+def main():
+    write("cbf_train.txt", 20261222, PER_CLASS)
+    write("cbf_test.txt", 20261224, 3 * PER_CLASS)
 
 
 if __name__ == "__main__":

@@ -118,7 +118,8 @@ bool Reader::next_series_line(std::string& line) {
     if (is_ts_comment(content)) continue;
     if (!header_.data_started) {
       if (content.empty()) continue;
-      const std::string problem = read_ts_header_line(content, header_);
+      std::string problem = read_ts_header_line(content, header_);
+      if (problem.empty() && header_.data_started) problem = ts_classes_problem(header_, class_count_);
       if (!problem.empty()) {
         fail(lines_.line_number(), problem);
         return false;

@@ -45,9 +45,32 @@ std::string read_ts_header_line(std::string_view line, TsHeader& header) {
         header.classes.emplace_back(words[k]);
       }
       if (header.classes.empty()) return "\"@classLabel true\" lists no class labels";
+      header.class_numbers.clear();
+      for (const std::string& label : header.classes) {
+        double number = 0.0;
+        if (parse_number(label, number) != NumberStatus::ok || !label_fits_class(number)) break;
+        header.class_numbers.push_back(number);
+      }
+      header.numeric_classes = header.class_numbers.size() == header.classes.size();
     }
   }
   // @problemName, @missing, @equalLength, @seriesLength and the like change nothing here.
+  return {};
+}
+
+std::string ts_classes_problem(const TsHeader& header, int32_t class_count) {
+  if (!header.has_class_list) return {};
+  if (!header.numeric_classes) {
+    if (static_cast<int64_t>(header.classes.size()) <= class_count) return {};
+    return "the \"@classLabel\" list holds " + std::to_string(header.classes.size()) +
+           " labels, more than C = " + std::to_string(class_count) + ": each label must be a class of its own";
+  }
+  for (size_t a = 0; a < header.classes.size(); ++a)
+    for (size_t b = 0; b < a; ++b)
+      if (class_of_label(header.class_numbers[a], class_count) == class_of_label(header.class_numbers[b], class_count))
+        return "the class labels \"" + shown_text(header.classes[b]) + "\" and \"" + shown_text(header.classes[a]) +
+               "\" are both class " + std::to_string(class_of_label(header.class_numbers[a], class_count)) +
+               " with C = " + std::to_string(class_count) + ": each label must be a class of its own";
   return {};
 }
 
@@ -58,7 +81,9 @@ std::string ts_class_of(const TsHeader& header, std::string_view label, int32_t 
     const auto found = std::find(header.classes.begin(), header.classes.end(), label);
     if (found == header.classes.end())
       return "the class label \"" + shown_text(label) + "\" is not in the \"@classLabel\" list";
-    class_index = class_of_label(static_cast<double>(found - header.classes.begin()), class_count);
+    const auto position = found - header.classes.begin();
+    class_index = header.numeric_classes ? class_of_label(header.class_numbers[position], class_count)
+                                         : class_of_label(static_cast<double>(position), class_count);
     return {};
   }
   double number = 0.0;

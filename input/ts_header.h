@@ -12,14 +12,24 @@ struct TsHeader {
   bool data_started = false;        // "@data" was read: case lines follow
   bool has_class_list = false;      // "@classLabel true ..."
   std::vector<std::string> classes; // the class labels, in their listed order
+  // Whether every listed label is a number (a class number by the text forms' rule), and
+  // those numbers.
+  bool numeric_classes = false;
+  std::vector<double> class_numbers;
 };
 
 // Reads one header line (trimmed, starting with '@'); returns the error text, empty when the
 // line is understood or can be passed over.
 std::string read_ts_header_line(std::string_view line, TsHeader& header);
 
-// The class of a case's label: its position in the class list, modulo `class_count`; without
-// a list, the label read as a number. Returns the error text, empty when all is well.
+// Whether the listed labels make one class each with `class_count` classes (numbers by the
+// text forms' rule, words by their position); the error text naming them, else empty.
+std::string ts_classes_problem(const TsHeader& header, int32_t class_count);
+
+// The class of a case's label, which the class list must hold: a number's class by the text
+// forms' rule (truncated toward zero, negative as 0, modulo `class_count`) when every listed
+// label is a number, else the label's position in the list; without a list, the label read as
+// a number. Returns the error text, empty when all is well.
 std::string ts_class_of(const TsHeader& header, std::string_view label, int32_t class_count,
                         int32_t& class_index);
 

@@ -2,6 +2,8 @@
 // refuses, it refuses with the line and the field.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tests/e2e/run_program.h"
 
 namespace ardel::test {
@@ -41,6 +43,48 @@ TEST(Formats, TheSameSeriesInEveryFormGiveTheSameRun) {
   }
 }
 
+// The same labelled series in the four forms: numeric labels are the same classes in each
+// (a .ts file's too, whatever the order of its "@classLabel" list), so a tree learned from any
+// form classifies test series of every form alike.
+std::string in_form(const std::string& classic, const std::string& form) {
+  std::string out = form == "ts" ? "@problemName cbf\n@univariate true\n@classLabel true 2 3 1\n@data\n" : "";
+  std::istringstream in(classic);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string label, value, values;
+    fields >> label;
+    const char gap = form == "tsv" ? '\t' : form == "csv" || form == "ts" ? ',' : ' ';
+    while (fields >> value) values += (values.empty() ? "" : std::string(1, gap)) + value;
+    out += form == "ts" ? values + ":" + label + "\n" : label + gap + values + "\n";
+  }
+  return out;
+}
+
+TEST(Formats, ATreeFromAnyFormClassifiesEveryFormAlike) {
+  const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
+  const std::string test = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_test.txt");
+  const std::string forms[] = {"txt", "tsv", "csv", "ts"};
+  ScratchFolder scratch;
+  for (const std::string& form : forms) {
+    write_file(scratch.path() / ("train." + form), in_form(train, form));
+    write_file(scratch.path() / ("test." + form), in_form(test, form));
+  }
+  std::string tree, report;
+  for (const std::string& learned : forms) {
+    const std::string name = "train." + learned;
+    ASSERT_EQ(run_program(kMatrixProgram, {name, "30", "3", "--threads=2"}, scratch.path()).status, 0);
+    if (tree.empty()) tree = read_file(scratch.path() / (name + "_tree"));
+    EXPECT_EQ(read_file(scratch.path() / (name + "_tree")), tree) << learned;
+    for (const std::string& tested : forms) {
+      const RunResult run = run_program(kClassify, {name + "_tree", "test." + tested, "90", "3"}, scratch.path());
+      EXPECT_EQ(run.status, 0) << run.console;
+      if (report.empty()) report = run.console;
+      EXPECT_EQ(run.console, report) << learned << " then " << tested;
+    }
+  }
+  EXPECT_NE(report.find("Accuracy : "), std::string::npos);
+}
+
 TEST(Formats, TsCommentLinesMayStartWithAPercentSign) {
   // As the archive's own UnitTest file has them, before the header and among the cases.
   std::string text = read_file(kForms / "words.ts");
@@ -74,6 +118,10 @@ TEST(Formats, RefusedInputNamesTheLineAndTheField) {
       {ts_head + "1,2,3:c\n", prefix + "4: the class label \"c\" is not in the \"@classLabel\" list\n"},
       {"@classLabel true up up down\n@data\n1,2,3:up\n",
        prefix + "1: the class label \"up\" is listed twice in \"@classLabel\"\n"},
+      {"@classLabel true 1 3\n@data\n1,2,3:1\n",
+       prefix + "2: the class labels \"1\" and \"3\" are both class 1 with C = 2: each label must be a class of its own\n"},
+      {"@classLabel true a b c\n@data\n1,2,3:a\n",
+       prefix + "2: the \"@classLabel\" list holds 3 labels, more than C = 2: each label must be a class of its own\n"},
       {ts_head + "1,?,3:a\n", prefix + "4: value 2 \"?\": missing values are not supported\n"},
       {"@timeStamps true\n@data\n1,2:a\n", prefix + "1: series with time stamps are not supported\n"},
       {"#c\n@univariate false\n", prefix + "2: multivariate series are not supported\n"},

@@ -1,4 +1,5 @@
 """The scikit-learn estimator around the compiled learner."""
+import math
 import numbers
 import os
 import stat
@@ -144,6 +145,74 @@ def _write_beside(path, text):
         except OSError:
             pass
         raise
+
+
+def _label_number(label):
+    """A label's value when it is a number, or a string that is one; else None."""
+    if isinstance(label, (bool, np.bool_)):
+        return None
+    if isinstance(label, numbers.Real):
+        value = float(label)
+    elif isinstance(label, str):
+        text = label.strip()
+        if not text or "_" in text or not all(c in "0123456789+-.eE" for c in text):
+            return None
+        try:
+            value = float(text)
+        except ValueError:
+            return None
+    else:
+        return None
+    return value if math.isfinite(value) and value < 2**31 else None
+
+
+def _class_numbers(classes):
+    """Each label's class number in a tree file, when every label is a number: the programs'
+    rule (truncated toward zero, negative as 0, modulo C, the number of labels), so that
+    ardel_classify given C reads the tree's classes as the labels of its own files. None for
+    word labels, whose class numbers are their positions in `classes`. Two labels of one
+    class are a ValueError naming them."""
+    count = len(classes)
+    values = [_label_number(label) for label in classes.tolist()]
+    if any(value is None for value in values):
+        return None
+    codes = [int(value) % count if value > 0 else 0 for value in values]
+    first = {}
+    for label, code in zip(classes.tolist(), codes):
+        if code in first:
+            raise ValueError(f"the labels {first[code]!r} and {label!r} are both class {code} with C = {count}: "
+                             "each label must be a class of its own in a tree file")
+        first[code] = label
+    return codes
+
+
+def _relabel(records, mapping):
+    """A tree's records with each leaf's class c written as mapping[c]; a class the mapping
+    lacks is a ValueError."""
+    lines = records.split("\n")
+    at = 0
+    while at + 2 < len(lines) and lines[at]:
+        if lines[at + 1] == "0":  # a leaf: its number, 0, its class
+            code = int(lines[at + 2])
+            if code not in mapping:
+                raise ValueError(f"a leaf of the tree holds class {code}, which none of the labels has")
+            lines[at + 2] = str(mapping[code])
+            at += 3
+        else:  # a node: its number, length, split distance, shapelet
+            at += 4
+    return "\n".join(lines)
+
+
+def _file_classes(classes):
+    """For a tree file's classes and the labels given for them: the labels as the estimator
+    holds them (sorted, when numbers) and, per class number in the file, its position there."""
+    classes = _label_array(classes)
+    if _class_numbers(classes) is None:
+        return classes, {code: code for code in range(len(classes))}
+    if len(np.unique(classes)) != len(classes):
+        raise ValueError("classes lists a label twice")
+    classes = np.unique(classes)
+    return classes, {code: position for position, code in enumerate(_class_numbers(classes))}
 
 
 def _plain(value):
@@ -334,21 +403,34 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         return leaves
 
     def save_tree(self, path):
-        """Writes the tree file the command-line learners write (leaves hold class codes, the
-        positions in `classes_`), beside the target first and then renamed over it, so that a
-        failed write leaves an earlier file whole."""
+        """Writes the tree file the command-line learners write, beside the target first and
+        then renamed over it, so that a failed write leaves an earlier file whole. With labels
+        that are numbers, each leaf holds its label's class by the programs' rule (truncated
+        toward zero, negative as 0, modulo the number of classes C), so that `ardel_classify`
+        given C reads it as it reads its test files; with word labels, its position in
+        `classes_`."""
         check_is_fitted(self, "_tree_text")
-        _write_beside(path, self._tree_text)
+        _write_beside(path, self._saved_text())
+
+    def _saved_text(self):
+        codes = _class_numbers(self.classes_)
+        if codes is None:
+            return self._tree_text
+        return _relabel(self._tree_text, dict(enumerate(codes)))
 
     @classmethod
     def load_tree(cls, path, classes):
-        """A classifier from a tree file the learners wrote; `classes` are the labels of the
-        class codes 0, 1, ... that its leaves hold. It predicts, draws and saves; the search
-        figures (gain, gap, source series, reports) are not in the file and are None."""
-        classes = _label_array(classes)
+        """A classifier from a tree file the learners (or `save_tree`) wrote; `classes` are its
+        labels: numbers, in any order (each leaf's class is its label's by the programs' rule,
+        with C the number of labels), or words, in the order of the class numbers 0, 1, ...
+        that its leaves hold. It predicts, draws and saves; the search figures (gain, gap,
+        source series, reports) are not in the file and are None."""
+        classes, positions = _file_classes(classes)
         with open(path, "rb") as source:
             data = source.read()
-        return cls._from_records(data, os.fspath(path), classes)
+        _ardel.read_tree(data, os.fspath(path), len(classes))  # the file's own problems first
+        text = _relabel(data.decode("latin-1"), positions)
+        return cls._from_records(text.encode("latin-1"), os.fspath(path), classes)
 
     @classmethod
     def _from_records(cls, data, name, classes):

@@ -10,10 +10,23 @@ from sklearn.utils.validation import check_is_fitted, column_or_1d
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _label_array, _series_list, _thread_count, _write_beside)
+                          _class_numbers, _file_classes, _relabel, _series_list, _thread_count,
+                          _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
 _MOST_TREES = 100000
+
+
+def _relabel_forest(text, mapping):
+    """A forest file's text with every tree's leaves relabelled (see _relabel)."""
+    lines = text.split("\n")
+    at = 2
+    while at < len(lines) and lines[at].startswith("tree "):
+        count = int(lines[at + 4].split()[1])
+        records = "\n".join(lines[at + 5:at + 5 + count]) + "\n"
+        lines[at + 5:at + 5 + count] = _relabel(records, mapping).split("\n")[:-1]
+        at += 5 + count
+    return "\n".join(lines)
 
 
 def _forest_trees(text):
@@ -175,21 +188,24 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         return self._votes(X) / len(self.estimators_)
 
     def save_forest(self, path):
-        """Writes the forest file ardel_forest writes (leaves hold class codes, the positions in
-        `classes_`), beside the target first, so that an earlier file stays whole on failure."""
+        """Writes the forest file ardel_forest writes, beside the target first, so that an
+        earlier file stays whole on failure; its leaves hold classes as `save_tree` writes
+        them."""
         check_is_fitted(self, "_forest_text")
-        _write_beside(path, self._forest_text)
+        codes = _class_numbers(self.classes_)
+        text = self._forest_text if codes is None else _relabel_forest(self._forest_text, dict(enumerate(codes)))
+        _write_beside(path, text)
 
     @classmethod
     def load_forest(cls, path, classes):
-        """A forest from a file that ardel_forest (or `save_forest`) wrote; `classes` are the
-        labels of the class codes 0, 1, ... that its leaves hold. It predicts and saves; its
-        trees draw."""
-        classes = _label_array(classes)
+        """A forest from a file that ardel_forest (or `save_forest`) wrote; `classes` are its
+        labels, as `load_tree` takes them. It predicts and saves; its trees draw."""
+        classes, positions = _file_classes(classes)
         with open(path, "rb") as source:
             data = source.read()
         _ardel.check_forest(data, os.fspath(path), len(classes))
-        text = data.decode("latin-1")  # a well-formed forest is ASCII; this never fails
+        # A well-formed forest is ASCII; this never fails.
+        text = _relabel_forest(data.decode("latin-1"), positions)
         model = cls()
         model.classes_ = classes
         model.seed_ = None

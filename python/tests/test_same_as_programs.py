@@ -100,3 +100,48 @@ def test_a_bad_tree_file_is_a_value_error(tmp_path):
         (tmp_path / "tree").write_bytes(text)
         with pytest.raises(ValueError):
             ShapeletTreeClassifier.load_tree(tmp_path / "tree", ["a", "b"])
+
+
+def test_numeric_labels_are_the_programs_classes_in_a_saved_tree(tmp_path):
+    # GunPoint's own labels, 1 and 2: the programs read them as classes 1 and 0 (modulo C = 2).
+    train, test = shared_file("GunPoint_TRAIN.txt"), shared_file("GunPoint_TEST.txt")
+    data, test_data = np.loadtxt(train), np.loadtxt(test)
+    X, y = data[:, 1:], data[:, 0]
+    X_test, y_test = test_data[:, 1:], test_data[:, 0]
+    model = ShapeletTreeClassifier().fit(X, y)
+    assert model.classes_.tolist() == [1.0, 2.0]
+    saved = tmp_path / "saved_tree"
+    model.save_tree(saved)
+    # The program's own tree of the file, and ardel_classify's classes of the test file.
+    assert saved.read_text() == cli_tree(tmp_path, train, len(X), 2, "matrix")
+    expected = cli_predictions(tmp_path, saved, test, len(X_test), 2)
+    np.testing.assert_array_equal(model.predict(X_test).astype(int) % 2, expected)
+    # Loaded with its labels in either order, or as strings of numbers, it predicts as fitted.
+    for classes in ([1, 2], [2, 1], ["2", "1"]):
+        loaded = ShapeletTreeClassifier.load_tree(saved, classes)
+        np.testing.assert_array_equal(loaded.predict(X_test).astype(float), model.predict(X_test))
+        loaded.save_tree(tmp_path / "again")
+        assert (tmp_path / "again").read_text() == saved.read_text()
+
+
+def test_labels_that_would_share_a_class_are_refused(tmp_path):
+    X = np.cumsum(np.random.default_rng(1).normal(size=(12, 30)), axis=1)
+    model = ShapeletTreeClassifier().fit(X, np.repeat([2, 4], 6))
+    with pytest.raises(ValueError, match="the labels 2 and 4 are both class 0 with C = 2"):
+        model.save_tree(tmp_path / "tree")
+    assert not (tmp_path / "tree").exists()
+    # The strings of numbers of an 11-class set sort as '0', '1', '10', '2', ...; saved, each
+    # leaf holds its label's number.
+    labels = np.array([str(k % 11) for k in range(33)])
+    X = np.cumsum(np.random.default_rng(2).normal(size=(33, 30)), axis=1)
+    eleven = ShapeletTreeClassifier().fit(X, labels)
+    assert eleven.classes_.tolist()[:3] == ["0", "1", "10"]
+    eleven.save_tree(tmp_path / "eleven")
+    leaves = [r for r in _ardel_records(tmp_path / "eleven") if r["leaf"]]
+    fitted = {n["node"]: n["class"] for n in eleven.tree_ if n["leaf"]}
+    assert all(int(fitted[r["node"]]) == r["class_code"] for r in leaves)
+
+
+def _ardel_records(path):
+    from ardel import _ardel
+    return _ardel.read_tree(path.read_bytes(), str(path), 0)

@@ -115,6 +115,7 @@ int run(int argc, const char* const* argv) {
   write_forest(file.out, trees);
   if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
   commit_tree_file(file);
+  save_labels_beside(file.name, input.word_classes);
   std::printf("Forest of %d trees, seed %llu, each on %s of %d series", settings.trees,
               static_cast<unsigned long long>(settings.seed), settings.bootstrap ? "a bootstrap" : "a draw",
               plans.empty() ? 0 : static_cast<int>(plans.front().sample.size()));

@@ -20,13 +20,13 @@
 namespace ardel {
 namespace {
 
-std::vector<Series> read_series(const Arguments& arguments) {
+ReadResult read_series(const Arguments& arguments) {
   std::ifstream in;
   if (!open_input_file(arguments.train_file, in)) raise_fatal("ERROR : File not Found!!!\n\n", true);
   ReadResult result =
       read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file);
   if (!result.error.empty()) raise_fatal(result.error);
-  return std::move(result.series);
+  return result;
 }
 
 int run(int argc, const char* const* argv, const Learner& learner) {
@@ -56,7 +56,9 @@ LearnerInput read_learner_input(int argc, const char* const* argv, int32_t defau
   if (!problem.empty()) raise_fatal(problem);
 
   LearnerInput input;
-  input.series = read_series(arguments);
+  ReadResult read = read_series(arguments);
+  input.series = std::move(read.series);
+  input.word_classes = std::move(read.word_classes);
   const LengthRange range = length_range(input.series);
   LengthGrid& grid = input.lengths;
   grid.min_length = arguments.has_min_length ? arguments.min_length : kDefaultMinLength;
@@ -98,6 +100,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   build.max_depth = input.max_depth;
   grow_tree(build, input.series);
   commit_tree_file(tree);
+  save_labels_beside(tree.name, input.word_classes);
 }
 
 int run_driver(int argc, const char* const* argv, const Learner& learner) {

@@ -37,6 +37,7 @@ struct LearnerInput {
   int32_t max_depth = -1;  // no leaf deeper; -1: no limit
   std::string tree_name;
   std::vector<Series> series;
+  std::vector<std::string> word_classes;  // a .ts file's word labels, by class; else empty
 };
 
 // The help text when the arguments ask for it, else empty.

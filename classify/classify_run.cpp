@@ -121,7 +121,7 @@ int run(int argc, const char* const* argv) {
   if (const std::string problem = unknown_option(argc, argv); !problem.empty()) fatal(problem);
   if (argc < 5) fatal(kUsage);
   const ForestModel forest = load_trees(argv[1]);
-  const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4]);
+  const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], argv[1]);
   // A leaf's class must be one a test series can have.
   for (const ForestModel::Tree& tree : forest.trees)
     if (const std::string problem = check_leaf_classes(tree.model, argv[1], read_integer(argv[4]));

@@ -1,9 +1,11 @@
 #include "input/input_file.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/fatal.h"
 #include "input/command_line.h"
+#include "input/text_fields.h"
 #include "input/training_reader.h"
 
 namespace ardel {
@@ -15,8 +17,32 @@ bool open_input_file(const std::string& name, std::ifstream& in) {
   return static_cast<bool>(in);
 }
 
+namespace {
+
+// The words of a labels file beside `tree_name`, class k's at k; empty when there is none.
+std::vector<std::string> tree_word_classes(const std::string& tree_name) {
+  const std::string labels = tree_name + ".labels";
+  std::ifstream in;
+  if (!std::filesystem::exists(labels) || !open_input_file(labels, in)) return {};
+  std::vector<std::string> words;
+  std::string line;
+  if (!std::getline(in, line) || line != "ardel labels 1")
+    fatal("ERROR : bad labels file " + printable_name(labels) + ": \"ardel labels 1\" was expected first\n");
+  while (std::getline(in, line)) words.push_back(line);
+  if (words.empty()) fatal("ERROR : bad labels file " + printable_name(labels) + ": it names no class\n");
+  return words;
+}
+
+std::string listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "\"" : ", \"") + shown_text(word) + "\"";
+  return text;
+}
+
+}  // namespace
+
 std::vector<Series> load_series(const std::string& name, const char* what, const char* count,
-                                const char* classes) {
+                                const char* classes, const std::string& tree_name) {
   const int32_t series_count = read_integer(count);
   const int32_t class_count = read_integer(classes);
   for (const std::string& problem : {below_one("N", series_count), below_one("C", class_count)})
@@ -26,6 +52,23 @@ std::vector<Series> load_series(const std::string& name, const char* what, const
     fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n");
   ReadResult read = read_training_file(in, series_count, class_count, name, what);
   if (!read.error.empty()) fatal(read.error);
+  const std::vector<std::string> tree_words = tree_word_classes(tree_name);
+  if (tree_words.empty() && !read.word_classes.empty())
+    fatal(std::string("ERROR : the ") + what + " " + printable_name(name) + " labels its series with words (" +
+          listed(read.word_classes) + "), and " + printable_name(tree_name) +
+          " has no labels file beside it to match them with: learn the tree again from a .ts file of these labels\n");
+  if (tree_words.empty()) return std::move(read.series);
+  if (read.word_classes.empty())
+    fatal("ERROR : the classes of " + printable_name(tree_name) + " are the words " + listed(tree_words) +
+          ", but the " + what + " " + printable_name(name) + " labels its series with numbers\n");
+  for (size_t k = 0; k < read.series.size(); ++k) {
+    const auto found = std::find(tree_words.begin(), tree_words.end(), read.labels[k]);
+    if (found == tree_words.end())
+      fatal(std::string("ERROR : the label ") + "\"" + shown_text(read.labels[k]) + "\" of series " +
+            std::to_string(k + 1) + " of the " + what + " " + printable_name(name) + " is none of the classes of " +
+            printable_name(tree_name) + " (" + listed(tree_words) + ")\n");
+    read.series[k].label_class = static_cast<int32_t>(found - tree_words.begin());
+  }
   return std::move(read.series);
 }
 

@@ -15,7 +15,13 @@ bool open_input_file(const std::string& name, std::ifstream& in);
 // The first N series of a file of labelled series (`what` names it in messages: "test file"),
 // classes from the labels with C; N and C as typed, by the learners' rules. Ends the program
 // with its one message when they cannot be had.
+//
+// `tree_name` names the tree (or forest) file the series are routed through: when a labels
+// file beside it names the tree's classes by their words, each series' class is its label's
+// there (a .ts file of word labels, in any order); a tree of word classes and series with
+// numbers for labels, or words without a labels file to match them by, cannot be matched and
+// end the program with a message naming them.
 std::vector<Series> load_series(const std::string& name, const char* what, const char* count,
-                                const char* classes);
+                                const char* classes, const std::string& tree_name);
 
 }  // namespace ardel

@@ -75,6 +75,7 @@ class Reader {
   Reader(std::istream& in, int32_t class_count, std::string_view file_name, std::string_view kind)
       : lines_(in), class_count_(class_count), file_name_(file_name), kind_(kind) {}
   ReadResult read(int32_t count);
+  void read_all(int32_t count);
 
  private:
   // The next line that holds a series; false at the end or an error.
@@ -159,11 +160,18 @@ std::string Reader::read_series_line(std::string_view line, std::vector<double>&
 }
 
 ReadResult Reader::read(int32_t count) {
+  read_all(count);
+  if (result_.error.empty() && header_.has_class_list && !header_.numeric_classes)
+    result_.word_classes = header_.classes;
+  return std::move(result_);
+}
+
+void Reader::read_all(int32_t count) {
   std::string line;
   std::vector<double> values;
   for (int32_t i = 0; count == kEverySeries || i < count; ++i) {
     if (!next_series_line(line)) {
-      if (count == kEverySeries && i > 0 && result_.error.empty()) return std::move(result_);
+      if (count == kEverySeries && i > 0 && result_.error.empty()) return;
       if (count == kEverySeries && result_.error.empty())
         result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) +
                         ": it holds no series\n";
@@ -171,19 +179,18 @@ ReadResult Reader::read(int32_t count) {
         result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) +
                         ": it ends after " + std::to_string(i) + (form_ == Form::ts ? " cases" : " lines") +
                         ", but N is " + std::to_string(count) + "\n";
-      return std::move(result_);
+      return;
     }
     int32_t class_index = 0;
     std::string_view label;
     const std::string what = read_series_line(line, values, class_index, label);
     if (!what.empty()) {
       fail(lines_.line_number(), what);
-      return std::move(result_);
+      return;
     }
     result_.series.push_back(make_series(class_index, static_cast<int32_t>(values.size()), values.data(), i));
     result_.labels.emplace_back(label);
   }
-  return std::move(result_);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ namespace ardel {
 struct ReadResult {
   std::vector<Series> series;
   std::vector<std::string> labels;  // each series' label as the file writes it
+  // A .ts file whose "@classLabel" list holds words: the list, class k's label at k (the
+  // classes are positions); empty for labels that are numbers.
+  std::vector<std::string> word_classes;
   std::string error;  // one message line; empty when the first N series were read
 };
 

@@ -90,6 +90,13 @@ std::string temporary_pattern(const std::string& target) {
   return target.substr(0, start) + name + std::string(kSuffix);
 }
 
+// What a new file's permissions are: 0666 less the process's umask.
+mode_t usual_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 [[noreturn]] void cannot_create(const std::string& name) {
   raise_fatal("ERROR : cannot create the tree file " + printable_name(name) + "\n");
 }
@@ -148,9 +155,7 @@ void create_tree_file(TreeFile& tree, const std::string& name) {
   if (exists && stat(tree.target.c_str(), &earlier) == 0) {
     mode = earlier.st_mode & 07777;
   } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    mode = usual_mode();
   }
   fchmod(fd, mode);
   close(fd);
@@ -176,6 +181,29 @@ void commit_tree_file(TreeFile& tree) {
   if (std::rename(tree.temporary.c_str(), tree.target.c_str()) != 0) cannot_write(tree);
   pending.armed = 0;
   pending.temporary[0] = '\0';  // renamed: nothing left to remove
+}
+
+std::string labels_file_name(const std::string& tree_name) { return tree_name + ".labels"; }
+
+void save_labels_beside(const std::string& tree_name, const std::vector<std::string>& word_classes) {
+  const std::string name = labels_file_name(tree_name);
+  if (word_classes.empty()) {
+    std::error_code error;
+    if (fs::is_regular_file(fs::symlink_status(name, error))) fs::remove(name, error);
+    return;
+  }
+  std::string pattern = temporary_pattern(name);
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) raise_fatal("ERROR : cannot write the labels file " + printable_name(name) + "\n");
+  std::string text = "ardel labels 1\n";
+  for (const std::string& label : word_classes) text += label + "\n";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                       fchmod(fd, usual_mode()) == 0 && fsync(fd) == 0;
+  close(fd);
+  if (!written || std::rename(pattern.c_str(), name.c_str()) != 0) {
+    unlink(pattern.c_str());
+    raise_fatal("ERROR : cannot write the labels file " + printable_name(name) + "\n");
+  }
 }
 
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "series/series.h"
 #include "split/distance_line.h"
@@ -31,6 +32,14 @@ void create_tree_file(TreeFile& tree, const std::string& name);
 // Flushes and syncs the records and renames the temporary file over the target. Fatal,
 // "cannot write the tree file", when that fails.
 void commit_tree_file(TreeFile& tree);
+
+// The file beside a tree (or forest) file that names its classes when they are words: a first
+// line "ardel labels 1", then class k's label on line k + 2. Written beside and renamed, as the
+// tree is; with no words (numeric labels, which are their own classes), an earlier one is
+// removed, so that it never speaks for another tree. Fatal, "cannot write the labels file",
+// when that fails.
+std::string labels_file_name(const std::string& tree_name);
+void save_labels_beside(const std::string& tree_name, const std::vector<std::string>& word_classes);
 
 // Node number, shapelet length, split distance, then the shapelet's values each followed by
 // one blank; doubles in the stream's default six-significant-digit form. Every line flushed.

@@ -33,7 +33,7 @@ int run(int argc, const char* const* argv) {
   std::unordered_map<int64_t, NodeCounts> counts;
   std::string title = "Shapelet tree " + tree_name;
   if (argc == 5) {
-    const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4]);
+    const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], tree_name);
     counts = count_routes(make_classifier(tree), test);
     title += ", " + std::to_string(test.size()) + " series of " + std::string(argv[2]);
   }

@@ -203,16 +203,60 @@ def _relabel(records, mapping):
     return "\n".join(lines)
 
 
-def _file_classes(classes):
+_LABELS_HEAD = "ardel labels 1"
+
+
+def _labels_beside(path):
+    return os.fspath(path) + ".labels"
+
+
+def _read_words(path):
+    """The words of the labels file beside a tree or forest file (class k's at k), or None."""
+    try:
+        with open(_labels_beside(path), encoding="latin-1") as source:
+            lines = source.read().split("\n")
+    except FileNotFoundError:
+        return None
+    if lines[0] != _LABELS_HEAD or len(lines) < 3 or lines[-1] != "":
+        raise ValueError(f"bad labels file {_labels_beside(path)}: \"{_LABELS_HEAD}\" and a class per line were expected")
+    return lines[1:-1]
+
+
+def _save_words(path, classes):
+    """The labels file beside a saved tree or forest: its word classes in class order, or,
+    for numeric labels, no file (an earlier one is removed)."""
+    if _class_numbers(classes) is not None:
+        try:
+            os.unlink(_labels_beside(path))
+        except FileNotFoundError:
+            pass
+        return
+    if any("\n" in str(label) or not str(label).strip() for label in classes.tolist()):
+        raise ValueError("word labels saved with a tree must be non-blank and hold no line break")
+    _write_beside(_labels_beside(path), _LABELS_HEAD + "\n" + "".join(f"{label}\n" for label in classes.tolist()))
+
+
+def _file_classes(classes, path):
     """For a tree file's classes and the labels given for them: the labels as the estimator
-    holds them (sorted, when numbers) and, per class number in the file, its position there."""
+    holds them (sorted) and, per class number in the file, its position there. Numbers are
+    their own classes; words are matched by the labels file beside the tree, when there is one,
+    else taken in the order given."""
     classes = _label_array(classes)
-    if _class_numbers(classes) is None:
-        return classes, {code: code for code in range(len(classes))}
     if len(np.unique(classes)) != len(classes):
         raise ValueError("classes lists a label twice")
+    if _class_numbers(classes) is not None:
+        classes = np.unique(classes)
+        return classes, {code: position for position, code in enumerate(_class_numbers(classes))}
+    words = _read_words(path)
+    if words is None:
+        return classes, {code: code for code in range(len(classes))}
+    given = [str(label) for label in classes.tolist()]
+    if sorted(given) != sorted(words):
+        raise ValueError(f"the tree's classes are {words} (its labels file {_labels_beside(path)}), "
+                         f"not the labels given, {given}")
     classes = np.unique(classes)
-    return classes, {code: position for position, code in enumerate(_class_numbers(classes))}
+    position = {str(label): k for k, label in enumerate(classes.tolist())}
+    return classes, {code: position[word] for code, word in enumerate(words)}
 
 
 def _plain(value):
@@ -411,6 +455,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         `classes_`."""
         check_is_fitted(self, "_tree_text")
         _write_beside(path, self._saved_text())
+        _save_words(path, self.classes_)
 
     def _saved_text(self):
         codes = _class_numbers(self.classes_)
@@ -425,7 +470,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         with C the number of labels), or words, in the order of the class numbers 0, 1, ...
         that its leaves hold. It predicts, draws and saves; the search figures (gain, gap,
         source series, reports) are not in the file and are None."""
-        classes, positions = _file_classes(classes)
+        classes, positions = _file_classes(classes, path)
         with open(path, "rb") as source:
             data = source.read()
         _ardel.read_tree(data, os.fspath(path), len(classes))  # the file's own problems first

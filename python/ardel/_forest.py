@@ -10,8 +10,8 @@ from sklearn.utils.validation import check_is_fitted, column_or_1d
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _class_numbers, _file_classes, _relabel, _series_list, _thread_count,
-                          _write_beside)
+                          _class_numbers, _file_classes, _relabel, _save_words, _series_list,
+                          _thread_count, _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
 _MOST_TREES = 100000
@@ -195,12 +195,13 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         codes = _class_numbers(self.classes_)
         text = self._forest_text if codes is None else _relabel_forest(self._forest_text, dict(enumerate(codes)))
         _write_beside(path, text)
+        _save_words(path, self.classes_)
 
     @classmethod
     def load_forest(cls, path, classes):
         """A forest from a file that ardel_forest (or `save_forest`) wrote; `classes` are its
         labels, as `load_tree` takes them. It predicts and saves; its trees draw."""
-        classes, positions = _file_classes(classes)
+        classes, positions = _file_classes(classes, path)
         with open(path, "rb") as source:
             data = source.read()
         _ardel.check_forest(data, os.fspath(path), len(classes))

@@ -5,7 +5,7 @@ import shutil
 import numpy as np
 import pytest
 
-from ardel import ShapeletTreeClassifier
+from ardel import ShapeletTreeClassifier, load_series
 from conftest import FIXTURES, load_ucr, run_program, shared_file
 
 PROGRAMS = {"matrix": "ARDEL_MATRIX_PROGRAM", "direct": "ARDEL_BOUND_PROGRAM"}
@@ -145,3 +145,30 @@ def test_labels_that_would_share_a_class_are_refused(tmp_path):
 def _ardel_records(path):
     from ardel import _ardel
     return _ardel.read_tree(path.read_bytes(), str(path), 0)
+
+
+def test_word_labels_travel_in_the_labels_file(tmp_path):
+    # The programs' fixture of word labels: a tree learned in Python, saved, classifies the
+    # .ts file in ardel_classify as in Python; loaded with its words in any order, the same.
+    source = FIXTURES / "forms" / "words.ts"
+    X, y = load_series(source)
+    model = ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X, y)
+    assert model.classes_.tolist() == ["down", "up"]
+    saved = tmp_path / "tree"
+    model.save_tree(saved)
+    assert (tmp_path / "tree.labels").read_text() == "ardel labels 1\ndown\nup\n"
+    shutil.copyfile(source, tmp_path / "words.ts")
+    classified = cli_predictions(tmp_path, saved, tmp_path / "words.ts", 6, 2)
+    np.testing.assert_array_equal(model.classes_[classified], model.predict(X))
+    for classes in (["down", "up"], ["up", "down"]):
+        np.testing.assert_array_equal(ShapeletTreeClassifier.load_tree(saved, classes).predict(X), model.predict(X))
+    with pytest.raises(ValueError, match="the tree's classes are"):
+        ShapeletTreeClassifier.load_tree(saved, ["up", "sideways"])
+    # The program's own tree of the file: its classes are @classLabel's order, up then down.
+    cli_tree(tmp_path, source, 6, 2, "matrix", 6, 3, 1)
+    program_tree = tmp_path / "words.ts_tree"
+    loaded = ShapeletTreeClassifier.load_tree(program_tree, ["down", "up"])
+    assert loaded.score(X, y) == model.score(X, y)
+    # Saved again with numbers, the words go.
+    ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X, (y == "up").astype(int)).save_tree(saved)
+    assert not (tmp_path / "tree.labels").exists()

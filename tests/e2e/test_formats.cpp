@@ -85,6 +85,51 @@ TEST(Formats, ATreeFromAnyFormClassifiesEveryFormAlike) {
   EXPECT_NE(report.find("Accuracy : "), std::string::npos);
 }
 
+// Word labels are classes by their position in the training file's "@classLabel" list; the
+// learners name them in a labels file beside the tree, and the classifier matches a test
+// file's words by name, whatever their order there. What cannot be matched is refused.
+TEST(Formats, WordLabelsAreMatchedByNameThroughTheLabelsFile) {
+  ScratchFolder scratch;
+  const std::string words = read_file(kForms / "words.ts");
+  write_file(scratch.path() / "train.ts", words);
+  std::string reversed = words;
+  reversed.replace(reversed.find("@classLabel true up down"), 24, "@classLabel true down up");
+  write_file(scratch.path() / "reversed.ts", reversed);
+  fs::copy_file(kForms / "classic.txt", scratch.path() / "classic.txt");
+  for (const std::string& program : {kMatrixProgram, kForestProgram}) {
+    const bool forest = program == kForestProgram;
+    const std::string learned = forest ? "train.ts_forest" : "train.ts_tree";
+    ASSERT_EQ(run_program(program, {"train.ts", "6", "2", "6", "3", "1", "--threads=2"}, scratch.path()).status, 0);
+    EXPECT_EQ(read_file(scratch.path() / (learned + ".labels")), "ardel labels 1\nup\ndown\n");
+    const RunResult same = run_program(kClassify, {learned, "train.ts", "6", "2"}, scratch.path());
+    const RunResult other = run_program(kClassify, {learned, "reversed.ts", "6", "2"}, scratch.path());
+    EXPECT_EQ(same.status, 0) << same.console;
+    EXPECT_EQ(other.console, same.console);
+    const RunResult numbers = run_program(kClassify, {learned, "classic.txt", "6", "2"}, scratch.path());
+    EXPECT_EQ(numbers.console, "ERROR : the classes of " + learned +
+                                   " are the words \"up\", \"down\", but the test file classic.txt labels its series "
+                                   "with numbers\n");
+    EXPECT_EQ(numbers.status, 1);
+  }
+  // A tree of numbers has no labels file (an earlier one goes), and cannot take words.
+  write_file(scratch.path() / "classic.txt_tree.labels", "ardel labels 1\nstale\n");
+  ASSERT_EQ(run_program(kMatrixProgram, {"classic.txt", "6", "2", "6", "3", "1"}, scratch.path()).status, 0);
+  EXPECT_FALSE(fs::exists(scratch.path() / "classic.txt_tree.labels"));
+  const RunResult unmatched = run_program(kClassify, {"classic.txt_tree", "train.ts", "6", "2"}, scratch.path());
+  EXPECT_EQ(unmatched.console,
+            "ERROR : the test file train.ts labels its series with words (\"up\", \"down\"), and classic.txt_tree "
+            "has no labels file beside it to match them with: learn the tree again from a .ts file of these labels\n");
+  // A test label the tree does not know.
+  std::string unknown = words;
+  unknown.replace(unknown.find("@classLabel true up down"), 24, "@classLabel true up sideways");
+  for (size_t at = unknown.find(":down"); at != std::string::npos; at = unknown.find(":down"))
+    unknown.replace(at, 5, ":sideways");
+  write_file(scratch.path() / "unknown.ts", unknown);
+  const RunResult stranger = run_program(kClassify, {"train.ts_tree", "unknown.ts", "6", "2"}, scratch.path());
+  EXPECT_EQ(stranger.console, "ERROR : the label \"sideways\" of series 2 of the test file unknown.ts is none of the "
+                              "classes of train.ts_tree (\"up\", \"down\")\n");
+}
+
 TEST(Formats, TsCommentLinesMayStartWithAPercentSign) {
   // As the archive's own UnitTest file has them, before the header and among the cases.
   std::string text = read_file(kForms / "words.ts");

@@ -172,3 +172,40 @@ def test_word_labels_travel_in_the_labels_file(tmp_path):
     # Saved again with numbers, the words go.
     ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X, (y == "up").astype(int)).save_tree(saved)
     assert not (tmp_path / "tree.labels").exists()
+
+
+def _as_ts(classic, target):
+    """The classic text file's series as a .ts file, its labels listed out of order."""
+    lines = ["@problemName cbf", "@univariate true", "@classLabel true 2 3 1", "@data"]
+    for row in classic.read_text().split("\n"):
+        if row.strip():
+            label, *values = row.split()
+            lines.append(",".join(values) + ":" + label)
+    target.write_text("\n".join(lines) + "\n")
+
+
+def test_every_form_and_interface_classifies_alike(tmp_path):
+    # Learned by the program or in Python, from the text form or the .ts form; classified by
+    # ardel_classify on either form or by predict: one accuracy for every pair.
+    examples = FIXTURES.parents[2] / "examples"
+    source = tmp_path / "source"
+    source.mkdir()
+    for name in ("cbf_train", "cbf_test"):
+        shutil.copyfile(examples / f"{name}.txt", source / f"{name}.txt")
+        _as_ts(source / f"{name}.txt", source / f"{name}.ts")
+    X_test, y_test = load_series(source / "cbf_test.txt")
+    trees = {}
+    for form in ("txt", "ts"):
+        trees[f"program {form}"] = tmp_path / f"cbf_train.{form}_tree"
+        cli_tree(tmp_path, source / f"cbf_train.{form}", 30, 3, "matrix")
+        X, y = load_series(source / f"cbf_train.{form}")
+        trees[f"python {form}"] = tmp_path / f"python_{form}_tree"
+        ShapeletTreeClassifier().fit(X, y).save_tree(trees[f"python {form}"])
+    scores = {}
+    for learned, tree in trees.items():
+        for form in ("txt", "ts"):
+            predicted = cli_predictions(tmp_path, tree, source / f"cbf_test.{form}", 90, 3)
+            scores[(learned, f"ardel_classify {form}")] = np.mean(predicted == y_test % 3)
+        loaded = ShapeletTreeClassifier.load_tree(tree, [3, 1, 2])
+        scores[(learned, "predict")] = loaded.score(X_test, y_test)
+    assert len(set(scores.values())) == 1 and min(scores.values()) > 0.5, scores

@@ -147,6 +147,30 @@ def _write_beside(path, text):
         raise
 
 
+def _training_set(estimator, X, y):
+    """X and y checked for fitting: the series, their common length (or None) and each one's
+    class code; sets the estimator's `classes_` (the labels, sorted)."""
+    if y is None:
+        raise ValueError(f"{type(estimator).__name__} requires y to be passed, but the target y is None")
+    series, width = _series_list(X)
+    y = column_or_1d(y, warn=True)
+    if len(y) != len(series):
+        raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
+    if len(series) < 2:
+        raise ValueError(f"Found array with {len(series)} sample(s) while a minimum of 2 is required.")
+    check_classification_targets(y)
+    estimator.classes_, codes = np.unique(y, return_inverse=True)
+    return series, width, codes.astype(np.int32).tolist()
+
+
+def _set_width(estimator, width):
+    """n_features_in_ for a fit on a 2-D array of equal-length series; none otherwise."""
+    if width is not None:
+        estimator.n_features_in_ = width
+    elif hasattr(estimator, "n_features_in_"):
+        del estimator.n_features_in_
+
+
 def _label_number(label):
     """A label's value when it is a number, or a string that is one; else None."""
     if isinstance(label, (bool, np.bool_)):
@@ -365,27 +389,15 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         if self.method not in _METHODS:
             raise ValueError(f"method must be one of {_METHODS}, not {self.method!r}")
         threads = _thread_count(self.n_jobs)
-        if y is None:
-            raise ValueError(f"{type(self).__name__} requires y to be passed, but the target y is None")
-        series, width = _series_list(X)
-        y = column_or_1d(y, warn=True)
-        if len(y) != len(series):
-            raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
-        if len(series) < 2:
-            raise ValueError(f"Found array with {len(series)} sample(s) while a minimum of 2 is required.")
-        check_classification_targets(y)
-        self.classes_, codes = np.unique(y, return_inverse=True)
         depth = _check_depth(self.max_depth)
         if self.verbose not in (0, 1) or isinstance(self.verbose, float):
             raise ValueError(f"verbose must be 0 or 1, not {self.verbose!r}")
-        grown = _ardel.grow(series, codes.astype(np.int32).tolist(), min_length, max_length,
-                            step, self.method, threads, depth, bool(self.verbose))
+        series, width, codes = _training_set(self, X, y)
+        grown = _ardel.grow(series, codes, min_length, max_length, step, self.method, threads, depth,
+                            bool(self.verbose))
         self._tree_text = grown["tree"]
         self._set_nodes(grown["nodes"], series)
-        if width is not None:
-            self.n_features_in_ = width
-        elif hasattr(self, "n_features_in_"):
-            del self.n_features_in_
+        _set_width(self, width)
         return self
 
     def _set_nodes(self, nodes, series):

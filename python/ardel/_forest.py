@@ -5,13 +5,12 @@ import os
 import numpy as np
 from sklearn.base import BaseEstimator, ClassifierMixin
 from sklearn.utils import check_random_state
-from sklearn.utils.multiclass import check_classification_targets
-from sklearn.utils.validation import check_is_fitted, column_or_1d
+from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
                           _class_numbers, _file_classes, _relabel, _save_words, _series_list,
-                          _thread_count, _write_beside)
+                          _set_width, _thread_count, _training_set, _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
 _MOST_TREES = 100000
@@ -135,24 +134,12 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         step = _check_length(self.step, "step")
         threads = _thread_count(self.n_jobs)
         seed = self._seed()
-        if y is None:
-            raise ValueError(f"{type(self).__name__} requires y to be passed, but the target y is None")
-        series, width = _series_list(X)
-        y = column_or_1d(y, warn=True)
-        if len(y) != len(series):
-            raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
-        if len(series) < 2:
-            raise ValueError(f"Found array with {len(series)} sample(s) while a minimum of 2 is required.")
-        check_classification_targets(y)
-        self.classes_, codes = np.unique(y, return_inverse=True)
-        grown = _ardel.grow_forest(series, codes.astype(np.int32).tolist(), int(trees), seed, float(share),
-                                   bool(self.bootstrap), min_length, max_length, step, int(depth), threads)
+        series, width, codes = _training_set(self, X, y)
+        grown = _ardel.grow_forest(series, codes, int(trees), seed, float(share), bool(self.bootstrap), min_length,
+                                   max_length, step, int(depth), threads)
         self.seed_ = seed
         self._set_forest(grown["forest"], grown["trees"])
-        if width is not None:
-            self.n_features_in_ = width
-        elif hasattr(self, "n_features_in_"):
-            del self.n_features_in_
+        _set_width(self, width)
         return self
 
     def _set_forest(self, text, trees):

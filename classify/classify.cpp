@@ -16,31 +16,42 @@ Classifier make_classifier(const TreeModel& model) {
   return classifier;
 }
 
-double shapelet_distance(const Classifier::Shapelet& shapelet, const Series& series) {
+ShapeletMatch best_match(const Classifier::Shapelet& shapelet, const Series& series) {
   const int32_t L = shapelet.series.length;
-  double best = kNoMatchDistance;
+  ShapeletMatch best{kNoMatchDistance, -1};
   for (int32_t k = 0; k + L <= series.length; ++k) {
     const WindowStats stats = segment_stats(series, k, L);
     const double dot = dot_product(shapelet.series.values.data(), 0, series.values.data(), k, L);
     const double d = normalised_distance(dot, shapelet.terms, stats.mean, target_deviation(stats.variance));
-    if (d < best) best = d;
+    if (d < best.distance) best = ShapeletMatch{d, k};  // of equals, the earliest
   }
   return best;
 }
 
-Route route_series(const Classifier& classifier, const Series& series) {
-  Route route;
+Path explain_series(const Classifier& classifier, const Series& series) {
+  Path path;
   int64_t number = 1;
   for (;;) {
-    route.nodes.push_back(number);
     const TreeRecord& record = classifier.model->node(number);
     if (record.leaf) {
-      route.predicted_class = record.label_class;
-      return route;
+      path.leaf = number;
+      path.predicted_class = record.label_class;
+      return path;
     }
-    const double d = shapelet_distance(classifier.shapelets.at(number), series);
-    number = d <= record.split_distance ? 2 * number : 2 * number + 1;
+    const ShapeletMatch match = best_match(classifier.shapelets.at(number), series);
+    const bool lower = match.distance <= record.split_distance;
+    path.steps.push_back(PathStep{number, record.length, match.start, match.distance, record.split_distance, lower});
+    number = lower ? 2 * number : 2 * number + 1;
   }
+}
+
+Route route_series(const Classifier& classifier, const Series& series) {
+  const Path path = explain_series(classifier, series);
+  Route route;
+  for (const PathStep& step : path.steps) route.nodes.push_back(step.node);
+  route.nodes.push_back(path.leaf);
+  route.predicted_class = path.predicted_class;
+  return route;
 }
 
 }  // namespace ardel

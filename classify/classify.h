@@ -25,10 +25,18 @@ struct Classifier {
 // as a flat target window does, so its distance to any window is defined (about sqrt(2L)).
 Classifier make_classifier(const TreeModel& model);
 
-// The best-match distance of `series` to an internal node's shapelet: the learners' distance,
-// statistics and flat-window rule for a target series; 9999999999999.99 when the series is
-// shorter than the shapelet.
-double shapelet_distance(const Classifier::Shapelet& shapelet, const Series& series);
+// The best match of `series` to an internal node's shapelet: the smallest distance (the
+// learners' distance, statistics and flat-window rule for a target series) and the earliest
+// window start that has it; 9999999999999.99 and start -1 when the series is shorter than the
+// shapelet.
+struct ShapeletMatch {
+  double distance;
+  int32_t start;
+};
+ShapeletMatch best_match(const Classifier::Shapelet& shapelet, const Series& series);
+inline double shapelet_distance(const Classifier::Shapelet& shapelet, const Series& series) {
+  return best_match(shapelet, series).distance;
+}
 
 struct Route {
   int32_t predicted_class;
@@ -38,5 +46,21 @@ struct Route {
 // From the root down: a distance not greater than the split distance goes to node 2a,
 // otherwise to 2a+1, until a leaf.
 Route route_series(const Classifier& classifier, const Series& series);
+
+// One series' way through a tree: at each internal node from the root, where its shapelet
+// matches the series best and how close, as route_series routes by them; then the leaf.
+struct PathStep {
+  int64_t node;
+  int32_t length;         // the shapelet's
+  int32_t start;          // of the best-matching window; -1 for a series shorter than the shapelet
+  double distance, split_distance;
+  bool lower;             // distance <= split distance: to node 2a
+};
+struct Path {
+  std::vector<PathStep> steps;
+  int64_t leaf;
+  int32_t predicted_class;
+};
+Path explain_series(const Classifier& classifier, const Series& series);
 
 }  // namespace ardel

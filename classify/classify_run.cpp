@@ -1,15 +1,18 @@
 #include "classify/classify_run.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -84,7 +87,7 @@ int32_t vote(const std::vector<int32_t>& predictions) {
 }
 
 constexpr const char* kHelp =
-    "usage: ardel_classify tree_file test_file N C\n\n"
+    "usage: ardel_classify tree_file test_file N C [--explain=K]\n\n"
     "Classifies the first N series of test_file with a tree the learners wrote (or a forest:\n"
     "its trees' majority, the lowest class of a tie), prints per series its index, true class\n"
     "and predicted class, the accuracy and the confusion matrix.\n\n"
@@ -94,7 +97,23 @@ constexpr const char* kHelp =
     "  N          number of series to read (the first N lines)\n"
     "  C          number of classes: labels are taken modulo C, as when learning\n\n"
     "options:\n"
+    "  --explain=K  after the report, the path of the K-th series (1 to N) through the tree:\n"
+    "             per internal node its shapelet's length, the start of the best-matching\n"
+    "             window, its distance, the split distance and the side taken; then the leaf\n"
     "  --help     print this text and exit\n";
+
+constexpr std::string_view kExplain = "--explain=";
+
+// The path lines of --explain (see the README).
+void print_path(const Path& path, int32_t k, int32_t series_class) {
+  std::printf("Path of series %d:\n", k);
+  for (const PathStep& step : path.steps)
+    std::printf("node %lld : length %d , start %d , distance %lf , split distance %lf , %s\n",
+                static_cast<long long>(step.node), step.length, step.start, step.distance, step.split_distance,
+                step.lower ? "lower" : "upper");
+  std::printf("leaf %lld : predicted class %d , class of the series %d\n", static_cast<long long>(path.leaf),
+              path.predicted_class, series_class);
+}
 
 // Rows and columns are the classes that occur, as true or as predicted class, in order.
 void print_confusion(const std::map<std::pair<int32_t, int32_t>, int64_t>& counts,
@@ -118,9 +137,38 @@ int run(int argc, const char* const* argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  if (const std::string problem = unknown_option(argc, argv); !problem.empty()) fatal(problem);
+  // --explain=K anywhere after the program's name; any other option is refused.
+  std::vector<const char*> words;
+  std::string explain;
+  bool explains = false;
+  for (int k = 0; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (k > 0 && word.substr(0, kExplain.size()) == kExplain) {
+      explains = true;
+      explain = std::string(word.substr(kExplain.size()));
+    } else {
+      words.push_back(argv[k]);
+    }
+  }
+  argc = static_cast<int>(words.size());
+  argv = words.data();
+  for (int k = 1; k < argc; ++k)
+    if (is_option(argv[k]) && std::string_view(argv[k]) != "--help")
+      fatal(unknown(argv[k], "--explain=K and --help"));
   if (argc < 5) fatal(kUsage);
+  int32_t explained = 0;
+  if (explains) {
+    const int32_t n = read_integer(argv[3]);
+    const auto [end, error] = std::from_chars(explain.data(), explain.data() + explain.size(), explained);
+    if (explain.empty() || error != std::errc() || end != explain.data() + explain.size() || explained < 1 ||
+        explained > std::max(1, n))
+      fatal("ERROR!!! --explain must be a whole number from 1 to N (" + std::to_string(n) + "), not \"" +
+            printable_name(explain) + "\"\n");
+  }
   const ForestModel forest = load_trees(argv[1]);
+  if (explains && forest.trees.size() != 1)
+    fatal("ERROR!!! --explain takes a tree file: " + printable_name(argv[1]) + " is a forest of " +
+          std::to_string(forest.trees.size()) + " trees\n");
   const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], argv[1]);
   // A leaf's class must be one a test series can have.
   for (const ForestModel::Tree& tree : forest.trees)
@@ -139,6 +187,17 @@ int run(int argc, const char* const* argv) {
   const bool any_differences = std::any_of(forest.trees.begin(), forest.trees.end(), [](const ForestModel::Tree& tree) {
     return tree.view == SeriesView::differences;
   });
+  std::optional<Path> path;
+  if (explains) {
+    // Checked before anything is printed: a series too short for a shapelet on its path.
+    path = explain_series(classifiers[0], test[explained - 1]);
+    for (const PathStep& step : path->steps)
+      if (step.start < 0)
+        fatal("ERROR : series " + std::to_string(explained) + " of the test file has " +
+              std::to_string(test[explained - 1].length) + " values, fewer than the length " +
+              std::to_string(step.length) + " of the shapelet of node " + std::to_string(step.node) +
+              " on its path\n");
+  }
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
     const Series differences = any_differences ? differences_of(series) : Series{};
@@ -156,6 +215,7 @@ int run(int argc, const char* const* argv) {
   }
   std::printf("Accuracy : %lf (%d of %d)\n", static_cast<double>(correct) / count, correct, count);
   print_confusion(confusion, classes);
+  if (path) print_path(*path, explained, test[explained - 1].label_class);
   return 0;
 }
 

@@ -453,6 +453,21 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         proba[np.arange(len(codes)), codes] = 1.0
         return proba
 
+    def explain(self, x):
+        """The path of one series `x` (a 1-D array, or `(1, m)`) through the tree, as `predict`
+        takes it: per internal node from the root {"node", "leaf": False, "length", "start"
+        (of the best-matching window, the earliest of equal distances), "distance",
+        "split_distance", "side" ("lower" when the distance is at most the split distance, else
+        "upper")}, then {"node", "leaf": True, "label"} with the label `predict` gives. Plain
+        Python values: `json.dumps` takes it. A series shorter than a shapelet on its path is
+        a ValueError."""
+        check_is_fitted(self, "_tree_text")
+        series, _ = _series_list([x], name="x")
+        steps = _ardel.explain(self._tree_text, series[0], self._view())
+        leaf = steps.pop()
+        steps.append({"node": leaf["node"], "leaf": True, "label": _plain(self.classes_[leaf["class_code"]])})
+        return steps
+
     def apply(self, X):
         """The node number of each series' leaf."""
         _, leaves = self._route(X)

@@ -341,6 +341,37 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays, const
   return py::make_tuple(predicted, leaves);
 }
 
+// One series' path through the tree, as the classifier routes it: per internal node its
+// shapelet's length, the best-matching window's start and distance, the split distance and
+// the side; then the leaf with its class code.
+py::list explain(const std::string& text, const Array& array, const std::string& view) {
+  const TreeModel model = parse_tree(text, "tree", 0);
+  const std::vector<Series> series = series_in_view({array}, {}, view);
+  const Path path = explain_series(make_classifier(model), series[0]);
+  py::list steps;
+  for (const PathStep& step : path.steps) {
+    if (step.start < 0)
+      throw py::value_error("the series has " + std::to_string(series[0].length) + " values, fewer than the length " +
+                            std::to_string(step.length) + " of the shapelet of node " + std::to_string(step.node) +
+                            " on its path");
+    py::dict d;
+    d["node"] = step.node;
+    d["leaf"] = false;
+    d["length"] = step.length;
+    d["start"] = step.start;
+    d["distance"] = step.distance;
+    d["split_distance"] = step.split_distance;
+    d["side"] = step.lower ? "lower" : "upper";
+    steps.append(d);
+  }
+  py::dict leaf;
+  leaf["node"] = path.leaf;
+  leaf["leaf"] = true;
+  leaf["class_code"] = path.predicted_class;
+  steps.append(leaf);
+  return steps;
+}
+
 // The drawing; with test series (and their class codes, -1 for a label the tree does not
 // know) every edge and leaf shows its counts.
 std::string draw(const std::string& text, const std::string& title, const std::vector<Array>& arrays,
@@ -377,4 +408,5 @@ PYBIND11_MODULE(_ardel, m) {
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"));
   m.def("check_forest", &ardel::check_forest, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
+  m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");
 }

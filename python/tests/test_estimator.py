@@ -194,3 +194,38 @@ def test_the_shapes_of_aeon_sktime_and_tslearn():
     assert model._tree_text == ShapeletTreeClassifier().fit(trimmed, y)._tree_text
     assert "n_features_in_" not in vars(model)
     np.testing.assert_array_equal(model.predict(padded), model.predict(trimmed))
+
+
+def test_explain_follows_the_classifier_and_a_plain_scan():
+    from conftest import FIXTURES
+    from ardel import _ardel, load_series
+    examples = FIXTURES.parents[2] / "examples"
+    X, y = load_series(examples / "cbf_train.txt")
+    X_test, _ = load_series(examples / "cbf_test.txt")
+    model = ShapeletTreeClassifier().fit(X, y)
+    # The shapelets as the tree file holds them: what the classifier routes by.
+    shapelets = {r["node"]: r["shapelet"] for r in _ardel.read_tree(model._tree_text, "tree", 0) if not r["leaf"]}
+
+    def normalised(values):
+        spread = values.std()
+        return (values - values.mean()) / (spread if spread > 0 else 1.0)
+
+    for x, predicted in zip(X_test, model.predict(X_test)):
+        path = model.explain(x)
+        assert json.loads(json.dumps(path)) == path
+        assert path[-1]["leaf"] and path[-1]["label"] == predicted
+        node = 1
+        for step in path[:-1]:
+            assert step["node"] == node and not step["leaf"]
+            shapelet = normalised(shapelets[node])
+            length = len(shapelet)
+            distances = [np.linalg.norm(normalised(x[k:k + length]) - shapelet) for k in range(len(x) - length + 1)]
+            assert step["start"] == int(np.argmin(distances))  # the earliest of equal minima
+            assert step["distance"] == pytest.approx(min(distances), rel=1e-9)
+            assert step["side"] == ("lower" if step["distance"] <= step["split_distance"] else "upper")
+            node = 2 * node + (step["side"] == "upper")
+        assert path[-1]["node"] == node
+    with pytest.raises(ValueError, match="fewer than the length"):
+        model.explain(X_test[0][:5])
+    with pytest.raises(ValueError, match="NaN"):
+        model.explain(np.array([1.0, np.nan, 2.0]))

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <random>
+#include <sstream>
 
 #include "tests/e2e/run_program.h"
 
@@ -102,10 +103,10 @@ TEST(Classify, ConfusionMatrixListsTheClassesThatOccur) {
 TEST(Classify, HelpAndUnknownOptions) {
   ScratchFolder scratch;
   const RunResult help = run_program(kClassify, {"--help"}, scratch.path());
-  EXPECT_EQ(help.console.rfind("usage: ardel_classify tree_file test_file N C\n", 0), 0u);
+  EXPECT_EQ(help.console.rfind("usage: ardel_classify tree_file test_file N C [--explain=K]\n", 0), 0u);
   EXPECT_EQ(help.status, 0);
   const RunResult unknown = run_program(kClassify, {"t", "x", "1", "2", "--quiet"}, scratch.path());
-  EXPECT_EQ(unknown.console, "ERROR!!! unknown option \"--quiet\" (the options are --help)\n");
+  EXPECT_EQ(unknown.console, "ERROR!!! unknown option \"--quiet\" (the options are --explain=K and --help)\n");
   EXPECT_EQ(unknown.status, 1);
 }
 
@@ -188,6 +189,73 @@ TEST(Classify, SeriesFarFromZeroAreLearnedAndClassifiedAsNearIt) {
     EXPECT_EQ(tree, first_tree) << "the two learners build the same tree";
     const RunResult run = run_program(kClassify, {"far.txt_tree", "far.txt", "24", "2"}, scratch.path());
     EXPECT_NE(run.console.find("Accuracy : 1.000000 (24 of 24)"), std::string::npos) << run.console;
+  }
+}
+
+// --explain=K: after the report, the K-th series' path: a line per internal node, then the
+// leaf with the class the report gives the series.
+TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
+  ScratchFolder scratch;
+  for (const std::string name : {"cbf_train.txt", "cbf_test.txt"})
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / name, scratch.path() / name);
+  ASSERT_EQ(run_program(kMatrixProgram, {"cbf_train.txt", "30", "3"}, scratch.path()).status, 0);
+  const RunResult plain = run_program(kClassify, {"cbf_train.txt_tree", "cbf_test.txt", "90", "3"}, scratch.path());
+  for (const int k : {1, 5, 90}) {
+    const RunResult run = run_program(
+        kClassify, {"cbf_train.txt_tree", "--explain=" + std::to_string(k), "cbf_test.txt", "90", "3"}, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.console;
+    ASSERT_EQ(run.console.rfind(plain.console, 0), 0u) << "the usual report first";
+    std::istringstream path(run.console.substr(plain.console.size()));
+    std::string line;
+    std::getline(path, line);
+    EXPECT_EQ(line, "Path of series " + std::to_string(k) + ":");
+    long long node = 1, expected_node = 1;
+    int length = 0, start = 0, steps = 0;
+    double distance = 0, split = 0;
+    char side[8] = {};
+    while (std::getline(path, line) && line.rfind("node ", 0) == 0) {
+      ASSERT_EQ(std::sscanf(line.c_str(), "node %lld : length %d , start %d , distance %lf , split distance %lf , %7s",
+                            &node, &length, &start, &distance, &split, side), 6) << line;
+      EXPECT_EQ(node, expected_node);
+      EXPECT_EQ(std::string(side), distance <= split ? "lower" : "upper");
+      expected_node = 2 * node + (std::string(side) == "upper");
+      ++steps;
+    }
+    EXPECT_GT(steps, 0);
+    const std::string leaf_line = line;  // the line after the nodes'
+    EXPECT_FALSE(std::getline(path, line)) << "nothing after the leaf";
+    // The report's line for the series: its index (from 0), class, predicted class.
+    int index = 0, truth = 0, predicted = 0;
+    std::istringstream report(plain.console);
+    for (int skip = 0; skip < k; ++skip) std::getline(report, line);
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d", &index, &truth, &predicted), 3);
+    EXPECT_EQ(index, k - 1);
+    EXPECT_EQ(leaf_line, "leaf " + std::to_string(expected_node) + " : predicted class " + std::to_string(predicted) +
+                             " , class of the series " + std::to_string(truth));
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } errors[] = {
+      {{"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=0"},
+       "ERROR!!! --explain must be a whole number from 1 to N (90), not \"0\"\n"},
+      {{"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=91"},
+       "ERROR!!! --explain must be a whole number from 1 to N (90), not \"91\"\n"},
+      {{"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=2x"},
+       "ERROR!!! --explain must be a whole number from 1 to N (90), not \"2x\"\n"},
+      {{"cbf_train.txt_tree", "short.txt", "1", "3", "--explain=1"},
+       "ERROR : series 1 of the test file has 5 values, fewer than the length 40 of the shapelet of node 1 on "
+       "its path\n"},
+  };
+  write_file(scratch.path() / "short.txt", "1 0 1 2 1 0\n");
+  ASSERT_EQ(run_program(kForestProgram, {"cbf_train.txt", "30", "3", "--trees=2"}, scratch.path()).status, 0);
+  const RunResult forest =
+      run_program(kClassify, {"cbf_train.txt_forest", "cbf_test.txt", "90", "3", "--explain=1"}, scratch.path());
+  EXPECT_EQ(forest.console, "ERROR!!! --explain takes a tree file: cbf_train.txt_forest is a forest of 2 trees\n");
+  for (const auto& e : errors) {
+    const RunResult run = run_program(kClassify, e.arguments, scratch.path());
+    EXPECT_EQ(run.console, e.message);
+    EXPECT_EQ(run.status, 1);
   }
 }
 

@@ -16,16 +16,32 @@ Classifier make_classifier(const TreeModel& model) {
   return classifier;
 }
 
-ShapeletMatch best_match(const Classifier::Shapelet& shapelet, const Series& series) {
+namespace {
+
+// The shapelet's distance to the window of `series` that starts at k.
+double window_distance(const Classifier::Shapelet& shapelet, const Series& series, int32_t k) {
   const int32_t L = shapelet.series.length;
+  const WindowStats stats = segment_stats(series, k, L);
+  const double dot = dot_product(shapelet.series.values.data(), 0, series.values.data(), k, L);
+  return normalised_distance(dot, shapelet.terms, stats.mean, target_deviation(stats.variance));
+}
+
+}  // namespace
+
+ShapeletMatch best_match(const Classifier::Shapelet& shapelet, const Series& series) {
   ShapeletMatch best{kNoMatchDistance, -1};
-  for (int32_t k = 0; k + L <= series.length; ++k) {
-    const WindowStats stats = segment_stats(series, k, L);
-    const double dot = dot_product(shapelet.series.values.data(), 0, series.values.data(), k, L);
-    const double d = normalised_distance(dot, shapelet.terms, stats.mean, target_deviation(stats.variance));
+  for (int32_t k = 0; k + shapelet.series.length <= series.length; ++k) {
+    const double d = window_distance(shapelet, series, k);
     if (d < best.distance) best = ShapeletMatch{d, k};  // of equals, the earliest
   }
   return best;
+}
+
+std::vector<double> distance_profile(const Classifier::Shapelet& shapelet, const Series& series) {
+  std::vector<double> profile;
+  for (int32_t k = 0; k + shapelet.series.length <= series.length; ++k)
+    profile.push_back(window_distance(shapelet, series, k));
+  return profile;
 }
 
 Path explain_series(const Classifier& classifier, const Series& series) {

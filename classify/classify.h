@@ -34,6 +34,10 @@ struct ShapeletMatch {
   int32_t start;
 };
 ShapeletMatch best_match(const Classifier::Shapelet& shapelet, const Series& series);
+
+// The shapelet's distance to every window of `series`, window k at k (none when the series is
+// shorter): the distances best_match takes the smallest of.
+std::vector<double> distance_profile(const Classifier::Shapelet& shapelet, const Series& series);
 inline double shapelet_distance(const Classifier::Shapelet& shapelet, const Series& series) {
   return best_match(shapelet, series).distance;
 }

@@ -1,7 +1,6 @@
 #include "classify/classify_run.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -140,16 +139,7 @@ int run(int argc, const char* const* argv) {
   // --explain=K anywhere after the program's name; any other option is refused.
   std::vector<const char*> words;
   std::string explain;
-  bool explains = false;
-  for (int k = 0; k < argc; ++k) {
-    const std::string_view word = argv[k];
-    if (k > 0 && word.substr(0, kExplain.size()) == kExplain) {
-      explains = true;
-      explain = std::string(word.substr(kExplain.size()));
-    } else {
-      words.push_back(argv[k]);
-    }
-  }
+  const bool explains = take_option(argc, argv, kExplain, words, explain);
   argc = static_cast<int>(words.size());
   argv = words.data();
   for (int k = 1; k < argc; ++k)
@@ -157,14 +147,9 @@ int run(int argc, const char* const* argv) {
       fatal(unknown(argv[k], "--explain=K and --help"));
   if (argc < 5) fatal(kUsage);
   int32_t explained = 0;
-  if (explains) {
-    const int32_t n = read_integer(argv[3]);
-    const auto [end, error] = std::from_chars(explain.data(), explain.data() + explain.size(), explained);
-    if (explain.empty() || error != std::errc() || end != explain.data() + explain.size() || explained < 1 ||
-        explained > std::max(1, n))
-      fatal("ERROR!!! --explain must be a whole number from 1 to N (" + std::to_string(n) + "), not \"" +
-            printable_name(explain) + "\"\n");
-  }
+  if (explains)
+    if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
+      fatal(problem);
   const ForestModel forest = load_trees(argv[1]);
   if (explains && forest.trees.size() != 1)
     fatal("ERROR!!! --explain takes a tree file: " + printable_name(argv[1]) + " is a forest of " +

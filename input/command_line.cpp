@@ -1,5 +1,9 @@
 #include "input/command_line.h"
 
+#include <charconv>
+
+#include <algorithm>
+
 #include <limits>
 #include <vector>
 
@@ -50,6 +54,31 @@ int32_t read_count(std::string_view text) {
 }  // namespace
 
 bool is_option(std::string_view word) { return word.substr(0, 2) == "--"; }
+
+bool take_option(int argc, const char* const* argv, std::string_view name, std::vector<const char*>& rest,
+                 std::string& value) {
+  bool given = false;
+  rest.clear();
+  for (int k = 0; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    if (k > 0 && word.substr(0, name.size()) == name) {
+      given = true;
+      value = std::string(word.substr(name.size()));
+    } else {
+      rest.push_back(argv[k]);
+    }
+  }
+  return given;
+}
+
+std::string series_number_problem(const std::string& text, int32_t count, int32_t& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 1 ||
+      number > std::max(1, count))
+    return "ERROR!!! --explain must be a whole number from 1 to N (" + std::to_string(count) + "), not \"" +
+           printable_name(text) + "\"\n";
+  return {};
+}
 
 std::string unknown(std::string_view word, std::string_view known) {
   return "ERROR!!! unknown option \"" + printable_name(word) + "\" (the options are " +

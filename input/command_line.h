@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ardel {
 
@@ -41,6 +42,16 @@ bool asks_for_help(int argc, const char* const* argv);
 // The error for the first word after the program name that starts with "--" and is not
 // "--help"; empty when there is none. For the programs that take no other option.
 std::string unknown_option(int argc, const char* const* argv);
+
+// The words of a command line (the program's name first) without "<name><value>" (such as
+// "--explain=" and K), anywhere after the name: whether it stood there, and its value (the
+// last one's).
+bool take_option(int argc, const char* const* argv, std::string_view name, std::vector<const char*>& rest,
+                 std::string& value);
+
+// K of "--explain=K" for a file's first N series: a whole number from 1 to N; the error line,
+// empty when it is one.
+std::string series_number_problem(const std::string& text, int32_t count, int32_t& number);
 
 // Whether a word of the command line is an option ("--" first).
 bool is_option(std::string_view word);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "tree_svg/svg_text.h"
+
 namespace ardel {
 namespace {
 
@@ -16,48 +18,6 @@ constexpr double kLeafHeight = 52;
 constexpr double kLevel = 170;       // from one row of boxes to the next
 constexpr double kMargin = 24;
 constexpr double kTop = 40;          // room for the title
-constexpr double kCharWidth = 0.62;  // of the font size: a safe width for digits and letters
-
-// Okabe and Ito's palette, told apart with every common kind of colour blindness.
-const char* const kPalette[] = {"#E69F00", "#56B4E9", "#009E73", "#F0E442",
-                                "#0072B2", "#D55E00", "#CC79A7", "#999999"};
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-  }
-  return out;
-}
-
-// Six significant digits, as the tree file writes its numbers.
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-// A font size at which `text` fits `width`, at most `largest`.
-double fitting_size(const std::string& text, double width, double largest) {
-  const double needed = width / (kCharWidth * std::max<size_t>(text.size(), 1));
-  return std::min(largest, needed);
-}
-
-std::string text_element(double x, double y, const std::string& text, double width, double size,
-                         const char* anchor, const char* kind) {
-  char head[200];
-  std::snprintf(head, sizeof head,
-                "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" text-anchor=\"%s\">",
-                kind, x, y, fitting_size(text, width, size), anchor);
-  return head + escaped(text) + "</text>\n";
-}
 
 struct Placed {
   double x = 0;  // centre
@@ -113,7 +73,7 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
                 width, height);
   svg += line;
   svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += text_element(kMargin, 24, title, width - 2 * kMargin, 16, "start", "title");
+  svg += svg_text(kMargin, 24, title, width - 2 * kMargin, 16, "start", "title");
 
   // Edges first, so that boxes cover their ends.
   for (const TreeRecord& record : model.records) {
@@ -133,7 +93,7 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
       if (!counts.empty()) {
         const int64_t n = reached == counts.end() ? 0 : reached->second.reached;
         // Above the edge on its outer side, where the line does not run.
-        svg += text_element((x0 + c.x) / 2 + (side == 0 ? -6 : 6), (y0 + c.y) / 2 - 4,
+        svg += svg_text((x0 + c.x) / 2 + (side == 0 ? -6 : 6), (y0 + c.y) / 2 - 4,
                             "n = " + std::to_string(n), kSlot / 2 - 12, 11,
                             side == 0 ? "end" : "start", "reach");
       }
@@ -144,19 +104,19 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
     const Placed& p = placed[record.number];
     const double left = p.x - kBoxWidth / 2;
     if (record.leaf) {
-      const char* colour = kPalette[record.label_class % 8];
+      const char* colour = svg_class_colour(record.label_class);
       std::snprintf(line, sizeof line,
                     "<rect class=\"leaf\" data-node=\"%lld\" x=\"%.1f\" y=\"%.1f\" width=\"%.0f\" "
                     "height=\"%.0f\" rx=\"8\" fill=\"%s\" stroke=\"#333\"/>\n",
                     static_cast<long long>(record.number), left, p.y, kBoxWidth, kLeafHeight,
                     colour);
       svg += line;
-      svg += text_element(p.x, p.y + 20, "class " + std::to_string(record.label_class),
+      svg += svg_text(p.x, p.y + 20, "class " + std::to_string(record.label_class),
                           kBoxWidth - 12, 14, "middle", "class");
       const auto reached = counts.find(record.number);
       if (!counts.empty()) {
         const NodeCounts c = reached == counts.end() ? NodeCounts{} : reached->second;
-        svg += text_element(p.x, p.y + 40,
+        svg += svg_text(p.x, p.y + 40,
                             std::to_string(c.correct) + " of " + std::to_string(c.reached) +
                                 " correct",
                             kBoxWidth - 12, 11, "middle", "correct");
@@ -168,7 +128,7 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
                   "height=\"%.0f\" rx=\"6\" fill=\"#f7f7f7\" stroke=\"#333\"/>\n",
                   static_cast<long long>(record.number), left, p.y, kBoxWidth, kNodeHeight);
     svg += line;
-    svg += text_element(p.x, p.y + 16, "node " + std::to_string(record.number), kBoxWidth - 12,
+    svg += svg_text(p.x, p.y + 16, "node " + std::to_string(record.number), kBoxWidth - 12,
                         12, "middle", "number");
     // The shapelet's values, scaled to the plot's room.
     const double plot_left = left + 8, plot_width = kBoxWidth - 16;
@@ -192,12 +152,12 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
     }
     svg += "<polyline class=\"shapelet\" fill=\"none\" stroke=\"#0072B2\" stroke-width=\"1.5\" "
            "points=\"" + points + "\"/>\n";
-    svg += text_element(p.x, p.y + 84, "length " + std::to_string(record.length), kBoxWidth - 12,
+    svg += svg_text(p.x, p.y + 84, "length " + std::to_string(record.length), kBoxWidth - 12,
                         11, "middle", "length");
     // The split: the lower side's rule in the left corner, the upper side's in the right.
-    const std::string split = number(record.split_distance);
-    svg += text_element(left + 6, p.y + 104, "<= " + split, kBoxWidth / 2 - 9, 11, "start", "split");
-    svg += text_element(left + kBoxWidth - 6, p.y + 104, "> " + split, kBoxWidth / 2 - 9, 11, "end",
+    const std::string split = svg_number(record.split_distance);
+    svg += svg_text(left + 6, p.y + 104, "<= " + split, kBoxWidth / 2 - 9, 11, "start", "split");
+    svg += svg_text(left + kBoxWidth - 6, p.y + 104, "> " + split, kBoxWidth / 2 - 9, 11, "end",
                         "split");
   }
   svg += "</svg>\n";

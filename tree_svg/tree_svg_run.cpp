@@ -3,22 +3,28 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/fatal.h"
 #include "classify/classify.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
+#include "tree_svg/explain_svg.h"
 #include "tree_svg/tree_svg.h"
 
 namespace ardel {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: ardel_tree_svg tree_file [test_file N C]\n\n"
+    "usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n\n"
     "Draws a tree the learners wrote as tree_file.svg and prints its name; with a test file,\n"
     "every edge shows how many of its first N series take it and every leaf how many of them\n"
     "it classifies correctly (classes from the labels modulo C).\n\n"
     "options:\n"
+    "  --explain=K  draw instead why the K-th test series (1 to N) gets its class, node by node\n"
+    "             of its path, as tree_file_explain_K.svg\n"
     "  --help     print this text and exit\n";
 
 int run(int argc, const char* const* argv) {
@@ -26,10 +32,43 @@ int run(int argc, const char* const* argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  if (const std::string problem = unknown_option(argc, argv); !problem.empty()) fatal(problem);
-  if (argc != 2 && argc != 5) fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C]\n");
+  std::vector<const char*> words;
+  std::string explain;
+  const bool explains = take_option(argc, argv, "--explain=", words, explain);
+  argc = static_cast<int>(words.size());
+  argv = words.data();
+  for (int k = 1; k < argc; ++k)
+    if (is_option(argv[k]) && std::string_view(argv[k]) != "--help")
+      fatal(unknown(argv[k], "--explain=K and --help"));
+  if (argc != 2 && argc != 5) fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");
+  if (explains && argc != 5) fatal("ERROR!!! --explain=K needs the test file, N and C\n");
+  int32_t explained = 0;
+  if (explains)
+    if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
+      fatal(problem);
   const std::string tree_name = argv[1];
   const TreeModel tree = load_tree(tree_name);
+  if (explains) {
+    // The picture of one series' path: tree_file_explain_K.svg.
+    const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], tree_name);
+    const Classifier classifier = make_classifier(tree);
+    const Series& series = test[static_cast<size_t>(explained - 1)];
+    for (const PathStep& step : explain_series(classifier, series).steps)
+      if (step.start < 0)
+        fatal("ERROR : series " + std::to_string(explained) + " of the test file has " + std::to_string(series.length) +
+              " values, fewer than the length " + std::to_string(step.length) + " of the shapelet of node " +
+              std::to_string(step.node) + " on its path\n");
+    const std::string svg_name = tree_name + "_explain_" + std::to_string(explained) + ".svg";
+    std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
+    if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");
+    out << draw_explanation(classifier, series, explained,
+                            "Why series " + std::to_string(explained) + " of " + std::string(argv[2]) +
+                                " gets its class from " + tree_name);
+    out.close();
+    if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
+    std::printf("%s\n", svg_name.c_str());
+    return 0;
+  }
   std::unordered_map<int64_t, NodeCounts> counts;
   std::string title = "Shapelet tree " + tree_name;
   if (argc == 5) {

@@ -468,6 +468,24 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         steps.append({"node": leaf["node"], "leaf": True, "label": _plain(self.classes_[leaf["class_code"]])})
         return steps
 
+    def explain_svg(self, x, y=None, title=None):
+        """The drawing of `explain(x)` that `ardel_tree_svg --explain` makes, as SVG text: per
+        node of the path the series with the shapelet over its best match and the distance
+        at every start, the split distance marked; then the leaf, with its class number as the
+        saved tree holds it, and, given the series' label y, whether it is right. `title` heads
+        it."""
+        check_is_fitted(self, "_tree_text")
+        series, _ = _series_list([x], name="x")
+        label_class = -1
+        if y is not None:
+            positions = [k for k, label in enumerate(self.classes_.tolist()) if label == y]
+            if not positions:
+                raise ValueError(f"y, {y!r}, is none of the labels of classes_")
+            numbers = _class_numbers(self.classes_)
+            label_class = positions[0] if numbers is None else numbers[positions[0]]
+        return _ardel.draw_path(self._saved_text(), series[0], self._view(), 1,
+                                "Why this series gets its class" if title is None else str(title), label_class)
+
     def apply(self, X):
         """The node number of each series' leaf."""
         _, leaves = self._route(X)

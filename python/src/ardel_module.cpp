@@ -34,6 +34,7 @@
 #include "series/series_view.h"
 #include "tree/build_node.h"
 #include "tree/tree_reader.h"
+#include "tree_svg/explain_svg.h"
 #include "tree_svg/tree_svg.h"
 
 namespace py = pybind11;
@@ -372,6 +373,15 @@ py::list explain(const std::string& text, const Array& array, const std::string&
   return steps;
 }
 
+// The drawing of one series' path (ardel_tree_svg --explain's), the series named by `number`.
+std::string draw_path(const std::string& text, const Array& array, const std::string& view, int32_t number,
+                      const std::string& title, int32_t label_class) {
+  explain(text, array, view);  // its checks: a series too short for a shapelet on its path
+  const TreeModel model = parse_tree(text, "tree", 0);
+  const std::vector<Series> series = series_in_view({array}, {label_class}, view);
+  return draw_explanation(make_classifier(model), series[0], number, title);
+}
+
 // The drawing; with test series (and their class codes, -1 for a label the tree does not
 // know) every edge and leaf shows its counts.
 std::string draw(const std::string& text, const std::string& title, const std::vector<Array>& arrays,
@@ -409,4 +419,6 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("check_forest", &ardel::check_forest, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");
+  m.def("draw_path", &ardel::draw_path, py::arg("text"), py::arg("series"), py::arg("view"), py::arg("number"),
+        py::arg("title"), py::arg("label_class") = -1);
 }

@@ -229,3 +229,25 @@ def test_explain_follows_the_classifier_and_a_plain_scan():
         model.explain(X_test[0][:5])
     with pytest.raises(ValueError, match="NaN"):
         model.explain(np.array([1.0, np.nan, 2.0]))
+
+
+def test_explain_svg_is_the_programs_drawing(tmp_path):
+    import subprocess
+    from conftest import FIXTURES, program
+    from ardel import load_series
+    examples = FIXTURES.parents[2] / "examples"
+    X, y = load_series(examples / "cbf_train.txt")
+    X_test, y_test = load_series(examples / "cbf_test.txt")
+    model = ShapeletTreeClassifier().fit(X, y)
+    model.save_tree(tmp_path / "tree")
+    title = "Why series 1 of cbf_test.txt gets its class from tree"
+    subprocess.run([program("ARDEL_TREE_SVG_PROGRAM"), "tree", str(examples / "cbf_test.txt"), "90", "3",
+                    "--explain=1"], cwd=tmp_path, check=True, capture_output=True)
+    drawn = (tmp_path / "tree_explain_1.svg").read_text()
+    # The same picture but for its title (the program names the test file by its path).
+    ours = model.explain_svg(X_test[0], y_test[0], title=title)
+    assert ours.count('class="panel"') == len(model.explain(X_test[0])) - 1
+    strip = lambda svg: svg[svg.index('</text>'):]
+    assert strip(ours) == strip(drawn)
+    with pytest.raises(ValueError, match="fewer than the length"):
+        model.explain_svg(X_test[0][:5])

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <sstream>
 
 #include "tests/e2e/run_program.h"
 
@@ -194,11 +196,70 @@ TEST(TreeSvg, ShapeletsNearTheLargestDoublesArePlotted) {
 
 TEST(TreeSvg, ErrorsAreOneMessage) {
   const Drawn usage = draw("1\n0\n2\n", {"test.txt"});
-  EXPECT_EQ(usage.run.console, "ERROR!!! usage: ardel_tree_svg tree_file [test_file N C]\n");
+  EXPECT_EQ(usage.run.console, "ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");
   EXPECT_EQ(usage.run.status, 1);
   const Drawn bad = draw("1\n2\n0.5\n1 2 \n");
   EXPECT_EQ(bad.run.console, "ERROR : bad tree file t_tree, line 1: internal node 1 lacks its child node 2\n");
   EXPECT_EQ(bad.run.status, 1);
+}
+
+// --explain=K: a panel per internal node of the series' path, as ardel_classify --explain
+// prints it (node, start, split distance), each with the profile of every start of the series;
+// last the leaf.
+TEST(TreeSvg, ExplainDrawsThePathOfOneSeries) {
+  REQUIRE_XML();
+  ScratchFolder scratch;
+  for (const std::string name : {"cbf_train.txt", "cbf_test.txt"})
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / name, scratch.path() / name);
+  ASSERT_EQ(run_program(kMatrixProgram, {"cbf_train.txt", "30", "3"}, scratch.path()).status, 0);
+  for (const int k : {5, 60}) {
+    const std::string K = std::to_string(k);
+    const RunResult drawn =
+        run_program(kSvgProgram, {"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=" + K}, scratch.path());
+    ASSERT_EQ(drawn.status, 0) << drawn.console;
+    EXPECT_EQ(drawn.console, "cbf_train.txt_tree_explain_" + K + ".svg\n");
+    const std::vector<Element> elements = parse(read_file(scratch.path() / ("cbf_train.txt_tree_explain_" + K + ".svg")));
+    // The classifier's own account of the path.
+    const RunResult told = run_program(
+        ARDEL_CLASSIFY_PROGRAM, {"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=" + K}, scratch.path());
+    std::vector<std::array<double, 4>> steps;  // node, length, start, split distance
+    std::istringstream lines(told.console.substr(told.console.find("Path of series")));
+    long long leaf = 0;
+    for (std::string line; std::getline(lines, line);) {
+      long long node = 0;
+      int length = 0, start = 0;
+      double distance = 0, split = 0;
+      if (std::sscanf(line.c_str(), "node %lld : length %d , start %d , distance %lf , split distance %lf", &node,
+                      &length, &start, &distance, &split) == 5)
+        steps.push_back({static_cast<double>(node), static_cast<double>(length), static_cast<double>(start), split});
+      std::sscanf(line.c_str(), "leaf %lld", &leaf);
+    }
+    const std::vector<Element> panels = of_class(elements, "panel");
+    const std::vector<Element> profiles = of_class(elements, "profile");
+    const std::vector<Element> splits = of_class(elements, "split");
+    ASSERT_EQ(panels.size(), steps.size());
+    ASSERT_EQ(profiles.size(), steps.size());
+    ASSERT_EQ(splits.size(), steps.size());
+    for (size_t s = 0; s < steps.size(); ++s) {
+      EXPECT_EQ(attribute(panels[s], "data-node"), steps[s][0]);
+      EXPECT_EQ(attribute(panels[s], "data-start"), steps[s][2]);
+      EXPECT_EQ(attribute(profiles[s], "data-starts"), 64 - steps[s][1] + 1);  // every start of the series
+      EXPECT_NEAR(attribute(splits[s], "data-distance"), steps[s][3], 1e-5 * steps[s][3]);
+    }
+    const std::vector<Element> leaves = of_class(elements, "leaf-panel");
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(attribute(leaves[0], "data-node"), static_cast<double>(leaf));
+  }
+  const RunResult out_of_range =
+      run_program(kSvgProgram, {"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=91"}, scratch.path());
+  EXPECT_EQ(out_of_range.console, "ERROR!!! --explain must be a whole number from 1 to N (90), not \"91\"\n");
+  EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_tree_explain_91.svg"));
+  write_file(scratch.path() / "short.txt", "1 0 1 2 1 0\n");
+  const RunResult short_series =
+      run_program(kSvgProgram, {"cbf_train.txt_tree", "short.txt", "1", "3", "--explain=1"}, scratch.path());
+  EXPECT_EQ(short_series.console, "ERROR : series 1 of the test file has 5 values, fewer than the length 40 of the "
+                                  "shapelet of node 1 on its path\n");
+  EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_tree_explain_1.svg"));
 }
 
 }  // namespace

@@ -1,0 +1,176 @@
+#include "tree_svg/explain_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "tree_svg/svg_text.h"
+
+namespace ardel {
+namespace {
+
+constexpr double kWidth = 1280;
+constexpr double kMargin = 40;
+constexpr double kPlotWidth = kWidth - 2 * kMargin;
+constexpr double kTitleHeight = 56;
+constexpr double kHeader = 30;         // a panel's first line
+constexpr double kSeriesHeight = 150;  // the series with the shapelet over its match
+constexpr double kProfileGap = 34;     // the profile's caption
+constexpr double kProfileHeight = 90;
+constexpr double kPanelGap = 28;
+constexpr double kPanel = kHeader + kSeriesHeight + kProfileGap + kProfileHeight + kPanelGap;
+constexpr double kLeafPanel = 64;
+
+// x of value t of a series of `count` values across the plot.
+double x_of(size_t t, size_t count) {
+  return kMargin + (count <= 1 ? kPlotWidth / 2 : kPlotWidth * static_cast<double>(t) / static_cast<double>(count - 1));
+}
+
+// Values scaled into [top, top + height], the largest at the top; `low` and `high` the range.
+double y_of(double value, double low, double high, double top, double height) {
+  if (!(high > low)) return top + height / 2;
+  return top + height * ((high / 2 - value / 2) / (high / 2 - low / 2));
+}
+
+std::string polyline(const char* kind, const char* colour, double width, const std::string& points) {
+  return std::string("<polyline class=\"") + kind + "\" fill=\"none\" stroke=\"" + colour +
+         "\" stroke-width=\"" + svg_number(width) + "\" points=\"" + points + "\"/>\n";
+}
+
+// One more point of a polyline's list.
+void add_point(std::string& points, double x, double y) {
+  char text[64];
+  std::snprintf(text, sizeof text, points.empty() ? "%.1f,%.1f" : " %.1f,%.1f", x, y);
+  points += text;
+}
+
+// Mean and population deviation of `count` values.
+void spread_of(const double* values, size_t count, double& mean, double& deviation) {
+  double sum = 0.0;
+  for (size_t t = 0; t < count; ++t) sum += values[t];
+  mean = sum / static_cast<double>(count);
+  double squares = 0.0;
+  for (size_t t = 0; t < count; ++t) squares += (values[t] - mean) * (values[t] - mean);
+  deviation = std::sqrt(squares / static_cast<double>(count));
+}
+
+}  // namespace
+
+std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
+                             const std::string& title) {
+  const Path path = explain_series(classifier, series);
+  const auto n = static_cast<size_t>(series.length);
+  std::vector<double> values(n);
+  for (size_t t = 0; t < n; ++t) values[t] = read_value(series, static_cast<int32_t>(t));
+  const auto [low_it, high_it] = std::minmax_element(values.begin(), values.end());
+  const double low = *low_it, high = *high_it;
+
+  const double height = kTitleHeight + path.steps.size() * kPanel + kLeafPanel + kMargin;
+  std::string svg;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %.0f %.0f\" "
+                "width=\"100%%\" preserveAspectRatio=\"xMidYMin meet\" "
+                "font-family=\"DejaVu Sans, Arial, sans-serif\">\n",
+                kWidth, height);
+  svg += line;
+  svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  svg += svg_text(kMargin, 34, title, kPlotWidth, 20, "start", "title");
+
+  double top = kTitleHeight;
+  for (const PathStep& step : path.steps) {
+    const Classifier::Shapelet& shapelet = classifier.shapelets.at(step.node);
+    const auto L = static_cast<size_t>(step.length);
+    std::snprintf(line, sizeof line, "<g class=\"panel\" data-node=\"%lld\" data-start=\"%d\">\n",
+                  static_cast<long long>(step.node), step.start);
+    svg += line;
+    const std::string verdict = "node " + std::to_string(step.node) + ": shapelet of length " +
+                                std::to_string(step.length) + ", best match at " + std::to_string(step.start) +
+                                ", distance " + svg_number(step.distance) + (step.lower ? " <= " : " > ") +
+                                "split " + svg_number(step.split_distance) + ": " +
+                                (step.lower ? "lower side, node " : "upper side, node ") +
+                                std::to_string(step.lower ? 2 * step.node : 2 * step.node + 1);
+    svg += svg_text(kMargin, top + 20, verdict, kPlotWidth, 16, "start", "verdict");
+
+    // The series, the matching window shaded, the shapelet over it at that window's mean and
+    // spread.
+    const double plot_top = top + kHeader;
+    std::snprintf(line, sizeof line,
+                  "<rect class=\"window\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                  "fill=\"#56B4E9\" fill-opacity=\"0.18\"/>\n",
+                  x_of(static_cast<size_t>(step.start), n), plot_top,
+                  x_of(static_cast<size_t>(step.start) + L - 1, n) - x_of(static_cast<size_t>(step.start), n),
+                  kSeriesHeight);
+    svg += line;
+    double window_mean = 0, window_deviation = 0, shapelet_mean = 0, shapelet_deviation = 0;
+    spread_of(values.data() + step.start, L, window_mean, window_deviation);
+    std::vector<double> shapelet_values(L);
+    for (size_t t = 0; t < L; ++t) shapelet_values[t] = read_value(shapelet.series, static_cast<int32_t>(t));
+    spread_of(shapelet_values.data(), L, shapelet_mean, shapelet_deviation);
+    std::vector<double> overlay(L);
+    for (size_t t = 0; t < L; ++t) {
+      const double z = shapelet_deviation > 0 ? (shapelet_values[t] - shapelet_mean) / shapelet_deviation : 0.0;
+      overlay[t] = window_mean + z * window_deviation;
+    }
+    const auto [o_low, o_high] = std::minmax_element(overlay.begin(), overlay.end());
+    const double plot_low = std::min(low, *o_low), plot_high = std::max(high, *o_high);
+    std::string points;
+    for (size_t t = 0; t < n; ++t)
+      add_point(points, x_of(t, n), y_of(values[t], plot_low, plot_high, plot_top, kSeriesHeight));
+    svg += polyline("series", "#555555", 1.5, points);
+    points.clear();
+    for (size_t t = 0; t < L; ++t)
+      add_point(points, x_of(static_cast<size_t>(step.start) + t, n),
+                y_of(overlay[t], plot_low, plot_high, plot_top, kSeriesHeight));
+    svg += polyline("shapelet", "#D55E00", 3, points);
+
+    // The distance profile: the shapelet's distance at every start, the split distance marked.
+    const double profile_top = plot_top + kSeriesHeight + kProfileGap;
+    svg += svg_text(kMargin, profile_top - 10,
+                    "distance at every start (dashed: the split distance " + svg_number(step.split_distance) + ")",
+                    kPlotWidth, 13, "start", "caption");
+    const std::vector<double> profile = distance_profile(shapelet, series);
+    double p_low = step.split_distance, p_high = step.split_distance;
+    for (const double d : profile) {
+      p_low = std::min(p_low, d);
+      p_high = std::max(p_high, d);
+    }
+    points.clear();
+    for (size_t k = 0; k < profile.size(); ++k)
+      add_point(points, x_of(k, n), y_of(profile[k], p_low, p_high, profile_top, kProfileHeight));
+    std::snprintf(line, sizeof line, "<polyline class=\"profile\" data-starts=\"%zu\" fill=\"none\" "
+                  "stroke=\"#0072B2\" stroke-width=\"1.5\" points=\"",
+                  profile.size());
+    svg += line + points + "\"/>\n";
+    const double split_y = y_of(step.split_distance, p_low, p_high, profile_top, kProfileHeight);
+    std::snprintf(line, sizeof line,
+                  "<line class=\"split\" data-distance=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
+                  "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n",
+                  svg_number(step.split_distance).c_str(), kMargin, split_y, kMargin + kPlotWidth, split_y);
+    svg += line;
+    std::snprintf(line, sizeof line,
+                  "<circle class=\"match\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#D55E00\"/>\n",
+                  x_of(static_cast<size_t>(step.start), n),
+                  y_of(step.distance, p_low, p_high, profile_top, kProfileHeight));
+    svg += line;
+    svg += "</g>\n";
+    top += kPanel;
+  }
+  std::snprintf(line, sizeof line, "<g class=\"leaf-panel\" data-node=\"%lld\">\n", static_cast<long long>(path.leaf));
+  svg += line;
+  std::snprintf(line, sizeof line,
+                "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"8\" fill=\"%s\" stroke=\"#333\"/>\n",
+                kMargin, top, kPlotWidth, kLeafPanel - 16, svg_class_colour(path.predicted_class));
+  svg += line;
+  std::string outcome = "leaf " + std::to_string(path.leaf) + ": class " + std::to_string(path.predicted_class);
+  if (series.label_class >= 0)
+    outcome += "; series " + std::to_string(series_number) + " is of class " + std::to_string(series.label_class) +
+               (path.predicted_class == series.label_class ? " (right)" : " (wrong)");
+  svg += svg_text(kMargin + 16, top + 30, outcome, kPlotWidth - 32, 18, "start", "outcome");
+  svg += "</g>\n</svg>\n";
+  return svg;
+}
+
+}  // namespace ardel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "classify/classify.h"
+
+namespace ardel {
+
+// Why a series gets its class, drawn as a standalone SVG 1280 units wide: per internal node of
+// its path, in order, the series with the node's shapelet drawn over its best-matching window
+// (scaled to that window's mean and spread), the distance against the split distance and the
+// side taken, and under it the distance profile (the shapelet's distance at every start) with
+// the split distance marked; last, the leaf's class beside the series' own class.
+// `series_number` (from 1) names the series in the picture; a series' class below 0 is unknown
+// and not shown.
+std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
+                             const std::string& title);
+
+}  // namespace ardel

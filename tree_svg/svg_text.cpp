@@ -1,0 +1,45 @@
+#include "tree_svg/svg_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ardel {
+
+std::string svg_escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+  }
+  return out;
+}
+
+std::string svg_number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string svg_text(double x, double y, const std::string& text, double width, double size, const char* anchor,
+                     const char* kind) {
+  const double fitting = std::min(size, width / (kSvgCharWidth * static_cast<double>(std::max<size_t>(text.size(), 1))));
+  char head[200];
+  std::snprintf(head, sizeof head,
+                "<text class=\"%s\" x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" text-anchor=\"%s\">", kind, x, y,
+                fitting, anchor);
+  return head + svg_escaped(text) + "</text>\n";
+}
+
+const char* svg_class_colour(int32_t label_class) {
+  static const char* const kPalette[] = {"#E69F00", "#56B4E9", "#009E73", "#F0E442",
+                                         "#0072B2", "#D55E00", "#CC79A7", "#999999"};
+  return kPalette[static_cast<uint32_t>(label_class) % 8];
+}
+
+}  // namespace ardel

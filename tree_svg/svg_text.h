@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ardel {
+
+// What the drawings share: their text, numbers and class colours.
+
+// Text with the characters XML gives a meaning escaped, and control characters left out.
+std::string svg_escaped(const std::string& text);
+
+// Six significant digits, as the tree file writes its numbers.
+std::string svg_number(double value);
+
+// A text element of class `kind` at (x, y), its font size the largest at most `size` at which
+// `text` fits `width` (0.62 of the font size per character: a safe width for digits and
+// letters); `anchor` is SVG's text-anchor.
+inline constexpr double kSvgCharWidth = 0.62;
+std::string svg_text(double x, double y, const std::string& text, double width, double size, const char* anchor,
+                     const char* kind);
+
+// A class's colour: Okabe and Ito's palette, told apart with every common kind of colour
+// blindness, in turn.
+const char* svg_class_colour(int32_t label_class);
+
+}  // namespace ardel

@@ -2,7 +2,7 @@
 """Accuracy and cost of forests: ardel_forest, then ardel_classify on the TEST file.
 
 Usage: bench/forest.py [--apps DIR] [--data DIR] [--trees K] [--seeds S ...] [--sets NAME ...]
-                       [--threads T] [--option=--name=value ...] [--no-threads]
+                       [--threads T] [--step S] [--option=--name=value ...] [--no-threads]
 
 For each training set and seed: the forest's test accuracy, the processor seconds of growing it
 (user + system of the child, with --threads T, by default every core), and its wall seconds; then per set the mean and the
@@ -20,8 +20,9 @@ import sys
 import tempfile
 import time
 
-SETS = {"GunPoint": ("50", "2", "150"), "ItalyPowerDemand": ("67", "2", "1029"),
-        "ArrowHead": ("36", "3", "175"), "Shapes6": ("200", "6", "200")}
+# Per set: training series, classes, test series, series length.
+SETS = {"GunPoint": ("50", "2", "150", "150"), "ItalyPowerDemand": ("67", "2", "1029", "24"),
+        "ArrowHead": ("36", "3", "175", "251"), "Shapes6": ("200", "6", "200", "427")}
 
 
 def child_seconds():
@@ -29,10 +30,10 @@ def child_seconds():
     return usage.ru_utime + usage.ru_stime
 
 
-def grow(apps, folder, name, count, classes, trees, seed, threads, extra=()):
+def grow(apps, folder, name, count, classes, trees, seed, threads, extra=(), lengths=()):
     before, start = child_seconds(), time.perf_counter()
-    subprocess.run([os.path.join(apps, "ardel_forest"), name + "_TRAIN.txt", count, classes,
-                    "--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads] + list(extra),
+    subprocess.run([os.path.join(apps, "ardel_forest"), name + "_TRAIN.txt", count, classes] + list(lengths) +
+                   ["--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads] + list(extra),
                    cwd=folder, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     return child_seconds() - before, time.perf_counter() - start
 
@@ -48,29 +49,32 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--apps", default=os.path.join(repo, "build", "apps"))
     parser.add_argument("--data", default=os.path.join(repo, "..", "shared", "data"))
-    parser.add_argument("--trees", type=int, default=50)
+    parser.add_argument("--trees", type=int, default=100)
     parser.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3, 4, 5])
     parser.add_argument("--sets", nargs="+", default=["GunPoint", "ItalyPowerDemand", "ArrowHead"])
     parser.add_argument("--no-threads", action="store_true")
     parser.add_argument("--threads", type=int, default=0,
                         help="threads of each timed forest (default 0: every core)")
+    parser.add_argument("--step", type=int, default=0,
+                        help="the length grid's step (default: the forest's own), lengths 10 to the series'")
     parser.add_argument("--option", action="append", default=[],
                         help="a further option of ardel_forest, e.g. --option=--max-depth=4")
     options = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="ardel_forest_")
     try:
-        print("%d trees, seeds %s, threads %s, options %s, nproc %d" % (
-            options.trees, options.seeds, options.threads or "every core", " ".join(options.option) or "none",
-            os.cpu_count() or 1))
+        print("%d trees, seeds %s, threads %s, step %s, options %s, nproc %d" % (
+            options.trees, options.seeds, options.threads or "every core", options.step or "default",
+            " ".join(options.option) or "none", os.cpu_count() or 1))
         means = []
         for name in options.sets:
-            count, classes, test_count = SETS[name]
+            count, classes, test_count, length = SETS[name]
+            lengths = (length, "10", str(options.step)) if options.step else ()
             for part in ("_TRAIN.txt", "_TEST.txt"):
                 shutil.copy(os.path.join(options.data, name + part), folder)
             scores, cpu = [], []
             for seed in options.seeds:
                 seconds, wall = grow(options.apps, folder, name, count, classes, options.trees, seed,
-                                     options.threads, options.option)
+                                     options.threads, options.option, lengths)
                 scores.append(accuracy(options.apps, folder, name, test_count, classes))
                 cpu.append(seconds)
                 print("%-18s seed %-3d accuracy %.3f   fit %7.2f s processor, %6.2f s wall" %
@@ -78,14 +82,15 @@ def main():
             means.append(statistics.mean(scores))
             print("%-18s mean %.3f  min %.3f  max %.3f   fit processor s median %.2f" %
                   (name, means[-1], min(scores), max(scores), statistics.median(cpu)), flush=True)
-        print("mean over the sets %.3f" % statistics.mean(means))
+        print("mean over the sets %.4f" % statistics.mean(means))
         if not options.no_threads:
             name = options.sets[0]
-            count, classes, _ = SETS[name]
+            count, classes, _, length = SETS[name]
+            lengths = (length, "10", str(options.step)) if options.step else ()
             one = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1,
-                       options.option)[1]
+                       options.option, lengths)[1]
             every = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0,
-                         options.option)[1]
+                         options.option, lengths)[1]
             print("threads: %s, %d trees: one thread %.2f s, every core (%d) %.2f s, %.2fx" %
                   (name, options.trees, one, os.cpu_count() or 1, every, one / every))
     finally:

@@ -23,12 +23,12 @@ struct TreePlan {
   int32_t max_depth = -1;  // the depth of its leaves at most (the root's is 0); -1: no limit
 };
 
-// The forest's defaults, from its measured accuracy and cost (see the README): 50 trees, each
-// on a bootstrap of three quarters as many series as the training set holds, on lengths 30
+// The forest's defaults, from its measured accuracy and cost (see the README): 100 trees,
+// each on a bootstrap of three quarters as many series as the training set holds, on lengths 20
 // apart from its own offset (the trees together try every length).
-inline constexpr int32_t kDefaultTrees = 50;
+inline constexpr int32_t kDefaultTrees = 100;
 inline constexpr double kDefaultSampleShare = 0.75;
-inline constexpr int32_t kDefaultForestStep = 30;
+inline constexpr int32_t kDefaultForestStep = 20;
 
 struct ForestSettings {
   int32_t trees = kDefaultTrees;

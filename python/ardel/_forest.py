@@ -54,7 +54,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
 
     Parameters
     ----------
-    n_estimators : int, default=50
+    n_estimators : int, default=100
         Trees in the forest.
     max_samples : float, default=0.75
         Series per tree, as a share of the training set's (rounded, at least 2); above 0, at
@@ -65,7 +65,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         Shortest shapelet length tried.
     max_length : int or None, default=None
         Longest shapelet length tried; None is the longest training series.
-    step : int, default=30
+    step : int, default=20
         Step between one tree's shapelet lengths; with their own offsets the trees together
         try every length.
     max_depth : int or None, default=None

@@ -88,7 +88,7 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
     bool bootstrap;
     int max_length, min_length, step;
   };
-  for (const Case& c : {Case{{}, 23, true, 64, 10, 30},
+  for (const Case& c : {Case{{}, 23, true, 64, 10, 20},
                         Case{{"--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8}}) {
     std::string forest, console;
     for (const std::string threads : {"1", "3", "0"}) {

@@ -1,9 +1,12 @@
 #include "base/worker_chains.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <vector>
+
+#include "base/look_awhile.h"
 
 namespace ardel {
 
@@ -18,6 +21,8 @@ void run_chains(WorkerPool& pool, int32_t chains, const std::function<int64_t(in
   std::exception_ptr failure;
   int32_t open = 0;  // chains not yet done
   int32_t cursor = 0;  // the chain the next search for a task begins at
+  // Steps begun: changed under the lock, looked at without it by a worker that waits awhile.
+  std::atomic<uint64_t> generation{0};
   for (int32_t c = 0; c < chains; ++c) {
     steps[c].tasks = next_step(c);
     if (steps[c].tasks > 0) ++open;
@@ -33,7 +38,12 @@ void run_chains(WorkerPool& pool, int32_t chains, const std::function<int64_t(in
         if (steps[c].handed < steps[c].tasks) chain = c;
       }
       if (chain < 0) {
-        changed.wait(lock);
+        // A step of another chain usually ends within microseconds.
+        const uint64_t seen = generation.load();
+        lock.unlock();
+        const bool moved = comes_soon([&] { return generation.load() != seen; });
+        lock.lock();
+        if (!moved && generation.load() == seen && !failure && open != 0) changed.wait(lock);
         continue;
       }
       cursor = (chain + 1) % chains;
@@ -47,6 +57,7 @@ void run_chains(WorkerPool& pool, int32_t chains, const std::function<int64_t(in
         if (--step.running == 0 && step.handed == step.tasks && !failure) {
           step = Step{next_step(chain), 0, 0};
           if (step.tasks == 0) --open;
+          generation.fetch_add(1);
           changed.notify_all();
         }
       } catch (...) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/look_awhile.h"
+
 namespace ardel {
 namespace {
 
@@ -78,6 +80,7 @@ void WorkerPool::work(int32_t worker) {
   uint64_t seen = 0;
   for (;;) {
     Run* run = nullptr;
+    comes_soon([&] { return stopping_.load() || generation_.load() != seen; });
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
@@ -117,6 +120,7 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
   }
   wake_.notify_all();
   take_indices(run, 0);
+  comes_soon([&] { return pending_.load() == 0; });
   std::exception_ptr failure;
   {
     // Every thread takes part in every run, if only to find nothing left: the run is over

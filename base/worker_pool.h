@@ -57,9 +57,11 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   Run* current_ = nullptr;
-  uint64_t generation_ = 0;
-  int32_t pending_ = 0;  // threads that have not yet left the current run
-  bool stopping_ = false;
+  // Changed under the lock; read without it while a worker or the caller waits awhile before
+  // sleeping.
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<int32_t> pending_{0};  // threads that have not yet left the current run
+  std::atomic<bool> stopping_{false};
   std::exception_ptr failure_;
 };
 

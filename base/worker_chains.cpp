@@ -16,8 +16,8 @@ void run_chains(WorkerPool& pool, int32_t chains, const std::function<int64_t(in
     int64_t tasks = 0, handed = 0, running = 0;
   };
   std::vector<Step> steps(static_cast<size_t>(chains));
-  std::mutex mutex;
-  std::condition_variable changed;
+  SpinMutex mutex;  // every task is handed out under it
+  std::condition_variable_any changed;
   std::exception_ptr failure;
   int32_t open = 0;  // chains not yet done
   int32_t cursor = 0;  // the chain the next search for a task begins at
@@ -28,7 +28,7 @@ void run_chains(WorkerPool& pool, int32_t chains, const std::function<int64_t(in
     if (steps[c].tasks > 0) ++open;
   }
   pool.run(pool.size(), [&](int64_t, int32_t worker) {
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<SpinMutex> lock(mutex);
     for (;;) {
       if (failure || open == 0) return;
       // The chains take turns: each of them moves on.

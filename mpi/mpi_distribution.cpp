@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "tree/search_step.h"
 
@@ -84,6 +85,29 @@ void MpiDistribution::broadcast_line(DistanceLine& line, int32_t owner) const {
   MPI_Bcast(line.class_totals.data(), static_cast<int>(classes), MPI_INT32_T, owner, communicator_);
   line.entropy = class_entropy(line.class_totals.data(), line.class_count,
                                static_cast<double>(line.capacity));
+}
+
+std::vector<std::string> MpiDistribution::gather_texts(const std::string& mine) const {
+  // One message per text, so a text of up to INT_MAX bytes goes whatever the sum of all.
+  if (mine.size() > static_cast<size_t>(INT_MAX))
+    fail("ERROR!!! the trees of MPI process " + std::to_string(rank_) + " are too large to send in one message\n",
+         false);
+  check_in();
+  const int size = static_cast<int>(mine.size());
+  std::vector<int> sizes(static_cast<size_t>(rank_ == 0 ? ranks_ : 0));
+  MPI_Gather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, 0, communicator_);
+  std::vector<std::string> texts;
+  if (rank_ != 0) {
+    MPI_Send(mine.data(), size, MPI_CHAR, 0, 0, communicator_);
+    return texts;
+  }
+  texts.push_back(mine);
+  for (int32_t r = 1; r < ranks_; ++r) {
+    std::string text(static_cast<size_t>(sizes[r]), '\0');
+    MPI_Recv(text.data(), sizes[r], MPI_CHAR, r, 0, communicator_, MPI_STATUS_IGNORE);
+    texts.push_back(std::move(text));
+  }
+  return texts;
 }
 
 void MpiDistribution::broadcast_input(std::vector<Series>& series, void* settings,

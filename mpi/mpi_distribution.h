@@ -48,6 +48,8 @@ class MpiDistribution final : public Distribution {
     static_assert(std::is_trivially_copyable_v<Record>);
     broadcast_input(series, &settings, static_cast<int>(sizeof settings));
   }
+  // Every process's text, on rank 0 in rank order (empty elsewhere).
+  std::vector<std::string> gather_texts(const std::string& mine) const;
   // This process failed with `message`: the others learn it at their next exchange. Throws the
   // PeerFailure every process leaves with.
   [[noreturn]] void fail(const std::string& message, bool wait_for_key) const;

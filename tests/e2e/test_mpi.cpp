@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 const std::string kMpirun = ARDEL_MPIRUN;
 const std::vector<std::pair<std::string, std::string>> kMpiPrograms = {
     {ARDEL_BOUND_MPI_PROGRAM, kBoundProgram}, {ARDEL_MATRIX_MPI_PROGRAM, kMatrixProgram}};
+const std::string kForestMpiProgram = ARDEL_FOREST_MPI_PROGRAM;
 #endif
 
 #define ARDEL_REQUIRE_MPI()                                                              \
@@ -29,6 +30,7 @@ const std::vector<std::pair<std::string, std::string>> kMpiPrograms = {
 #ifndef ARDEL_MPIRUN
 const std::string kMpirun;
 const std::vector<std::pair<std::string, std::string>> kMpiPrograms;
+const std::string kForestMpiProgram;
 #endif
 
 // mpirun with P processes; as root it must be told that this is meant, and -q keeps its own
@@ -85,6 +87,39 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
         if (fs::exists(expected.path() / tree)) {
           EXPECT_EQ(read_file(actual.path() / tree), read_file(expected.path() / tree));
         }
+      }
+    }
+  }
+}
+
+// The forest over 1, 2 and 3 processes (each tree grown by one of them) is the forest file and
+// console text of ardel_forest, and bad input gets its message and status.
+TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
+  ARDEL_REQUIRE_MPI();
+  const std::vector<std::vector<std::string>> runs = {
+      {"cbf_train.txt", "30", "3", "--trees=7", "--seed=3"},
+      {"cbf_train.txt", "30", "3", "40", "8", "6", "--trees=4", "--no-bootstrap", "--max-depth=2", "--threads=2"},
+      {"cbf_train.txt", "30", "3", "--trees=0"},
+      {"missing.txt", "30", "3"},
+  };
+  for (const std::vector<std::string>& arguments : runs) {
+    ScratchFolder expected;
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", expected.path() / "cbf_train.txt");
+    const RunResult one = run_program(kForestProgram, arguments, expected.path());
+    const fs::path forest = "cbf_train.txt_forest";
+    for (const int processes : {1, 2, 3}) {
+      SCOPED_TRACE(arguments.back() + ", " + std::to_string(processes) + " processes");
+      ScratchFolder actual;
+      fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", actual.path() / "cbf_train.txt");
+      std::vector<std::string> command = launcher(processes);
+      command.push_back(kForestMpiProgram);
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
+      EXPECT_EQ(mask_times(many.console), mask_times(one.console));
+      EXPECT_EQ(many.status, one.status);
+      ASSERT_EQ(fs::exists(actual.path() / forest), fs::exists(expected.path() / forest));
+      if (fs::exists(expected.path() / forest)) {
+        EXPECT_EQ(read_file(actual.path() / forest), read_file(expected.path() / forest));
       }
     }
   }

@@ -1,0 +1,115 @@
+#include "apps/forest_command.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "base/fatal.h"
+#include "input/command_line.h"
+
+namespace ardel {
+namespace {
+
+constexpr int32_t kMostTrees = 100000;
+constexpr std::string_view kOptions =
+    "--trees=K, --seed=S, --max-samples=F, --no-bootstrap, --max-depth=D, --threads=T and --help";
+
+std::string usage_text(const std::string& program) {
+  return "usage: " + program + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" +
+         std::string(8 + program.size(), ' ') + "[--max-samples=F] [--no-bootstrap] [--max-depth=D] [--threads=T]\n\n"
+         "Grows a forest of exact shapelet trees from the first N series of train_file and writes it\n"
+         "to train_file_forest. Each tree is the matrix search's tree of its own draw of the series,\n"
+         "on its own length grid (the given one from an offset below the step), on the values (odd\n"
+         "trees) or their first differences (even trees).\n\n"
+         "  train_file   training file: one series per line, a class label, then the values\n"
+         "  N            number of series to read (the first N lines)\n"
+         "  C            number of classes: labels are taken modulo C\n"
+         "  maxln        longest shapelet length tried (default: the longest series)\n"
+         "  minln        shortest shapelet length tried (default: " + std::to_string(kDefaultMinLength) + ")\n"
+         "  stepsize     step between a tree's shapelet lengths (default: " + std::to_string(kDefaultForestStep) + ")\n\n"
+         "options:\n"
+         "  --trees=K        trees in the forest (default: " + std::to_string(kDefaultTrees) + ")\n"
+         "  --seed=S         the seed of every tree's draws (default: 0)\n"
+         "  --max-samples=F  series per tree, as a share of N, above 0 and at most 1 (default: 0.75)\n"
+         "  --no-bootstrap   draw each tree's series without replacement (default: with)\n"
+         "  --max-depth=D    leaves at most D levels below the root (default: no limit)\n"
+         "  --threads=T      threads in all (default and 0: every core; at most " + std::to_string(kMaxThreads) + ")\n"
+         "  --help           print this text and exit\n";
+}
+
+// The value of "--name=value" when the word is that option.
+bool option_value(std::string_view word, std::string_view name, std::string_view& value) {
+  if (word.substr(0, name.size()) != name) return false;
+  value = word.substr(name.size());
+  return true;
+}
+
+template <typename Number>
+Number whole_number(std::string_view text, std::string_view option, Number least, Number most) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least || value > most)
+    raise_fatal("ERROR!!! " + std::string(option) + " must be a whole number from " + std::to_string(least) +
+                " to " + std::to_string(most) + ", not \"" + printable_name(text) + "\"\n");
+  return value;
+}
+
+double sample_share(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0.0 && value <= 1.0))
+    raise_fatal("ERROR!!! --max-samples must be a number above 0 and at most 1, not \"" + printable_name(text) +
+                "\"\n");
+  return value;
+}
+
+}  // namespace
+
+std::string forest_help(const std::string& program) { return usage_text(program); }
+
+ForestCommand read_forest_command(int argc, const char* const* argv) {
+  ForestCommand command;
+  ForestSettings& settings = command.settings;
+  std::vector<const char*> rest;
+  for (int k = 0; k < argc; ++k) {
+    const std::string_view word = argv[k];
+    std::string_view value;
+    if (k == 0 || !is_option(word) || option_value(word, "--threads=", value))
+      rest.push_back(argv[k]);
+    else if (option_value(word, "--trees=", value))
+      settings.trees = whole_number<int32_t>(value, "--trees", 1, kMostTrees);
+    else if (option_value(word, "--seed=", value))
+      settings.seed = whole_number<uint64_t>(value, "--seed", 0, UINT64_MAX);
+    else if (option_value(word, "--max-samples=", value))
+      settings.sample_share = sample_share(value);
+    else if (word == "--no-bootstrap")
+      settings.bootstrap = false;
+    else if (option_value(word, "--max-depth=", value))
+      settings.max_depth = whole_number<int32_t>(value, "--max-depth", 0, kDeepestLimit);
+    else
+      raise_fatal(unknown(word, kOptions));
+  }
+  command.input = read_learner_input(static_cast<int>(rest.size()), rest.data(), kDefaultForestStep);
+  settings.lengths = command.input.lengths;
+  return command;
+}
+
+std::string forest_file_name(const LearnerInput& input) {
+  return input.tree_name.substr(0, input.tree_name.size() - 5) + "_forest";
+}
+
+void print_forest_report(const ForestSettings& settings, const std::vector<TreePlan>& plans) {
+  std::printf("Forest of %d trees, seed %llu, each on %s of %d series", settings.trees,
+              static_cast<unsigned long long>(settings.seed), settings.bootstrap ? "a bootstrap" : "a draw",
+              plans.empty() ? 0 : static_cast<int>(plans.front().sample.size()));
+  if (settings.max_depth >= 0) std::printf(", depth at most %d", settings.max_depth);
+  std::printf("\n\n");
+  for (size_t k = 0; k < plans.size(); ++k) {
+    const TreePlan& plan = plans[k];
+    std::printf("Tree %zu : %zu series , lengths %d to %d step %d , %s\n", k + 1, plan.sample.size(),
+                plan.lengths.min_length, plan.lengths.max_length, plan.lengths.step,
+                plan.view == SeriesView::values ? "values" : "first differences");
+  }
+}
+
+}  // namespace ardel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "apps/driver.h"
+#include "forest/forest.h"
+
+namespace ardel {
+
+// What ardel_forest's command line asks for: the forest's settings (their length grid the
+// learners' one) and the learners' input.
+struct ForestCommand {
+  ForestSettings settings;
+  LearnerInput input;
+};
+
+std::string forest_help(const std::string& program);
+
+// Reads the command line and the training series; a bad word or file is the FatalError of its
+// one message.
+ForestCommand read_forest_command(int argc, const char* const* argv);
+
+// train_file_forest.
+std::string forest_file_name(const LearnerInput& input);
+
+// The console report of a grown forest, after the reader's lines, up to the time figure.
+void print_forest_report(const ForestSettings& settings, const std::vector<TreePlan>& plans);
+
+}  // namespace ardel

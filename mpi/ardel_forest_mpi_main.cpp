@@ -1,0 +1,123 @@
+// ardel_forest_mpi: ardel_forest over MPI processes. Every process grows the trees whose number
+// is its rank modulo the processes, on its own threads; rank 0 reads the input, gathers the
+// trees and writes the forest file and the console text, which are those of ardel_forest for
+// every number of processes.
+#include <mpi.h>
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "apps/driver.h"
+#include "apps/forest_command.h"
+#include "base/fatal.h"
+#include "base/progress_line.h"
+#include "base/run_clock.h"
+#include "forest/forest_file.h"
+#include "input/command_line.h"
+#include "mpi/mpi_distribution.h"
+#include "search_matrix/exhaustive_search.h"
+#include "tree/tree_file.h"
+
+namespace ardel {
+namespace {
+
+constexpr const char* kNoMemory = "ERROR!!! Memory can't be allocated for the training series or the forest\n";
+
+// What rank 0 reads besides the series, handed to every process as one record.
+struct ForestRun {
+  ForestSettings settings;
+  int32_t threads = 1;
+};
+
+// The records of a process's trees, in their order, each ended by a NUL (records hold none).
+std::string joined(const std::vector<GrownTree>& trees) {
+  std::string text;
+  for (const GrownTree& tree : trees) text += tree.records + '\0';
+  return text;
+}
+
+void run(int argc, char** argv, const MpiDistribution& processes) {
+  const bool writes = processes.rank() == 0;
+  ForestCommand command;
+  double t1 = 0.0;
+  if (writes) {
+    command = read_forest_command(argc, argv);
+    t1 = elapsed_milliseconds();
+  }
+  ForestRun shared{command.settings, command.input.threads};
+  processes.broadcast_input(command.input.series, shared);
+  const std::vector<Series>& series = command.input.series;
+  const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
+  const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);
+  const std::vector<Series> differences = differences_of(series);
+  TreeFile file;
+  if (writes) create_tree_file(file, forest_file_name(command.input));
+  processes.check_in();  // every process has its threads, rank 0 its file
+
+  std::vector<TreePlan> mine;
+  for (size_t k = static_cast<size_t>(processes.rank()); k < plans.size(); k += static_cast<size_t>(processes.ranks()))
+    mine.push_back(plans[k]);
+  // Rank 0 shows its own trees grown.
+  ProgressLine progress(writes);
+  const std::vector<GrownTree> grown = grow_forest(series, differences, mine, make_exhaustive_search, *workers, progress);
+  const std::vector<std::string> texts = processes.gather_texts(joined(grown));
+  if (writes) {
+    std::vector<GrownTree> trees(plans.size());
+    for (size_t r = 0; r < texts.size(); ++r) {
+      size_t k = r, from = 0;
+      for (size_t end = texts[r].find('\0'); end != std::string::npos; end = texts[r].find('\0', from), k += texts.size()) {
+        trees[k] = GrownTree{plans[k], texts[r].substr(from, end - from)};
+        from = end + 1;
+      }
+    }
+    write_forest(file.out, trees);
+    if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
+    commit_tree_file(file);
+    save_labels_beside(file.name, command.input.word_classes);
+    print_forest_report(shared.settings, plans);
+    const double t2 = elapsed_milliseconds();
+    std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
+  }
+  processes.check_in();  // the forest file is saved
+}
+
+}  // namespace
+}  // namespace ardel
+
+int main(int argc, char** argv) {
+  using namespace ardel;
+  int provided = 0;
+  // Only the main thread exchanges; the trees' threads never do.
+  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
+  const MpiDistribution processes(MPI_COMM_WORLD);
+  if (asks_for_help(argc, argv)) {
+    if (processes.rank() == 0) std::fputs(forest_help("ardel_forest_mpi").c_str(), stdout);
+    MPI_Finalize();
+    return 0;
+  }
+  std::string message;
+  bool wait_for_key = false;
+  try {
+    try {
+      run(argc, argv, processes);
+    } catch (const FatalError& failure) {
+      processes.fail(failure.what(), failure.wait_for_key());
+    } catch (const std::bad_alloc&) {
+      processes.fail(kNoMemory, false);
+    }
+  } catch (const PeerFailure& failure) {
+    message = failure.what();
+    wait_for_key = failure.wait_for_key();
+  }
+  // Rank 0's message is written before any process can end with status 1: mpirun ends the
+  // job at the first such end.
+  if (!message.empty() && processes.rank() == 0) std::fputs(message.c_str(), stdout);
+  std::fflush(stdout);
+  MPI_Barrier(MPI_COMM_WORLD);
+  MPI_Finalize();
+  if (message.empty()) return 0;
+  if (processes.rank() == 0 && wait_for_key) fatal_after_key("");
+  return 1;
+}

@@ -2,10 +2,7 @@
 // is its rank modulo the processes, on its own threads; rank 0 reads the input, gathers the
 // trees and writes the forest file and the console text, which are those of ardel_forest for
 // every number of processes.
-#include <mpi.h>
-
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -15,8 +12,8 @@
 #include "base/progress_line.h"
 #include "base/run_clock.h"
 #include "forest/forest_file.h"
-#include "input/command_line.h"
 #include "mpi/mpi_distribution.h"
+#include "mpi/mpi_driver.h"
 #include "search_matrix/exhaustive_search.h"
 #include "tree/tree_file.h"
 
@@ -87,37 +84,5 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
 }  // namespace ardel
 
 int main(int argc, char** argv) {
-  using namespace ardel;
-  int provided = 0;
-  // Only the main thread exchanges; the trees' threads never do.
-  MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
-  const MpiDistribution processes(MPI_COMM_WORLD);
-  if (asks_for_help(argc, argv)) {
-    if (processes.rank() == 0) std::fputs(forest_help("ardel_forest_mpi").c_str(), stdout);
-    MPI_Finalize();
-    return 0;
-  }
-  std::string message;
-  bool wait_for_key = false;
-  try {
-    try {
-      run(argc, argv, processes);
-    } catch (const FatalError& failure) {
-      processes.fail(failure.what(), failure.wait_for_key());
-    } catch (const std::bad_alloc&) {
-      processes.fail(kNoMemory, false);
-    }
-  } catch (const PeerFailure& failure) {
-    message = failure.what();
-    wait_for_key = failure.wait_for_key();
-  }
-  // Rank 0's message is written before any process can end with status 1: mpirun ends the
-  // job at the first such end.
-  if (!message.empty() && processes.rank() == 0) std::fputs(message.c_str(), stdout);
-  std::fflush(stdout);
-  MPI_Barrier(MPI_COMM_WORLD);
-  MPI_Finalize();
-  if (message.empty()) return 0;
-  if (processes.rank() == 0 && wait_for_key) fatal_after_key("");
-  return 1;
+  return ardel::run_mpi_program(argc, argv, ardel::forest_help("ardel_forest_mpi"), ardel::kNoMemory, ardel::run);
 }

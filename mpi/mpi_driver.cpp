@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/run_clock.h"
+#include "input/command_line.h"
 #include "mpi/mpi_distribution.h"
 
 namespace ardel {
@@ -50,12 +51,13 @@ void run(int argc, char** argv, const Learner& learner, const MpiDistribution& p
 
 }  // namespace
 
-int run_mpi_driver(int argc, char** argv, const Learner& learner) {
+int run_mpi_program(int argc, char** argv, const std::string& help, const std::string& no_memory,
+                    const std::function<void(int, char**, const MpiDistribution&)>& body) {
   int provided = 0;
-  // Only the thread that builds the nodes exchanges; the search threads never do.
+  // Only the main thread exchanges; the search threads never do.
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
   const MpiDistribution processes(MPI_COMM_WORLD);
-  if (const std::string help = help_if_asked(argc, argv, learner); !help.empty()) {
+  if (asks_for_help(argc, argv)) {
     if (processes.rank() == 0) std::fputs(help.c_str(), stdout);
     MPI_Finalize();
     return 0;
@@ -64,11 +66,11 @@ int run_mpi_driver(int argc, char** argv, const Learner& learner) {
   bool wait_for_key = false;
   try {
     try {
-      run(argc, argv, learner, processes);
+      body(argc, argv, processes);
     } catch (const FatalError& failure) {
       processes.fail(failure.what(), failure.wait_for_key());
     } catch (const std::bad_alloc&) {
-      processes.fail(kNoMemory, false);
+      processes.fail(no_memory, false);
     }
   } catch (const PeerFailure& failure) {
     message = failure.what();
@@ -83,6 +85,13 @@ int run_mpi_driver(int argc, char** argv, const Learner& learner) {
   if (message.empty()) return 0;
   if (processes.rank() == 0 && wait_for_key) fatal_after_key("");
   return 1;
+}
+
+int run_mpi_driver(int argc, char** argv, const Learner& learner) {
+  return run_mpi_program(argc, argv, learner_help(learner.name, learner.description), kNoMemory,
+                         [&](int count, char** words, const MpiDistribution& processes) {
+                           run(count, words, learner, processes);
+                         });
 }
 
 }  // namespace ardel

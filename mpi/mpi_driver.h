@@ -1,8 +1,19 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "apps/driver.h"
+#include "mpi/mpi_distribution.h"
 
 namespace ardel {
+
+// An MPI program's run over the processes of MPI_COMM_WORLD: rank 0 prints `help` when asked
+// for it; otherwise every process runs `body`. A FatalError, or memory running out (the message
+// `no_memory`), on any process ends every process with status 1 and rank 0 printing the one
+// message of the lowest failed rank.
+int run_mpi_program(int argc, char** argv, const std::string& help, const std::string& no_memory,
+                    const std::function<void(int, char**, const MpiDistribution&)>& body);
 
 // The whole run of either learner over the processes of MPI_COMM_WORLD: rank 0 reads the
 // arguments and the training file and hands the series to the others; all search every node

@@ -61,6 +61,14 @@ Path explain_series(const Classifier& classifier, const Series& series) {
   }
 }
 
+std::string path_problem(const Path& path, int32_t series_length) {
+  for (const PathStep& step : path.steps)
+    if (step.start < 0)
+      return "has " + std::to_string(series_length) + " values, fewer than the length " + std::to_string(step.length) +
+             " of the shapelet of node " + std::to_string(step.node) + " on its path";
+  return {};
+}
+
 Route route_series(const Classifier& classifier, const Series& series) {
   const Path path = explain_series(classifier, series);
   Route route;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -66,5 +67,10 @@ struct Path {
   int32_t predicted_class;
 };
 Path explain_series(const Classifier& classifier, const Series& series);
+
+// Why a path cannot be drawn or told: "has n values, fewer than the length L of the shapelet of
+// node a on its path" for the first node whose shapelet is longer than the series of
+// `series_length` values; empty when there is none.
+std::string path_problem(const Path& path, int32_t series_length);
 
 }  // namespace ardel

@@ -142,9 +142,8 @@ int run(int argc, const char* const* argv) {
   const bool explains = take_option(argc, argv, kExplain, words, explain);
   argc = static_cast<int>(words.size());
   argv = words.data();
-  for (int k = 1; k < argc; ++k)
-    if (is_option(argv[k]) && std::string_view(argv[k]) != "--help")
-      fatal(unknown(argv[k], "--explain=K and --help"));
+  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty())
+    fatal(problem);
   if (argc < 5) fatal(kUsage);
   int32_t explained = 0;
   if (explains)
@@ -176,12 +175,8 @@ int run(int argc, const char* const* argv) {
   if (explains) {
     // Checked before anything is printed: a series too short for a shapelet on its path.
     path = explain_series(classifiers[0], test[explained - 1]);
-    for (const PathStep& step : path->steps)
-      if (step.start < 0)
-        fatal("ERROR : series " + std::to_string(explained) + " of the test file has " +
-              std::to_string(test[explained - 1].length) + " values, fewer than the length " +
-              std::to_string(step.length) + " of the shapelet of node " + std::to_string(step.node) +
-              " on its path\n");
+    if (const std::string problem = path_problem(*path, test[explained - 1].length); !problem.empty())
+      fatal("ERROR : series " + std::to_string(explained) + " of the test file " + problem + "\n");
   }
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];

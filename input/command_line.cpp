@@ -1,9 +1,7 @@
 #include "input/command_line.h"
 
-#include <charconv>
-
 #include <algorithm>
-
+#include <charconv>
 #include <limits>
 #include <vector>
 
@@ -50,7 +48,6 @@ int32_t read_count(std::string_view text) {
   return value;
 }
 
-
 }  // namespace
 
 bool is_option(std::string_view word) { return word.substr(0, 2) == "--"; }
@@ -91,10 +88,10 @@ bool asks_for_help(int argc, const char* const* argv) {
   return false;
 }
 
-std::string unknown_option(int argc, const char* const* argv) {
+std::string unknown_option(int argc, const char* const* argv, std::string_view known) {
   for (int k = 1; k < argc; ++k) {
     const std::string_view word = argv[k];
-    if (is_option(word) && word != kHelp) return unknown(word, "--help");
+    if (is_option(word) && word != kHelp) return unknown(word, known);
   }
   return {};
 }

@@ -40,8 +40,9 @@ std::string read_arguments(int argc, const char* const* argv, Arguments& argumen
 bool asks_for_help(int argc, const char* const* argv);
 
 // The error for the first word after the program name that starts with "--" and is not
-// "--help"; empty when there is none. For the programs that take no other option.
-std::string unknown_option(int argc, const char* const* argv);
+// "--help"; empty when there is none. For the programs whose other options were taken out of
+// the line before (see take_option): `known` names them all for the message.
+std::string unknown_option(int argc, const char* const* argv, std::string_view known = "--help");
 
 // The words of a command line (the program's name first) without "<name><value>" (such as
 // "--explain=" and K), anywhere after the name: whether it stood there, and its value (the

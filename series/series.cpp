@@ -20,14 +20,18 @@ bool shifts_exactly(double value, double offset) {
 
 }  // namespace
 
-double series_offset(const double* values, size_t count) {
-  if (count == 0) return 0.0;
+Spread spread_of(const double* values, size_t count) {
   double sum = 0.0;
   for (size_t k = 0; k < count; ++k) sum += values[k];
   const double mean = sum / static_cast<double>(count);
   double squares = 0.0;
   for (size_t k = 0; k < count; ++k) squares += (values[k] - mean) * (values[k] - mean);
-  const double deviation = std::sqrt(squares / static_cast<double>(count));
+  return Spread{mean, std::sqrt(squares / static_cast<double>(count))};
+}
+
+double series_offset(const double* values, size_t count) {
+  if (count == 0) return 0.0;
+  const auto [mean, deviation] = spread_of(values, count);
   // A flat series stays as it is, and so does one whose spread is only the rounding of values
   // written alike (about a thousand units in the last place of its mean): both are flat.
   const double magnitude = std::fabs(mean);

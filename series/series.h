@@ -63,6 +63,13 @@ std::string series_values_problem(const double* values, size_t count);
 inline constexpr double kFarFromZero = 1000.0;
 double series_offset(const double* values, size_t count);
 
+// The mean of `count` values (at least one) and their population deviation from it, each in
+// a plain pass of its own.
+struct Spread {
+  double mean, deviation;
+};
+Spread spread_of(const double* values, size_t count);
+
 // A series' value at t as it was read.
 inline double read_value(const Series& series, int32_t t) { return series.values[t] + series.offset; }
 

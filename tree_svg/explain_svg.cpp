@@ -1,7 +1,6 @@
 #include "tree_svg/explain_svg.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -43,16 +42,6 @@ void add_point(std::string& points, double x, double y) {
   char text[64];
   std::snprintf(text, sizeof text, points.empty() ? "%.1f,%.1f" : " %.1f,%.1f", x, y);
   points += text;
-}
-
-// Mean and population deviation of `count` values.
-void spread_of(const double* values, size_t count, double& mean, double& deviation) {
-  double sum = 0.0;
-  for (size_t t = 0; t < count; ++t) sum += values[t];
-  mean = sum / static_cast<double>(count);
-  double squares = 0.0;
-  for (size_t t = 0; t < count; ++t) squares += (values[t] - mean) * (values[t] - mean);
-  deviation = std::sqrt(squares / static_cast<double>(count));
 }
 
 }  // namespace
@@ -104,15 +93,14 @@ std::string draw_explanation(const Classifier& classifier, const Series& series,
                   x_of(static_cast<size_t>(step.start) + L - 1, n) - x_of(static_cast<size_t>(step.start), n),
                   kSeriesHeight);
     svg += line;
-    double window_mean = 0, window_deviation = 0, shapelet_mean = 0, shapelet_deviation = 0;
-    spread_of(values.data() + step.start, L, window_mean, window_deviation);
+    const Spread window = spread_of(values.data() + step.start, L);
     std::vector<double> shapelet_values(L);
     for (size_t t = 0; t < L; ++t) shapelet_values[t] = read_value(shapelet.series, static_cast<int32_t>(t));
-    spread_of(shapelet_values.data(), L, shapelet_mean, shapelet_deviation);
+    const Spread own = spread_of(shapelet_values.data(), L);
     std::vector<double> overlay(L);
     for (size_t t = 0; t < L; ++t) {
-      const double z = shapelet_deviation > 0 ? (shapelet_values[t] - shapelet_mean) / shapelet_deviation : 0.0;
-      overlay[t] = window_mean + z * window_deviation;
+      const double z = own.deviation > 0 ? (shapelet_values[t] - own.mean) / own.deviation : 0.0;
+      overlay[t] = window.mean + z * window.deviation;
     }
     const auto [o_low, o_high] = std::minmax_element(overlay.begin(), overlay.end());
     const double plot_low = std::min(low, *o_low), plot_high = std::max(high, *o_high);

@@ -37,9 +37,8 @@ int run(int argc, const char* const* argv) {
   const bool explains = take_option(argc, argv, "--explain=", words, explain);
   argc = static_cast<int>(words.size());
   argv = words.data();
-  for (int k = 1; k < argc; ++k)
-    if (is_option(argv[k]) && std::string_view(argv[k]) != "--help")
-      fatal(unknown(argv[k], "--explain=K and --help"));
+  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty())
+    fatal(problem);
   if (argc != 2 && argc != 5) fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");
   if (explains && argc != 5) fatal("ERROR!!! --explain=K needs the test file, N and C\n");
   int32_t explained = 0;
@@ -53,11 +52,8 @@ int run(int argc, const char* const* argv) {
     const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], tree_name);
     const Classifier classifier = make_classifier(tree);
     const Series& series = test[static_cast<size_t>(explained - 1)];
-    for (const PathStep& step : explain_series(classifier, series).steps)
-      if (step.start < 0)
-        fatal("ERROR : series " + std::to_string(explained) + " of the test file has " + std::to_string(series.length) +
-              " values, fewer than the length " + std::to_string(step.length) + " of the shapelet of node " +
-              std::to_string(step.node) + " on its path\n");
+    if (const std::string problem = path_problem(explain_series(classifier, series), series.length); !problem.empty())
+      fatal("ERROR : series " + std::to_string(explained) + " of the test file " + problem + "\n");
     const std::string svg_name = tree_name + "_explain_" + std::to_string(explained) + ".svg";
     std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
     if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");

@@ -345,16 +345,20 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays, const
 // One series' path through the tree, as the classifier routes it: per internal node its
 // shapelet's length, the best-matching window's start and distance, the split distance and
 // the side; then the leaf with its class code.
+// The series' path; a ValueError when the series is too short for a shapelet on it.
+Path checked_path(const Classifier& classifier, const Series& series) {
+  Path path = explain_series(classifier, series);
+  if (const std::string problem = path_problem(path, series.length); !problem.empty())
+    throw py::value_error("the series " + problem);
+  return path;
+}
+
 py::list explain(const std::string& text, const Array& array, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
   const std::vector<Series> series = series_in_view({array}, {}, view);
-  const Path path = explain_series(make_classifier(model), series[0]);
+  const Path path = checked_path(make_classifier(model), series[0]);
   py::list steps;
   for (const PathStep& step : path.steps) {
-    if (step.start < 0)
-      throw py::value_error("the series has " + std::to_string(series[0].length) + " values, fewer than the length " +
-                            std::to_string(step.length) + " of the shapelet of node " + std::to_string(step.node) +
-                            " on its path");
     py::dict d;
     d["node"] = step.node;
     d["leaf"] = false;
@@ -376,10 +380,11 @@ py::list explain(const std::string& text, const Array& array, const std::string&
 // The drawing of one series' path (ardel_tree_svg --explain's), the series named by `number`.
 std::string draw_path(const std::string& text, const Array& array, const std::string& view, int32_t number,
                       const std::string& title, int32_t label_class) {
-  explain(text, array, view);  // its checks: a series too short for a shapelet on its path
   const TreeModel model = parse_tree(text, "tree", 0);
   const std::vector<Series> series = series_in_view({array}, {label_class}, view);
-  return draw_explanation(make_classifier(model), series[0], number, title);
+  const Classifier classifier = make_classifier(model);
+  checked_path(classifier, series[0]);
+  return draw_explanation(classifier, series[0], number, title);
 }
 
 // The drawing; with test series (and their class codes, -1 for a label the tree does not

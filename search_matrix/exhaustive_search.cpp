@@ -26,8 +26,12 @@ constexpr int32_t kSeedDiagonals = 4;  // coarse diagonals every part of a targe
 constexpr int32_t kLengthsPerTask = 4;
 constexpr int32_t kMostLengthsPerTask = 12;
 // Diagonals filled, then scanned together, length by length: a length's rows are then read
-// once for all of them.
+// once for all of them. At most kBatch, and no more than kBatchBytes of sums, in whole runs of
+// four: the sums and a length's rows then stay in the first-level cache together (with sixteen
+// diagonals of 427 values the sums alone filled it, and on every core the scan ran slower by
+// a twentieth).
 constexpr int32_t kBatch = 16;
+constexpr int32_t kBatchBytes = 24 << 10;
 
 // What one task of a target series takes: the lengths g with g % subsets == subset, and of
 // their diagonals every parts-th from `part` on (after the first few, which every part takes).
@@ -58,6 +62,7 @@ class MatrixMatcher final : public GroupMatcher {
       : input_(input), workers_(static_cast<size_t>(input.workers.size())) {
     // Diagonals as long as the node's longest series.
     const int32_t longest = length_range(input.series, input.series_count).longest;
+    batch_ = std::clamp(kBatchBytes / (static_cast<int32_t>(sizeof(double)) * std::max(1, longest)) / 4 * 4, 4, kBatch);
     for (Worker& worker : workers_)
       for (CrossProductTable& table : worker.tables) table = allocate_table(longest);
   }
@@ -182,6 +187,7 @@ class MatrixMatcher final : public GroupMatcher {
 
   NodeSearchInput input_;
   std::vector<Worker> workers_;
+  int32_t batch_ = kBatch;  // diagonals filled and scanned together
   GainReach reach_;
   std::vector<int32_t> class_of_;
   std::vector<int32_t> check_points_;
@@ -389,7 +395,7 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
     const int32_t index = seen++;
     if (share.parts > 1 && index >= kSeedDiagonals && (index - kSeedDiagonals) % share.parts != share.part)
       return;
-    if (diagonals + unit.count > kBatch) scan_batch();
+    if (diagonals + unit.count > batch_) scan_batch();
     batch[units++] = unit;
     diagonals += unit.count;
   };
@@ -448,12 +454,13 @@ void MatrixMatcher::plan_waves(const CandidateGroup& group) {
     from = wave.to;
     waves_.push_back(std::move(wave));
   }
-  // A share of the lengths for each chain: enough for every thread to have two tasks in the
-  // first wave (each task then fills the diagonals it scans itself); where there are too few
-  // lengths, the diagonals of a target are shared out too. One thread needs neither.
+  // A share of the lengths for each chain: enough for every thread to have one and a half
+  // tasks in the first wave (each task fills the diagonals it scans itself, so every share
+  // more fills them once more); where there are too few lengths, the diagonals of a target
+  // are shared out too. One thread needs neither.
   const auto count = static_cast<int32_t>(group.lengths.size());
   const int32_t first_wave = waves_.front().to - waves_.front().from;
-  const int32_t wanted = threads == 1 ? 1 : (2 * threads + first_wave - 1) / first_wave;
+  const int32_t wanted = threads == 1 ? 1 : (3 * threads + 2 * first_wave - 1) / (2 * first_wave);
   subsets_ = threads == 1 ? 1
                           : std::clamp(std::max(wanted, (count + kMostLengthsPerTask - 1) / kMostLengthsPerTask),
                                        1, std::max(1, count / kLengthsPerTask));

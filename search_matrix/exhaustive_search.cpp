@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include <unistd.h>
+
 #include "base/worker_chains.h"
 #include "search/candidate_loop.h"
 #include "search_matrix/cross_product_table.h"
@@ -26,12 +28,21 @@ constexpr int32_t kSeedDiagonals = 4;  // coarse diagonals every part of a targe
 constexpr int32_t kLengthsPerTask = 4;
 constexpr int32_t kMostLengthsPerTask = 12;
 // Diagonals filled, then scanned together, length by length: a length's rows are then read
-// once for all of them. At most kBatch, and no more than kBatchBytes of sums, in whole runs of
-// four: the sums and a length's rows then stay in the first-level cache together (with sixteen
-// diagonals of 427 values the sums alone filled it, and on every core the scan ran slower by
-// a twentieth).
+// once for all of them. Whole runs of four, at most kBatch: as many as leave their sums and what
+// one length reads of each start (kRowBytes) in the first-level cache together, or, where not
+// even four do, kBatch, to read the rows from the next level as seldom as may be. (Sixteen
+// diagonals of Shapes6's 427 values filled the cache with sums alone, and on every core the
+// scan ran a twentieth slower; series of 1,024 values do not fit with four.)
 constexpr int32_t kBatch = 16;
-constexpr int32_t kBatchBytes = 24 << 10;
+constexpr int32_t kRowBytes = 7 * sizeof(double) + sizeof(int32_t);
+
+// Diagonals of `longest` values in one batch (see kBatch).
+int32_t batch_diagonals(int32_t longest) {
+  const long cache = sysconf(_SC_LEVEL1_DCACHE_SIZE);
+  const int64_t room = (cache > 0 ? cache : 48 << 10) - int64_t{longest} * kRowBytes;
+  const int64_t fours = room / (4 * int64_t{longest} * static_cast<int64_t>(sizeof(double)));
+  return fours < 1 ? kBatch : static_cast<int32_t>(std::min<int64_t>(4 * fours, kBatch));
+}
 
 // What one task of a target series takes: the lengths g with g % subsets == subset, and of
 // their diagonals every parts-th from `part` on (after the first few, which every part takes).
@@ -62,7 +73,7 @@ class MatrixMatcher final : public GroupMatcher {
       : input_(input), workers_(static_cast<size_t>(input.workers.size())) {
     // Diagonals as long as the node's longest series.
     const int32_t longest = length_range(input.series, input.series_count).longest;
-    batch_ = std::clamp(kBatchBytes / (static_cast<int32_t>(sizeof(double)) * std::max(1, longest)) / 4 * 4, 4, kBatch);
+    batch_ = batch_diagonals(longest);
     for (Worker& worker : workers_)
       for (CrossProductTable& table : worker.tables) table = allocate_table(longest);
   }

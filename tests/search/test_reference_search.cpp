@@ -178,6 +178,7 @@ TEST(ReferenceSearch, BothSearchesFindThePlainWinnerAndLine) {
       {12, 4, 25, 25, {10, 25, 3}},
       {17, 3, 30, 34, {8, 24, 8}},    // the longest length below the series' lengths
       {21, 2, 24, 24, {6, 24, 9}},
+      {6, 3, 420, 420, {200, 400, 100}},  // long: the matrix search fills and scans four diagonals at a time
   };
   uint64_t seed = 11;
   for (const Case& c : cases) {

@@ -20,12 +20,7 @@ std::string usage_text(const std::string& program) {
          "Grows a forest of exact shapelet trees from the first N series of train_file and writes it\n"
          "to train_file_forest. Each tree is the matrix search's tree of its own draw of the series,\n"
          "on its own length grid (the given one from an offset below the step), on the values (odd\n"
-         "trees) or their first differences (even trees).\n\n"
-         "  train_file   training file: one series per line, a class label, then the values\n"
-         "  N            number of series to read (the first N lines)\n"
-         "  C            number of classes: labels are taken modulo C\n"
-         "  maxln        longest shapelet length tried (default: the longest series)\n"
-         "  minln        shortest shapelet length tried (default: " + std::to_string(kDefaultMinLength) + ")\n"
+         "trees) or their first differences (even trees).\n\n" + series_arguments_help() +
          "  stepsize     step between a tree's shapelet lengths (default: " + std::to_string(kDefaultForestStep) + ")\n\n"
          "options:\n"
          "  --trees=K        trees in the forest (default: " + std::to_string(kDefaultTrees) + ")\n"

@@ -146,16 +146,20 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
   return {};
 }
 
+std::string series_arguments_help() {
+  return "  train_file   training file: one series per line, a class label, then the values\n"
+         "  N            number of series to read (the first N lines)\n"
+         "  C            number of classes: labels are taken modulo C\n"
+         "  maxln        longest shapelet length tried (default: the longest series)\n"
+         "  minln        shortest shapelet length tried (default: " +
+         std::to_string(kDefaultMinLength) + ")\n";
+}
+
 std::string learner_help(std::string_view program, std::string_view search) {
   const std::string name(program);
   return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n\n" +
          "Learns a shapelet decision tree from the first N series of train_file (" +
-         std::string(search) + ") and writes it to train_file_tree.\n\n" +
-         "  train_file   training file: one series per line, a class label, then the values\n"
-         "  N            number of series to read (the first N lines)\n"
-         "  C            number of classes: labels are taken modulo C\n"
-         "  maxln        longest shapelet length tried (default: the longest series)\n"
-         "  minln        shortest shapelet length tried (default: " + std::to_string(kDefaultMinLength) + ")\n"
+         std::string(search) + ") and writes it to train_file_tree.\n\n" + series_arguments_help() +
          "  stepsize     step between shapelet lengths (default: " + std::to_string(kDefaultStep) + ")\n\n"
          "options:\n"
          "  --threads=T  search each node with T threads (default and 0: every core; at most " +

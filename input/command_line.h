@@ -59,6 +59,10 @@ bool is_option(std::string_view word);
 // The message for an option `word` that is not one of `known` (their names, as text).
 std::string unknown(std::string_view word, std::string_view known);
 
+// The help lines of the arguments every learner takes, train_file to minln (stepsize and its
+// default differ between programs).
+std::string series_arguments_help();
+
 // What "--help" prints for a learner: its usage, the arguments with their defaults, the options.
 std::string learner_help(std::string_view program, std::string_view search);
 

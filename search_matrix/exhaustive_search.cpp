@@ -38,7 +38,7 @@ constexpr int32_t kRowBytes = 7 * sizeof(double) + sizeof(int32_t);
 
 // Diagonals of `longest` values in one batch (see kBatch).
 int32_t batch_diagonals(int32_t longest) {
-  const long cache = sysconf(_SC_LEVEL1_DCACHE_SIZE);
+  static const long cache = sysconf(_SC_LEVEL1_DCACHE_SIZE);  // the machine's, read once
   const int64_t room = (cache > 0 ? cache : 48 << 10) - int64_t{longest} * kRowBytes;
   const int64_t fours = room / (4 * int64_t{longest} * static_cast<int64_t>(sizeof(double)));
   return fours < 1 ? kBatch : static_cast<int32_t>(std::min<int64_t>(4 * fours, kBatch));

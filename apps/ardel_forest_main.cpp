@@ -10,6 +10,7 @@
 #include "apps/driver.h"
 #include "apps/forest_command.h"
 #include "base/fatal.h"
+#include "base/memory_reuse.h"
 #include "base/progress_line.h"
 #include "base/run_clock.h"
 #include "forest/forest_file.h"
@@ -50,5 +51,6 @@ int run(int argc, const char* const* argv) {
 }  // namespace ardel
 
 int main(int argc, char** argv) {
+  ardel::keep_freed_memory();
   return ardel::run_or_fail([&] { return ardel::run(argc, argv); }, "the training series or the forest");
 }

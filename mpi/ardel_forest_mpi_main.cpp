@@ -9,6 +9,7 @@
 #include "apps/driver.h"
 #include "apps/forest_command.h"
 #include "base/fatal.h"
+#include "base/memory_reuse.h"
 #include "base/progress_line.h"
 #include "base/run_clock.h"
 #include "forest/forest_file.h"
@@ -84,5 +85,6 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
 }  // namespace ardel
 
 int main(int argc, char** argv) {
+  ardel::keep_freed_memory();
   return ardel::run_mpi_program(argc, argv, ardel::forest_help("ardel_forest_mpi"), ardel::kNoMemory, ardel::run);
 }

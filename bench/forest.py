@@ -3,11 +3,18 @@
 
 Usage: bench/forest.py [--apps DIR] [--data DIR] [--trees K] [--seeds S ...] [--sets NAME ...]
                        [--threads T] [--step S] [--option=--name=value ...] [--no-threads]
+                       [--thread-runs R]
 
 For each training set and seed: the forest's test accuracy, the processor seconds of growing it
 (user + system of the child, with --threads T, by default every core), and its wall seconds; then per set the mean and the
 spread over the seeds. Last, unless --no-threads, the forest of the first seed of the first
-set grown on one thread against every core (wall seconds, and their ratio).
+set grown on one thread against every core, --thread-runs times in turn (wall seconds, the
+median of each, the median of the pairs' ratios), and what the machine's cores give at the
+time: as many one-thread forests of the same set side by side as there are cores, each of
+1/cores of the trees, against one alone. A core that slows when the others work (cache and
+memory shared with them, or with other machines on the host) slows every parallel run; the
+sum over the copies of (alone / side by side) is the most that all cores can do at once in
+units of one core working alone, the bound of any speed-up measured then.
 """
 import argparse
 import os
@@ -44,6 +51,58 @@ def accuracy(apps, folder, name, test_count, classes):
     return float(re.search(r"Accuracy : ([0-9.]+)", out).group(1))
 
 
+def side_by_side(options, folder, name, count, classes, lengths, copies):
+    """What the cores do together, --thread-runs times: a one-thread forest of the set alone,
+    then `copies` of it at once; per time the sum over the copies of (alone / its wall).
+    Returns the medians of the lone walls, of the copies' walls and of the sums."""
+    trees = max(1, -(-options.trees // copies))
+    command = [os.path.join(options.apps, "ardel_forest"), name + "_TRAIN.txt", count, classes] + list(lengths) + \
+        ["--trees=%d" % trees, "--seed=%d" % options.seeds[0], "--threads=1"] + list(options.option)
+    places = []
+    for k in range(copies):
+        place = os.path.join(folder, "copy%d" % k)
+        os.makedirs(place, exist_ok=True)
+        shutil.copy(os.path.join(folder, name + "_TRAIN.txt"), place)
+        places.append(place)
+    lone, walls, sums = [], [], []
+    for _ in range(max(1, options.thread_runs)):
+        start = time.perf_counter()
+        subprocess.run(command, cwd=places[0], check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        lone.append(time.perf_counter() - start)
+        start = time.perf_counter()
+        running = [subprocess.Popen(command, cwd=place, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+                   for place in places]
+        these = []
+        for process in running:
+            if process.wait() != 0:
+                raise subprocess.CalledProcessError(process.returncode, command)
+            these.append(time.perf_counter() - start)
+        walls.extend(these)
+        sums.append(sum(lone[-1] / wall for wall in these))
+    return trees, statistics.median(lone), statistics.median(walls), statistics.median(sums)
+
+
+def threads_figures(options, folder):
+    name = options.sets[0]
+    count, classes, _, length = SETS[name]
+    lengths = (length, "10", str(options.step)) if options.step else ()
+    ones, everys, ratios = [], [], []
+    for _ in range(max(1, options.thread_runs)):
+        ones.append(grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1,
+                         options.option, lengths)[1])
+        everys.append(grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0,
+                           options.option, lengths)[1])
+        ratios.append(ones[-1] / everys[-1])
+    cores = os.cpu_count() or 1
+    print("threads: %s, %d trees: one thread %.2f s, every core (%d) %.2f s, %.2fx (median of %d pairs)" %
+          (name, options.trees, statistics.median(ones), cores, statistics.median(everys),
+           statistics.median(ratios), len(ratios)))
+    trees, alone, wall, capacity = side_by_side(options, folder, name, count, classes, lengths, cores)
+    print("cores at the time: %d one-thread forests of %d trees side by side, %.2f s each against %.2f s "
+          "alone: together %.2fx one core (medians of %d)" %
+          (cores, trees, wall, alone, capacity, max(1, options.thread_runs)))
+
+
 def main():
     repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -53,6 +112,8 @@ def main():
     parser.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3, 4, 5])
     parser.add_argument("--sets", nargs="+", default=["GunPoint", "ItalyPowerDemand", "ArrowHead"])
     parser.add_argument("--no-threads", action="store_true")
+    parser.add_argument("--thread-runs", type=int, default=3,
+                        help="pairs of one-thread and every-core forests timed in turn (default 3)")
     parser.add_argument("--threads", type=int, default=0,
                         help="threads of each timed forest (default 0: every core)")
     parser.add_argument("--step", type=int, default=0,
@@ -84,15 +145,7 @@ def main():
                   (name, means[-1], min(scores), max(scores), statistics.median(cpu)), flush=True)
         print("mean over the sets %.4f" % statistics.mean(means))
         if not options.no_threads:
-            name = options.sets[0]
-            count, classes, _, length = SETS[name]
-            lengths = (length, "10", str(options.step)) if options.step else ()
-            one = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1,
-                       options.option, lengths)[1]
-            every = grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0,
-                         options.option, lengths)[1]
-            print("threads: %s, %d trees: one thread %.2f s, every core (%d) %.2f s, %.2fx" %
-                  (name, options.trees, one, os.cpu_count() or 1, every, one / every))
+            threads_figures(options, folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return 0

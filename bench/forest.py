@@ -8,13 +8,12 @@ Usage: bench/forest.py [--apps DIR] [--data DIR] [--trees K] [--seeds S ...] [--
 For each training set and seed: the forest's test accuracy, the processor seconds of growing it
 (user + system of the child, with --threads T, by default every core), and its wall seconds; then per set the mean and the
 spread over the seeds. Last, unless --no-threads, the forest of the first seed of the first
-set grown on one thread against every core, --thread-runs times in turn (wall seconds, the
-median of each, the median of the pairs' ratios), and what the machine's cores give at the
-time: as many one-thread forests of the same set side by side as there are cores, each of
-1/cores of the trees, against one alone. A core that slows when the others work (cache and
-memory shared with them, or with other machines on the host) slows every parallel run; the
-sum over the copies of (alone / side by side) is the most that all cores can do at once in
-units of one core working alone, the bound of any speed-up measured then.
+set grown on one thread against every core, and what the machine's cores give at the time: as
+many one-thread forests of the same set side by side as there are cores. Each of --thread-runs
+rounds times the three in turn; the medians are printed. A core that slows when the others work
+(caches and memory shared with them, or with other machines on the host) slows every parallel
+run; the sum over the copies of (one thread alone / side by side) is what all cores do at once
+in units of one core working alone, a yardstick for the speed-up measured in the same round.
 """
 import argparse
 import os
@@ -52,55 +51,52 @@ def accuracy(apps, folder, name, test_count, classes):
 
 
 def side_by_side(options, folder, name, count, classes, lengths, copies):
-    """What the cores do together, --thread-runs times: a one-thread forest of the set alone,
-    then `copies` of it at once; per time the sum over the copies of (alone / its wall).
-    Returns the medians of the lone walls, of the copies' walls and of the sums."""
-    trees = max(1, -(-options.trees // copies))
+    """Wall seconds of each of `copies` one-thread forests of the set grown at once."""
     command = [os.path.join(options.apps, "ardel_forest"), name + "_TRAIN.txt", count, classes] + list(lengths) + \
-        ["--trees=%d" % trees, "--seed=%d" % options.seeds[0], "--threads=1"] + list(options.option)
+        ["--trees=%d" % options.trees, "--seed=%d" % options.seeds[0], "--threads=1"] + list(options.option)
     places = []
     for k in range(copies):
         place = os.path.join(folder, "copy%d" % k)
         os.makedirs(place, exist_ok=True)
         shutil.copy(os.path.join(folder, name + "_TRAIN.txt"), place)
         places.append(place)
-    lone, walls, sums = [], [], []
-    for _ in range(max(1, options.thread_runs)):
-        start = time.perf_counter()
-        subprocess.run(command, cwd=places[0], check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        lone.append(time.perf_counter() - start)
-        start = time.perf_counter()
-        running = [subprocess.Popen(command, cwd=place, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-                   for place in places]
-        these = []
-        for process in running:
-            if process.wait() != 0:
-                raise subprocess.CalledProcessError(process.returncode, command)
-            these.append(time.perf_counter() - start)
-        walls.extend(these)
-        sums.append(sum(lone[-1] / wall for wall in these))
-    return trees, statistics.median(lone), statistics.median(walls), statistics.median(sums)
+    start = time.perf_counter()
+    running = [subprocess.Popen(command, cwd=place, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+               for place in places]
+    walls = []
+    for process in running:
+        if process.wait() != 0:
+            raise subprocess.CalledProcessError(process.returncode, command)
+        walls.append(time.perf_counter() - start)
+    return walls
 
 
 def threads_figures(options, folder):
+    """Per round: the forest on one thread, on every core, and as many one-thread forests side by
+    side as there are cores; the medians over the rounds."""
     name = options.sets[0]
     count, classes, _, length = SETS[name]
     lengths = (length, "10", str(options.step)) if options.step else ()
-    ones, everys, ratios = [], [], []
+    cores = os.cpu_count() or 1
+    ones, everys, ratios, capacities, walls = [], [], [], [], []
     for _ in range(max(1, options.thread_runs)):
         ones.append(grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1,
                          options.option, lengths)[1])
         everys.append(grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0,
                            options.option, lengths)[1])
         ratios.append(ones[-1] / everys[-1])
-    cores = os.cpu_count() or 1
-    print("threads: %s, %d trees: one thread %.2f s, every core (%d) %.2f s, %.2fx (median of %d pairs)" %
+        these = side_by_side(options, folder, name, count, classes, lengths, cores)
+        walls.extend(these)
+        # Each copy's rate against the lone forest's is what its core gave while all worked.
+        capacities.append(sum(ones[-1] / wall for wall in these))
+    rounds = len(ratios)
+    print("threads: %s, %d trees: one thread %.2f s, every core (%d) %.2f s, %.2fx (medians of %d rounds)" %
           (name, options.trees, statistics.median(ones), cores, statistics.median(everys),
-           statistics.median(ratios), len(ratios)))
-    trees, alone, wall, capacity = side_by_side(options, folder, name, count, classes, lengths, cores)
-    print("cores at the time: %d one-thread forests of %d trees side by side, %.2f s each against %.2f s "
-          "alone: together %.2fx one core (medians of %d)" %
-          (cores, trees, wall, alone, capacity, max(1, options.thread_runs)))
+           statistics.median(ratios), rounds))
+    print("cores at the time: %d one-thread forests side by side, %.2f s each: together %.2fx one core; "
+          "every core's forest %.2f of that" %
+          (cores, statistics.median(walls), statistics.median(capacities),
+           statistics.median(r / c for r, c in zip(ratios, capacities))))
 
 
 def main():
@@ -113,7 +109,7 @@ def main():
     parser.add_argument("--sets", nargs="+", default=["GunPoint", "ItalyPowerDemand", "ArrowHead"])
     parser.add_argument("--no-threads", action="store_true")
     parser.add_argument("--thread-runs", type=int, default=3,
-                        help="pairs of one-thread and every-core forests timed in turn (default 3)")
+                        help="rounds of the threads figures (default 3)")
     parser.add_argument("--threads", type=int, default=0,
                         help="threads of each timed forest (default 0: every core)")
     parser.add_argument("--step", type=int, default=0,

@@ -36,12 +36,21 @@ def child_seconds():
     return usage.ru_utime + usage.ru_stime
 
 
+def forest_command(apps, name, count, classes, trees, seed, threads, extra=(), lengths=()):
+    return [os.path.join(apps, "ardel_forest"), name + "_TRAIN.txt", count, classes] + list(lengths) + \
+        ["--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads] + list(extra)
+
+
 def grow(apps, folder, name, count, classes, trees, seed, threads, extra=(), lengths=()):
     before, start = child_seconds(), time.perf_counter()
-    subprocess.run([os.path.join(apps, "ardel_forest"), name + "_TRAIN.txt", count, classes] + list(lengths) +
-                   ["--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads] + list(extra),
+    subprocess.run(forest_command(apps, name, count, classes, trees, seed, threads, extra, lengths),
                    cwd=folder, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     return child_seconds() - before, time.perf_counter() - start
+
+
+def grid(options, length):
+    """The length arguments of a forest: the forest's own unless --step is given."""
+    return (length, "10", str(options.step)) if options.step else ()
 
 
 def accuracy(apps, folder, name, test_count, classes):
@@ -50,16 +59,8 @@ def accuracy(apps, folder, name, test_count, classes):
     return float(re.search(r"Accuracy : ([0-9.]+)", out).group(1))
 
 
-def side_by_side(options, folder, name, count, classes, lengths, copies):
-    """Wall seconds of each of `copies` one-thread forests of the set grown at once."""
-    command = [os.path.join(options.apps, "ardel_forest"), name + "_TRAIN.txt", count, classes] + list(lengths) + \
-        ["--trees=%d" % options.trees, "--seed=%d" % options.seeds[0], "--threads=1"] + list(options.option)
-    places = []
-    for k in range(copies):
-        place = os.path.join(folder, "copy%d" % k)
-        os.makedirs(place, exist_ok=True)
-        shutil.copy(os.path.join(folder, name + "_TRAIN.txt"), place)
-        places.append(place)
+def side_by_side(command, places):
+    """Wall seconds of each of the one-thread forests `command` grown at once, one per place."""
     start = time.perf_counter()
     running = [subprocess.Popen(command, cwd=place, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
                for place in places]
@@ -76,8 +77,15 @@ def threads_figures(options, folder):
     side as there are cores; the medians over the rounds."""
     name = options.sets[0]
     count, classes, _, length = SETS[name]
-    lengths = (length, "10", str(options.step)) if options.step else ()
+    lengths = grid(options, length)
     cores = os.cpu_count() or 1
+    places = []
+    for k in range(cores):
+        places.append(os.path.join(folder, "copy%d" % k))
+        os.makedirs(places[-1], exist_ok=True)
+        shutil.copy(os.path.join(folder, name + "_TRAIN.txt"), places[-1])
+    copy = forest_command(options.apps, name, count, classes, options.trees, options.seeds[0], 1,
+                          options.option, lengths)
     ones, everys, ratios, capacities, walls = [], [], [], [], []
     for _ in range(max(1, options.thread_runs)):
         ones.append(grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 1,
@@ -85,7 +93,7 @@ def threads_figures(options, folder):
         everys.append(grow(options.apps, folder, name, count, classes, options.trees, options.seeds[0], 0,
                            options.option, lengths)[1])
         ratios.append(ones[-1] / everys[-1])
-        these = side_by_side(options, folder, name, count, classes, lengths, cores)
+        these = side_by_side(copy, places)
         walls.extend(these)
         # Each copy's rate against the lone forest's is what its core gave while all worked.
         capacities.append(sum(ones[-1] / wall for wall in these))
@@ -125,7 +133,7 @@ def main():
         means = []
         for name in options.sets:
             count, classes, test_count, length = SETS[name]
-            lengths = (length, "10", str(options.step)) if options.step else ()
+            lengths = grid(options, length)
             for part in ("_TRAIN.txt", "_TEST.txt"):
                 shutil.copy(os.path.join(options.data, name + part), folder)
             scores, cpu = [], []

@@ -1,12 +1,14 @@
 #include "forest/forest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <sstream>
 
 #include "base/progress_line.h"
 #include "base/run_clock.h"
+#include "forest/idle_threads.h"
 #include "tree/build_node.h"
 
 namespace ardel {
@@ -99,7 +101,7 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
   const double start = elapsed_milliseconds();
   std::mutex reporting;
   int32_t grown = 0;
-  const auto grow = [&](size_t k, WorkerPool& search_threads) {
+  const auto grow = [&](size_t k, WorkerPool& search_threads, SearchHelpers* helpers) {
     const TreePlan& plan = plans[k];
     const std::vector<Series>& view = plan.view == SeriesView::values ? values : differences;
     std::vector<const Series*> sample;
@@ -109,6 +111,7 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
     TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
     build.max_depth = plan.max_depth;
+    build.helpers = helpers;
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};
     const std::lock_guard<std::mutex> lock(reporting);
@@ -116,14 +119,28 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
   };
   if (static_cast<int64_t>(plans.size()) < workers.size()) {
     // Fewer trees than threads: one tree after the other, each node searched by every thread.
-    for (size_t k = 0; k < plans.size(); ++k) grow(k, workers);
+    for (size_t k = 0; k < plans.size(); ++k) grow(k, workers, nullptr);
   } else {
     // The costliest trees first, so that the last to finish are short ones.
+    // A tree among others searches on one thread (a pool of one worker runs in this one);
+    // once no tree is left to start, the threads without one join the searches of those still
+    // growing.
     const std::vector<size_t> order = by_cost(values, plans);
-    workers.run(static_cast<int64_t>(plans.size()), [&](int64_t k, int32_t) {
-      // A tree among others searches on one thread: a pool of one worker runs in this one.
-      WorkerPool own(1);
-      grow(order[static_cast<size_t>(k)], own);
+    const auto count = static_cast<int64_t>(plans.size());
+    IdleThreads idle(search_step, count);
+    std::atomic<int64_t> next{0};
+    workers.run(workers.size(), [&](int64_t, int32_t) {
+      try {
+        for (int64_t k = next++; k < count && !idle.stopped(); k = next++) {
+          WorkerPool own(1);
+          grow(order[static_cast<size_t>(k)], own, &idle);
+          idle.tree_done();
+        }
+      } catch (...) {
+        idle.stop();
+        throw;
+      }
+      idle.help_until_done();
     });
   }
   progress.clear();

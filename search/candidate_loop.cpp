@@ -198,6 +198,8 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
   NodeBest best;
   std::optional<DistanceLine> sampled;
   const double sampled_gain = matcher.abandons() ? sample_best(matcher, sampled) : 0.0;
+  if (input_.helpers != nullptr && matcher.abandons() && processes_.ranks() == 1 && input_.trace == nullptr)
+    return run_shared(matcher, working, sampled_gain, sampled, counters);
   int64_t before = 0;  // candidate lengths of the candidate series before this one
   int64_t shared = -1;
   const std::vector<int32_t> first_copy = first_copies(input_.series, n);
@@ -217,6 +219,60 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
   }
   if (shared < 0) return std::nullopt;
   return std::move(best.line);
+}
+
+namespace {
+
+// A node's search open to helpers while it lives.
+class OpenNode {
+ public:
+  OpenNode(SearchHelpers& helpers, SharedNode& node) : helpers_(helpers), node_(node) { helpers_.open(node_); }
+  ~OpenNode() { helpers_.close(node_); }
+  OpenNode(const OpenNode&) = delete;
+  OpenNode& operator=(const OpenNode&) = delete;
+
+ private:
+  SearchHelpers& helpers_;
+  SharedNode& node_;
+};
+
+}  // namespace
+
+std::optional<DistanceLine> CandidateLoop::run_shared(GroupMatcher& matcher, const DistanceLine& working,
+                                                      double sampled_gain, const std::optional<DistanceLine>& sampled,
+                                                      NodeCounters& counters) {
+  SeriesShare share(first_copies(input_.series, input_.series_count), sampled_gain, sampled ? &*sampled : nullptr);
+  SharedNode node{&input_, &working, &share};
+  {
+    const OpenNode open(*input_.helpers, node);
+    try {
+      help(matcher, working, share, counters);
+    } catch (...) {
+      share.fail(std::current_exception());
+    }
+  }
+  // Every helper has left: the share holds the best of every series.
+  return share.best();
+}
+
+void CandidateLoop::help(GroupMatcher& matcher, const DistanceLine& working, SeriesShare& share,
+                         NodeCounters& counters) {
+  for (Worker& worker : workers_) copy_from(worker.line, working);
+  std::optional<DistanceLine> order;
+  uint64_t order_version = std::numeric_limits<uint64_t>::max();
+  for (;;) {
+    double threshold = 0.0;
+    const int32_t c = share.take(threshold, order, order_version);
+    if (c < 0) return;
+    // The series alone: its own best from a gain and gap of 0, against the share's threshold.
+    series_threshold_ = threshold;
+    best_gain_ = 0.0;
+    best_gap_ = 0.0;
+    NodeBest best;
+    matcher.start_series(c, threshold, order ? &*order : nullptr);
+    search_series(matcher, c, 0, best, counters);
+    share.hand_in(c, best_gain_, best_gap_, std::move(best.line));
+  }
 }
 
 void CandidateLoop::search_series(GroupMatcher& matcher, int32_t c, int64_t before, NodeBest& best,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "search/scored_candidates.h"
+#include "search/series_share.h"
 #include "search/window_table.h"
 #include "split/distance_line.h"
 #include "tree/search_step.h"
@@ -88,6 +89,9 @@ class CandidateLoop {
   explicit CandidateLoop(const NodeSearchInput& input);
   std::optional<DistanceLine> run(GroupMatcher& matcher, const DistanceLine& working,
                                   NodeCounters& counters);
+  // Searches series of `share` one after the other until none is left, handing in each one's
+  // best: a part of the run of another loop of the same node (the matcher started on it).
+  void help(GroupMatcher& matcher, const DistanceLine& working, SeriesShare& share, NodeCounters& counters);
   const NodeSearchInput& input() const { return input_; }
   const Distribution& processes() const { return processes_; }
 
@@ -131,6 +135,9 @@ class CandidateLoop {
   // and a few starts of each, and the line of the candidate that holds it (when above 0).
   // Every process scores the same sample in full.
   double sample_best(GroupMatcher& matcher, std::optional<DistanceLine>& line);
+  // The run with the node's series shared out among its own thread and helpers.
+  std::optional<DistanceLine> run_shared(GroupMatcher& matcher, const DistanceLine& working, double sampled_gain,
+                                         const std::optional<DistanceLine>& sampled, NodeCounters& counters);
   // Every process takes the line of the last new best of all, so that each holds the same best
   // line; returns that candidate's rank-numbered length (-1: none).
   int64_t share_best(NodeBest& best) const;
@@ -158,6 +165,12 @@ class LoopSearch final : public NodeSearch {
     matcher_.finish_node(counters);
     loop_.processes().sum_counters(counters);
     return best;
+  }
+  void help(const DistanceLine& working, SeriesShare& share) override {
+    NodeCounters counters;  // a helper's figures are not reported: they vary with the timing
+    matcher_.start_node(working);
+    loop_.help(matcher_, working, share, counters);
+    matcher_.finish_node(counters);
   }
 
  private:

@@ -142,9 +142,10 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     // The search state goes before the children are built, so the nodes above the one being
     // built hold none.
     const NodeProgress progress{build.progress, node_number, start_time};
-    const std::unique_ptr<NodeSearch> search = build.search_step(
-        NodeSearchInput{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
-                        build.distribution});
+    NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
+                          build.distribution};
+    input.helpers = build.helpers;
+    const std::unique_ptr<NodeSearch> search = build.search_step(input);
     found = search->search(working, counters);
   }
   build.progress.clear();

@@ -47,6 +47,7 @@ struct TreeBuild {
   // Nodes at this depth (the root's is 0) are leaves of their majority class, searched for
   // no split (0: the root is the only leaf); -1 is no limit.
   int32_t max_depth = -1;
+  SearchHelpers* helpers = nullptr;  // lent to every node's search (see NodeSearchInput)
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

@@ -11,6 +11,7 @@
 #include "series/series.h"
 #include "split/distance_line.h"
 #include "tree/distribution.h"
+#include "tree/shared_search.h"
 
 namespace ardel {
 
@@ -47,6 +48,10 @@ struct NodeSearchInput {
   // same either way; only the work and the pruned count differ).
   bool abandon_candidates = true;
   std::vector<CandidateRecord>* trace = nullptr;  // every non-flat candidate, in order
+  // Threads that may join the search, taking candidate series of their own (none: the node's
+  // own threads alone). Only a search that abandons candidates takes them, alone among
+  // processes and with no trace: the node's best is the same, what is abandoned is not.
+  SearchHelpers* helpers = nullptr;
 };
 
 // A node's search state, made when the node starts and held until it ends (after its
@@ -58,6 +63,9 @@ class NodeSearch {
   // candidate's split scan; nothing when no candidate beats a gain and a gap of 0.
   virtual std::optional<DistanceLine> search(const DistanceLine& working,
                                              NodeCounters& counters) = 0;
+  // A helper's part in the search of another NodeSearch of the same node, open to helpers:
+  // series of `share` until none is left.
+  virtual void help(const DistanceLine& /*working*/, SeriesShare& /*share*/) {}
 };
 
 // The one thing the two programs differ in: how a node's search state is made.

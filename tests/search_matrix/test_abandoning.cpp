@@ -6,7 +6,10 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
+#include "search/series_share.h"
 #include "search_matrix/exhaustive_search.h"
 
 namespace ardel {
@@ -51,7 +54,7 @@ struct Outcome {
   std::vector<CandidateRecord> trace;
 };
 
-Outcome search(Node& node, bool abandon, int32_t threads) {
+Outcome search(Node& node, bool abandon, int32_t threads, SearchHelpers* helpers = nullptr) {
   std::vector<const Series*> pointers;
   std::vector<int32_t> classes;
   for (const Series& s : node.series) {
@@ -68,7 +71,8 @@ Outcome search(Node& node, bool abandon, int32_t threads) {
   Outcome outcome;
   NodeSearchInput input{pointers.data(), classes.data(), n, node.lengths, workers, progress};
   input.abandon_candidates = abandon;
-  input.trace = &outcome.trace;
+  if (helpers == nullptr) input.trace = &outcome.trace;
+  input.helpers = helpers;
   outcome.best = make_exhaustive_search(input)->search(working, outcome.counters);
   return outcome;
 }
@@ -141,6 +145,77 @@ TEST(Abandoning, ChangesNothingButTheWorkAndThePrunedCount) {
     abandoned_in_all += abandoned;
   }
   EXPECT_GT(abandoned_in_all, 0);
+}
+
+// Helpers that start as the node opens, each on a thread of its own with a search of its own,
+// and are joined as it closes; or one that searches every series before the node's own search
+// takes any; or helpers that fail the share at once.
+class TestHelpers final : public SearchHelpers {
+ public:
+  enum class Kind { threads, one_takes_all, failing };
+  TestHelpers(Kind kind, int32_t count) : kind_(kind), count_(count) {}
+  void open(SharedNode& node) override {
+    ++opened;
+    if (kind_ == Kind::one_takes_all) {
+      help(node);
+      return;
+    }
+    for (int32_t k = 0; k < count_; ++k) threads_.emplace_back([&node, this] { help(node); });
+  }
+  void close(SharedNode&) noexcept override {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+  int32_t opened = 0;
+
+ private:
+  void help(SharedNode& node) const {
+    if (kind_ == Kind::failing) {
+      node.share->fail(std::make_exception_ptr(std::runtime_error("a helper failed")));
+      return;
+    }
+    WorkerPool alone(1);
+    ProgressLine line(false);
+    const NodeProgress progress{line, 1, 0.0};
+    const NodeSearchInput& owner = *node.input;
+    const NodeSearchInput input{owner.series, owner.classes, owner.series_count, owner.lengths, alone, progress};
+    make_exhaustive_search(input)->help(*node.working, *node.share);
+  }
+
+  Kind kind_;
+  int32_t count_;
+  std::vector<std::thread> threads_;
+};
+
+// Helpers take candidate series of their own, each against the best handed in so far: the
+// node's best stays the first of the best in candidate order, as one thread finds it.
+TEST(Abandoning, HelpersTakingSeriesFindTheSameBest) {
+  std::vector<Node> nodes;
+  nodes.push_back(make_node("two classes", 14, 2, 30, 30, 1));
+  nodes.push_back(make_node("three classes, unequal lengths", 21, 3, 22, 40, 2));
+  nodes.push_back(make_node("five classes", 30, 5, 36, 36, 3));
+  nodes.push_back(make_node("three series", 3, 2, 12, 20, 5));
+  using Kind = TestHelpers::Kind;
+  for (Node& node : nodes) {
+    SCOPED_TRACE(node.name);
+    const Outcome plain = search(node, false, 1);
+    for (const auto& [kind, count] : {std::pair{Kind::one_takes_all, 1}, {Kind::threads, 1}, {Kind::threads, 3},
+                                      {Kind::threads, 7}}) {
+      SCOPED_TRACE(count);
+      TestHelpers helpers(kind, count);
+      const Outcome shared = search(node, true, 1, &helpers);
+      EXPECT_EQ(helpers.opened, 1);
+      ASSERT_EQ(plain.best.has_value(), shared.best.has_value());
+      if (plain.best) expect_same_line(*plain.best, *shared.best);
+      // The node's own search counts only the series it searched: here none.
+      if (kind == Kind::one_takes_all) {
+        EXPECT_EQ(shared.counters.total_candidates, 0);
+      }
+    }
+  }
+  // A helper's failure is the search's, once every helper has left.
+  TestHelpers failing(Kind::failing, 2);
+  EXPECT_THROW(search(nodes.front(), true, 1, &failing), std::runtime_error);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "forest/idle_threads.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "base/progress_line.h"
+#include "base/worker_pool.h"
+#include "search/series_share.h"
+
+namespace ardel {
+
+IdleThreads::IdleThreads(SearchStep step, int64_t trees) : step_(step), growing_(trees) {}
+
+void IdleThreads::open(SharedNode& node) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    open_.push_back(&node);
+  }
+  changed_.notify_all();
+}
+
+void IdleThreads::close(SharedNode& node) noexcept {
+  std::unique_lock<std::mutex> lock(mutex_);
+  open_.erase(std::find(open_.begin(), open_.end(), &node));
+  // The helpers still in it read the node's series and line: they go first.
+  changed_.wait(lock, [&] { return node.helpers == 0; });
+}
+
+void IdleThreads::tree_done() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --growing_;
+  }
+  changed_.notify_all();
+}
+
+void IdleThreads::stop() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool IdleThreads::stopped() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return stopped_;
+}
+
+SharedNode* IdleThreads::neediest() {
+  SharedNode* best = nullptr;
+  double most = 0.0;
+  for (SharedNode* node : open_) {
+    const double need = static_cast<double>(node->share->series_left()) / (node->helpers + 1);
+    if (need > most) {
+      best = node;
+      most = need;
+    }
+  }
+  return best;
+}
+
+void IdleThreads::help_until_done() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    SharedNode* node = nullptr;
+    changed_.wait(lock, [&] {
+      if (stopped_ || growing_ == 0) return true;
+      node = neediest();
+      return node != nullptr;
+    });
+    if (node == nullptr) return;
+    ++node->helpers;
+    lock.unlock();
+    help_in(*node);
+    lock.lock();
+    if (--node->helpers == 0) changed_.notify_all();
+  }
+}
+
+void IdleThreads::help_in(SharedNode& node) {
+  const NodeSearchInput& owner = *node.input;
+  try {
+    // A search of its own on this thread alone, of the same node.
+    WorkerPool alone(1);
+    ProgressLine silent = owner.progress.line.silent();
+    const NodeProgress progress{silent, owner.progress.node, owner.progress.start_milliseconds};
+    NodeSearchInput input{owner.series, owner.classes, owner.series_count, owner.lengths, alone, progress,
+                          owner.distribution};
+    input.abandon_candidates = owner.abandon_candidates;
+    const std::unique_ptr<NodeSearch> search = step_(input);
+    search->help(*node.working, *node.share);
+  } catch (...) {
+    node.share->fail(std::current_exception());
+  }
+}
+
+}  // namespace ardel

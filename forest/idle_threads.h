@@ -1,0 +1,44 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "tree/search_step.h"
+
+namespace ardel {
+
+// A forest's threads once no tree is left to start: each lends itself to the node searches of
+// the trees still growing, taking candidate series of its own (see SeriesShare), until every
+// tree is done. The trees are the same whoever searches what.
+class IdleThreads final : public SearchHelpers {
+ public:
+  // `step` makes a helper's own search of a node; `trees` are to be grown.
+  IdleThreads(SearchStep step, int64_t trees);
+
+  void open(SharedNode& node) override;
+  void close(SharedNode& node) noexcept override;
+
+  // One tree grown.
+  void tree_done();
+  // A tree failed: the helpers stop waiting, no more trees start.
+  void stop();
+  bool stopped();
+  // Helps open searches, waiting for them, until every tree is done or the forest stops.
+  void help_until_done();
+
+ private:
+  // The open search that most needs a thread (series left per thread in it), if any.
+  SharedNode* neediest();
+  void help_in(SharedNode& node);
+
+  SearchStep step_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<SharedNode*> open_;
+  int64_t growing_;  // trees not yet done
+  bool stopped_ = false;
+};
+
+}  // namespace ardel

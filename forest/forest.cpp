@@ -101,7 +101,7 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
   const double start = elapsed_milliseconds();
   std::mutex reporting;
   int32_t grown = 0;
-  const auto grow = [&](size_t k, WorkerPool& search_threads, SearchHelpers* helpers) {
+  const auto grow = [&](size_t k, WorkerPool& search_threads, SearchHelpers& helpers) {
     const TreePlan& plan = plans[k];
     const std::vector<Series>& view = plan.view == SeriesView::values ? values : differences;
     std::vector<const Series*> sample;
@@ -111,38 +111,33 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
     TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
     build.max_depth = plan.max_depth;
-    build.helpers = helpers;
+    build.helpers = &helpers;
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};
     const std::lock_guard<std::mutex> lock(reporting);
     progress.show_trees(++grown, static_cast<int32_t>(plans.size()), (elapsed_milliseconds() - start) / 1000.0);
   };
-  if (static_cast<int64_t>(plans.size()) < workers.size()) {
-    // Fewer trees than threads: one tree after the other, each node searched by every thread.
-    for (size_t k = 0; k < plans.size(); ++k) grow(k, workers, nullptr);
-  } else {
-    // The costliest trees first, so that the last to finish are short ones.
-    // A tree among others searches on one thread (a pool of one worker runs in this one);
-    // once no tree is left to start, the threads without one join the searches of those still
-    // growing.
-    const std::vector<size_t> order = by_cost(values, plans);
-    const auto count = static_cast<int64_t>(plans.size());
-    IdleThreads idle(search_step, count);
-    std::atomic<int64_t> next{0};
-    workers.run(workers.size(), [&](int64_t, int32_t) {
-      try {
-        for (int64_t k = next++; k < count && !idle.stopped(); k = next++) {
-          WorkerPool own(1);
-          grow(order[static_cast<size_t>(k)], own, &idle);
-          idle.tree_done();
-        }
-      } catch (...) {
-        idle.stop();
-        throw;
+  // Each tree on a thread of its own (its searches in a pool of one worker, which runs in this
+  // thread), the costliest first, so that the last to finish are short ones; a thread with no
+  // tree left to start joins the searches of those still growing. With fewer trees than
+  // threads, every tree's nodes are searched by several threads from the start.
+  const std::vector<size_t> order = by_cost(values, plans);
+  const auto count = static_cast<int64_t>(plans.size());
+  IdleThreads idle(search_step, count);
+  std::atomic<int64_t> next{0};
+  workers.run(workers.size(), [&](int64_t, int32_t) {
+    try {
+      for (int64_t k = next++; k < count && !idle.stopped(); k = next++) {
+        WorkerPool own(1);
+        grow(order[static_cast<size_t>(k)], own, idle);
+        idle.tree_done();
       }
-      idle.help_until_done();
-    });
-  }
+    } catch (...) {
+      idle.stop();
+      throw;
+    }
+    idle.help_until_done();
+  });
   progress.clear();
   return trees;
 }

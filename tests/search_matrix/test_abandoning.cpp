@@ -100,13 +100,19 @@ void expect_same_line(const DistanceLine& a, const DistanceLine& b) {
   }
 }
 
-TEST(Abandoning, ChangesNothingButTheWorkAndThePrunedCount) {
+// The nodes the searches are compared on.
+std::vector<Node> test_nodes() {
   std::vector<Node> nodes;
   nodes.push_back(make_node("two classes", 14, 2, 30, 30, 1));
   nodes.push_back(make_node("three classes, unequal lengths", 21, 3, 22, 40, 2));
   nodes.push_back(make_node("five classes", 30, 5, 36, 36, 3));
   nodes.push_back(make_node("nine classes: past the corners", 27, 9, 30, 34, 4));
   nodes.push_back(make_node("three series", 3, 2, 12, 20, 5));
+  return nodes;
+}
+
+TEST(Abandoning, ChangesNothingButTheWorkAndThePrunedCount) {
+  std::vector<Node> nodes = test_nodes();
   int64_t abandoned_in_all = 0;
   for (Node& node : nodes) {
     SCOPED_TRACE(node.name);
@@ -190,11 +196,7 @@ class TestHelpers final : public SearchHelpers {
 // Helpers take candidate series of their own, each against the best handed in so far: the
 // node's best stays the first of the best in candidate order, as one thread finds it.
 TEST(Abandoning, HelpersTakingSeriesFindTheSameBest) {
-  std::vector<Node> nodes;
-  nodes.push_back(make_node("two classes", 14, 2, 30, 30, 1));
-  nodes.push_back(make_node("three classes, unequal lengths", 21, 3, 22, 40, 2));
-  nodes.push_back(make_node("five classes", 30, 5, 36, 36, 3));
-  nodes.push_back(make_node("three series", 3, 2, 12, 20, 5));
+  std::vector<Node> nodes = test_nodes();
   using Kind = TestHelpers::Kind;
   for (Node& node : nodes) {
     SCOPED_TRACE(node.name);

@@ -26,6 +26,50 @@ void IdleThreads::close(SharedNode& node) noexcept {
   changed_.wait(lock, [&] { return node.helpers == 0; });
 }
 
+void IdleThreads::offer(SharedSubtree& subtree) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    offered_.push_back(&subtree);
+  }
+  changed_.notify_all();
+}
+
+bool IdleThreads::withdraw(SharedSubtree& subtree) noexcept {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!subtree.taken) {
+    offered_.erase(std::find(offered_.begin(), offered_.end(), &subtree));
+    return true;
+  }
+  // Its helper reads what the node holds: the node waits for it, meanwhile taking series of
+  // the searches open (never a subtree, which could keep it from its own tree for long).
+  for (;;) {
+    SharedNode* node = nullptr;
+    changed_.wait(lock, [&] {
+      if (subtree.done) return true;
+      node = neediest();
+      return node != nullptr;
+    });
+    if (subtree.done) return false;
+    ++node->helpers;
+    lock.unlock();
+    help_in(*node);
+    lock.lock();
+    if (--node->helpers == 0) changed_.notify_all();
+  }
+}
+
+void IdleThreads::grow_taken(SharedSubtree& subtree, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  try {
+    subtree.grow();
+  } catch (...) {
+    subtree.failure = std::current_exception();
+  }
+  lock.lock();
+  subtree.done = true;
+  changed_.notify_all();
+}
+
 void IdleThreads::tree_done() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -65,10 +109,18 @@ void IdleThreads::help_until_done() {
   for (;;) {
     SharedNode* node = nullptr;
     changed_.wait(lock, [&] {
-      if (stopped_ || growing_ == 0) return true;
+      if (stopped_ || growing_ == 0 || !offered_.empty()) return true;
       node = neediest();
       return node != nullptr;
     });
+    if (node == nullptr && !offered_.empty() && !stopped_) {
+      // The subtree offered first: the one nearest its tree's root.
+      SharedSubtree& subtree = *offered_.front();
+      offered_.erase(offered_.begin());
+      subtree.taken = true;
+      grow_taken(subtree, lock);
+      continue;
+    }
     if (node == nullptr) return;
     ++node->helpers;
     lock.unlock();

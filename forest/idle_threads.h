@@ -9,9 +9,10 @@
 
 namespace ardel {
 
-// A forest's threads once no tree is left to start: each lends itself to the node searches of
-// the trees still growing, taking candidate series of its own (see SeriesShare), until every
-// tree is done. The trees are the same whoever searches what.
+// A forest's threads once no tree is left to start: each lends itself to the trees still
+// growing, taking a subtree offered (the larger work) or else candidate series of a node's
+// search (see SeriesShare), until every tree is done. The trees are the same whoever grows or
+// searches what.
 class IdleThreads final : public SearchHelpers {
  public:
   // `step` makes a helper's own search of a node; `trees` are to be grown.
@@ -19,6 +20,9 @@ class IdleThreads final : public SearchHelpers {
 
   void open(SharedNode& node) override;
   void close(SharedNode& node) noexcept override;
+  void offer(SharedSubtree& subtree) override;
+  // Waiting for a helper's subtree, the thread helps the searches open.
+  bool withdraw(SharedSubtree& subtree) noexcept override;
 
   // One tree grown.
   void tree_done();
@@ -32,11 +36,14 @@ class IdleThreads final : public SearchHelpers {
   // The open search that most needs a thread (series left per thread in it), if any.
   SharedNode* neediest();
   void help_in(SharedNode& node);
+  // Grows a subtree taken (with the lock held on entry and on return).
+  void grow_taken(SharedSubtree& subtree, std::unique_lock<std::mutex>& lock);
 
   SearchStep step_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<SharedNode*> open_;
+  std::vector<SharedSubtree*> offered_;  // not yet taken
   int64_t growing_;  // trees not yet done
   bool stopped_ = false;
 };

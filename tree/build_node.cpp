@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "base/fatal.h"
@@ -85,6 +86,39 @@ void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine
   std::vector<const Series*> side(static_cast<size_t>(size));
   for (int32_t e = 0; e < size; ++e) side[e] = series[best.entries[first + e].series_index];
   build_node(build, node_set(std::move(side)), child_number);
+}
+
+// Both sides grown as children: the higher one offered to the helpers while this thread grows
+// the lower one, its records kept apart and written after the lower side's, as one thread
+// writes them.
+void grow_sides_apart(TreeBuild& build, const Series* const* series, const DistanceLine& best,
+                      int32_t series_count, int64_t node_number) {
+  const int32_t split = best.split.position;
+  std::vector<const Series*> higher(static_cast<size_t>(series_count - split - 1));
+  for (size_t e = 0; e < higher.size(); ++e) higher[e] = series[best.entries[split + 1 + e].series_index];
+  std::ostringstream records;
+  SharedSubtree subtree;
+  subtree.grow = [&build, &records, &higher, child = 2 * node_number + 1] {
+    // On whichever thread grows it: a pool of one worker and a silent line of its own.
+    WorkerPool alone(1);
+    ProgressLine line = build.progress.silent();
+    TreeBuild own{build.lengths, records, build.tree_name, build.search_step, alone, line, nullptr};
+    own.distribution = build.distribution;
+    own.max_depth = build.max_depth;
+    own.helpers = build.helpers;
+    build_node(own, node_set(std::move(higher)), child);
+  };
+  build.helpers->offer(subtree);
+  try {
+    grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
+  } catch (...) {
+    build.helpers->withdraw(subtree);
+    throw;
+  }
+  if (build.helpers->withdraw(subtree)) subtree.grow();
+  else if (subtree.failure) std::rethrow_exception(subtree.failure);
+  build.tree << records.str();
+  check_written(build);
 }
 
 }  // namespace
@@ -185,6 +219,14 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   recompute_at_split(best);
 
   const int32_t split = best.split.position;
+  // Two sides to search (a side at the depth limit is a leaf at once): with helpers and no
+  // report that follows the order of the nodes, side by side.
+  const bool children_search = build.max_depth < 0 || depth + 1 < build.max_depth;
+  if (build.helpers != nullptr && build.console == nullptr && build.summaries == nullptr && children_search &&
+      best.left_entropy != 0.0 && best.right_entropy != 0.0) {
+    grow_sides_apart(build, series, best, series_count, node_number);
+    return;
+  }
   grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
   grow_side(build, series, best, split + 1, series_count - split - 1, best.right_entropy,
             split + 1, 2 * node_number + 1);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 
 #include "split/distance_line.h"
 
@@ -18,14 +20,29 @@ struct SharedNode {
   int32_t helpers = 0;  // threads in it besides its own; kept by the SearchHelpers
 };
 
-// Threads with nothing else to do, lent to the searches of nodes: a node's search opens itself
-// to them when it starts on its candidate series and closes itself when none is left.
+// A subtree that another thread may grow while the node's own thread grows its sibling: `grow`
+// runs once, on the thread that takes it, and leaves its records where the node reads them.
+struct SharedSubtree {
+  std::function<void()> grow;
+  // Kept by the SearchHelpers: whether a helper took it, and whether it is done (its failure,
+  // if any).
+  bool taken = false, done = false;
+  std::exception_ptr failure;
+};
+
+// Threads with nothing else to do, lent to the growing of trees: a node's search opens itself
+// to them when it starts on its candidate series and closes itself when none is left; a node
+// offers one of its subtrees while it grows the other, and withdraws it when done with that.
 class SearchHelpers {
  public:
   virtual ~SearchHelpers() = default;
   virtual void open(SharedNode& node) = 0;
   // Returns once no helper is left in the node; throws nothing.
   virtual void close(SharedNode& node) noexcept = 0;
+  virtual void offer(SharedSubtree& subtree) = 0;
+  // True when no helper took the subtree (the caller grows it or drops it); otherwise returns
+  // once the helper is done with it. Throws nothing.
+  virtual bool withdraw(SharedSubtree& subtree) noexcept = 0;
 };
 
 }  // namespace ardel

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "base/progress_line.h"
 #include "search_matrix/exhaustive_search.h"
@@ -139,6 +140,50 @@ TEST(Forest, EveryTreeIsItsSamplesOwnTreeOnAnyNumberOfWorkers) {
       EXPECT_EQ(records, own.str()) << "tree " << k;
     }
   }
+}
+
+// Helpers that take every subtree as it is offered and grow it there and then, before the
+// node's own thread grows the lower side (or fail it); they take no series.
+class EagerSubtrees final : public SearchHelpers {
+ public:
+  explicit EagerSubtrees(bool failing) : failing_(failing) {}
+  void open(SharedNode&) override {}
+  void close(SharedNode&) noexcept override {}
+  void offer(SharedSubtree& subtree) override {
+    ++offered;
+    subtree.taken = true;
+    if (failing_) subtree.failure = std::make_exception_ptr(std::runtime_error("a helper failed"));
+    else subtree.grow();
+    subtree.done = true;
+  }
+  bool withdraw(SharedSubtree&) noexcept override { return false; }
+  int32_t offered = 0;
+
+ private:
+  bool failing_;
+};
+
+// A subtree grown by a helper, here even before its lower sibling, has its records where one
+// thread writes them.
+TEST(Forest, SubtreesGrownElsewhereKeepTheirPlace) {
+  const std::vector<Series> set = make_set(30, 4, 28, 5);
+  const LengthGrid lengths{4, 20, 4};
+  const auto grow = [&](SearchHelpers* helpers) {
+    WorkerPool workers(1);
+    ProgressLine silent(false);
+    std::ostringstream records;
+    const std::string name = "set";
+    TreeBuild build{lengths, records, name, make_exhaustive_search, workers, silent, nullptr};
+    build.helpers = helpers;
+    grow_tree(build, set);
+    return records.str();
+  };
+  const std::string alone = grow(nullptr);
+  EagerSubtrees helpers(false);
+  EXPECT_EQ(grow(&helpers), alone);
+  EXPECT_GT(helpers.offered, 0);
+  EagerSubtrees failing(true);
+  EXPECT_THROW(grow(&failing), std::runtime_error);
 }
 
 TEST(Forest, ACancelledRunStopsTheForest) {

@@ -172,6 +172,8 @@ class TestHelpers final : public SearchHelpers {
     for (std::thread& t : threads_) t.join();
     threads_.clear();
   }
+  void offer(SharedSubtree&) override {}
+  bool withdraw(SharedSubtree&) noexcept override { return true; }
   int32_t opened = 0;
 
  private:

@@ -55,7 +55,7 @@ struct GrownTree {
 // Grows every planned tree from the series of its view, `values` or `differences`
 // (differences_of(values)): side by side on the pool's workers, each tree on one thread, the
 // threads with no tree left to start (or, with fewer trees than workers, none to start at all)
-// taking candidate series of the searches still going. The trees do not depend on the number
+// growing subtrees offered or taking candidate series of the searches still going. The trees do not depend on the number
 // of workers. `progress` shows the trees grown; when its run is cancelled, the forest stops
 // with Cancelled.
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,

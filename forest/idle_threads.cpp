@@ -8,15 +8,24 @@
 #include "search/series_share.h"
 
 namespace ardel {
+namespace {
+
+// Makes a change under the lock, then wakes every thread that waits to see it.
+template <typename Change>
+void announce(std::mutex& mutex, std::condition_variable& changed, const Change& change) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    change();
+  }
+  changed.notify_all();
+}
+
+}  // namespace
 
 IdleThreads::IdleThreads(SearchStep step, int64_t trees) : step_(step), growing_(trees) {}
 
 void IdleThreads::open(SharedNode& node) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    open_.push_back(&node);
-  }
-  changed_.notify_all();
+  announce(mutex_, changed_, [&] { open_.push_back(&node); });
 }
 
 void IdleThreads::close(SharedNode& node) noexcept {
@@ -27,11 +36,7 @@ void IdleThreads::close(SharedNode& node) noexcept {
 }
 
 void IdleThreads::offer(SharedSubtree& subtree) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    offered_.push_back(&subtree);
-  }
-  changed_.notify_all();
+  announce(mutex_, changed_, [&] { offered_.push_back(&subtree); });
 }
 
 bool IdleThreads::withdraw(SharedSubtree& subtree) noexcept {
@@ -50,11 +55,7 @@ bool IdleThreads::withdraw(SharedSubtree& subtree) noexcept {
       return node != nullptr;
     });
     if (subtree.done) return false;
-    ++node->helpers;
-    lock.unlock();
-    help_in(*node);
-    lock.lock();
-    if (--node->helpers == 0) changed_.notify_all();
+    help_in(*node, lock);
   }
 }
 
@@ -71,19 +72,11 @@ void IdleThreads::grow_taken(SharedSubtree& subtree, std::unique_lock<std::mutex
 }
 
 void IdleThreads::tree_done() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    --growing_;
-  }
-  changed_.notify_all();
+  announce(mutex_, changed_, [&] { --growing_; });
 }
 
 void IdleThreads::stop() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = true;
-  }
-  changed_.notify_all();
+  announce(mutex_, changed_, [&] { stopped_ = true; });
 }
 
 bool IdleThreads::stopped() {
@@ -122,15 +115,19 @@ void IdleThreads::help_until_done() {
       continue;
     }
     if (node == nullptr) return;
-    ++node->helpers;
-    lock.unlock();
-    help_in(*node);
-    lock.lock();
-    if (--node->helpers == 0) changed_.notify_all();
+    help_in(*node, lock);
   }
 }
 
-void IdleThreads::help_in(SharedNode& node) {
+void IdleThreads::help_in(SharedNode& node, std::unique_lock<std::mutex>& lock) {
+  ++node.helpers;
+  lock.unlock();
+  search_in(node);
+  lock.lock();
+  if (--node.helpers == 0) changed_.notify_all();
+}
+
+void IdleThreads::search_in(SharedNode& node) {
   const NodeSearchInput& owner = *node.input;
   try {
     // A search of its own on this thread alone, of the same node.

@@ -35,7 +35,10 @@ class IdleThreads final : public SearchHelpers {
  private:
   // The open search that most needs a thread (series left per thread in it), if any.
   SharedNode* neediest();
-  void help_in(SharedNode& node);
+  // Takes series of the node's search until none is left (with the lock held on entry and on
+  // return; the node cannot close meanwhile).
+  void help_in(SharedNode& node, std::unique_lock<std::mutex>& lock);
+  void search_in(SharedNode& node);
   // Grows a subtree taken (with the lock held on entry and on return).
   void grow_taken(SharedSubtree& subtree, std::unique_lock<std::mutex>& lock);
 

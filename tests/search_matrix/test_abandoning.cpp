@@ -203,15 +203,22 @@ TEST(Abandoning, HelpersTakingSeriesFindTheSameBest) {
   for (Node& node : nodes) {
     SCOPED_TRACE(node.name);
     const Outcome plain = search(node, false, 1);
-    for (const auto& [kind, count] : {std::pair{Kind::one_takes_all, 1}, {Kind::threads, 1}, {Kind::threads, 3},
-                                      {Kind::threads, 7}}) {
+    const Outcome own = search(node, true, 1);
+    for (const auto& [kind, count] : {std::pair{Kind::threads, 0}, {Kind::one_takes_all, 1}, {Kind::threads, 1},
+                                      {Kind::threads, 3}, {Kind::threads, 7}}) {
       SCOPED_TRACE(count);
       TestHelpers helpers(kind, count);
       const Outcome shared = search(node, true, 1, &helpers);
       EXPECT_EQ(helpers.opened, 1);
       ASSERT_EQ(plain.best.has_value(), shared.best.has_value());
       if (plain.best) expect_same_line(*plain.best, *shared.best);
-      // The node's own search counts only the series it searched: here none.
+      // The node's own search counts only the series it searched: with no helper every one,
+      // against the same thresholds as without them; with one that takes all, none.
+      if (count == 0) {
+        EXPECT_EQ(shared.counters.total_candidates, own.counters.total_candidates);
+        EXPECT_EQ(shared.counters.pruned_candidates, own.counters.pruned_candidates);
+        EXPECT_EQ(shared.counters.series_measured, own.counters.series_measured);
+      }
       if (kind == Kind::one_takes_all) {
         EXPECT_EQ(shared.counters.total_candidates, 0);
       }

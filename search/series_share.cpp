@@ -8,14 +8,15 @@
 
 namespace ardel {
 
-SeriesShare::SeriesShare(std::vector<int32_t> first_copy, double sampled_gain, const DistanceLine* sampled)
-    : first_copy_(std::move(first_copy)), sampled_gain_(sampled_gain), sampled_(sampled), found_(first_copy_.size()) {}
+SeriesShare::SeriesShare(const std::vector<int32_t>& first_copy, double sampled_gain, const DistanceLine* sampled)
+    : sampled_gain_(sampled_gain), sampled_(sampled), found_(first_copy.size()) {
+  for (size_t c = 0; c < first_copy.size(); ++c)
+    if (first_copy[c] == static_cast<int32_t>(c)) to_search_.push_back(static_cast<int32_t>(c));
+}
 
 int32_t SeriesShare::take(double& threshold, std::optional<DistanceLine>& order, uint64_t& order_version) {
   const std::lock_guard<std::mutex> lock(mutex_);
-  const auto n = static_cast<int32_t>(first_copy_.size());
-  while (next_ < n && first_copy_[next_] != next_) ++next_;
-  if (next_ >= n) return -1;
+  if (next_ >= to_search_.size()) return -1;
   threshold = leader_ < 0 ? sampled_gain_ : std::max(found_[leader_].gain, sampled_gain_);
   if (order_version != leader_version_) {
     const DistanceLine* line = leader_ >= 0 ? &*found_[leader_].line : sampled_;
@@ -27,7 +28,7 @@ int32_t SeriesShare::take(double& threshold, std::optional<DistanceLine>& order,
     }
     order_version = leader_version_;
   }
-  return next_++;
+  return to_search_[next_++];
 }
 
 void SeriesShare::hand_in(int32_t c, double gain, double gap, std::optional<DistanceLine> line) {
@@ -43,14 +44,12 @@ void SeriesShare::hand_in(int32_t c, double gain, double gap, std::optional<Dist
 void SeriesShare::fail(std::exception_ptr failure) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!failure_) failure_ = std::move(failure);
-  next_ = static_cast<int32_t>(first_copy_.size());
+  next_ = to_search_.size();
 }
 
 int32_t SeriesShare::series_left() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  int32_t left = 0;
-  for (auto c = static_cast<size_t>(next_); c < first_copy_.size(); ++c) left += first_copy_[c] == static_cast<int32_t>(c);
-  return left;
+  return static_cast<int32_t>(to_search_.size() - next_);
 }
 
 std::optional<DistanceLine> SeriesShare::best() {

@@ -20,7 +20,7 @@ class SeriesShare {
  public:
   // `first_copy` as first_copies gives it (later copies of a series are not searched); the
   // sample's best gain and line (none: no sample).
-  SeriesShare(std::vector<int32_t> first_copy, double sampled_gain, const DistanceLine* sampled);
+  SeriesShare(const std::vector<int32_t>& first_copy, double sampled_gain, const DistanceLine* sampled);
 
   // The next series to search, -1 when none is left; with the gain to abandon below and the
   // line to order its targets by (the best handed in, or the sample's; left as it is when
@@ -43,8 +43,8 @@ class SeriesShare {
   };
 
   std::mutex mutex_;
-  std::vector<int32_t> first_copy_;
-  int32_t next_ = 0;
+  std::vector<int32_t> to_search_;  // the first copy of every series, in candidate order
+  size_t next_ = 0;                 // the first of them not yet taken
   double sampled_gain_;
   const DistanceLine* sampled_;
   std::vector<SeriesBest> found_;

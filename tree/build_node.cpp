@@ -74,6 +74,14 @@ void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int
   }
 }
 
+// The series of one side of the split, entries first .. first + size - 1, in distance line order.
+std::vector<const Series*> side_series(const Series* const* series, const DistanceLine& best, int32_t first,
+                                       int32_t size) {
+  std::vector<const Series*> side(static_cast<size_t>(size));
+  for (int32_t e = 0; e < size; ++e) side[e] = series[best.entries[first + e].series_index];
+  return side;
+}
+
 // Writes a leaf for one side of the split or grows it as child `child_number`.
 void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine& best, int32_t first,
                int32_t size, double side_entropy, int32_t label_entry, int64_t child_number) {
@@ -82,10 +90,7 @@ void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine
     write_leaf_record(build, child_number, label, size);
     return;
   }
-  // The child's series in distance line order.
-  std::vector<const Series*> side(static_cast<size_t>(size));
-  for (int32_t e = 0; e < size; ++e) side[e] = series[best.entries[first + e].series_index];
-  build_node(build, node_set(std::move(side)), child_number);
+  build_node(build, node_set(side_series(series, best, first, size)), child_number);
 }
 
 // Both sides grown as children: the higher one offered to the helpers while this thread grows
@@ -94,8 +99,7 @@ void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine
 void grow_sides_apart(TreeBuild& build, const Series* const* series, const DistanceLine& best,
                       int32_t series_count, int64_t node_number) {
   const int32_t split = best.split.position;
-  std::vector<const Series*> higher(static_cast<size_t>(series_count - split - 1));
-  for (size_t e = 0; e < higher.size(); ++e) higher[e] = series[best.entries[split + 1 + e].series_index];
+  std::vector<const Series*> higher = side_series(series, best, split + 1, series_count - split - 1);
   std::ostringstream records;
   SharedSubtree subtree;
   subtree.grow = [&build, &records, &higher, child = 2 * node_number + 1] {

@@ -56,13 +56,18 @@ double gap_of(const DistanceLine& line, int32_t position, double left_sum) {
 template <typename Entropy>
 double best_split(DistanceLine& line, const Entropy& entropy_of) {
   put_all_right(line);
-  // Gains first: the positions that reach the highest gain (above 0, or equal to 0 when none
-  // is above it), in order.
+  // Gains first: the cuts that reach the highest gain (above 0, or equal to 0 when none is
+  // above it), in order.
   double best_gain = 0.0;
   std::vector<int32_t>& tied = line.tied_positions;
   tied.clear();
   for (int32_t i = 0; i < line.capacity; ++i) {
     move_to_left(line, line.entries[i].class_index);
+    // A cut lies only between two different distances: one inside a run of equal distances
+    // would name a split distance that sends the whole run to one side. The last position,
+    // with nothing after it, is no cut either.
+    if (i + 1 == line.capacity || line.entries[i].distance == line.entries[i + 1].distance)
+      continue;
     const double g = gain_of(line, entropy_of);
     if (g > best_gain) {
       best_gain = g;

@@ -16,7 +16,8 @@ double information_gain(DistanceLine& line, const EntropyTerms& terms);
 // divisor is capacity - position, one more than the entries it sums.
 double separation_gap(const DistanceLine& line, int32_t position);
 
-// Scans every split position of a full line: higher gain wins, then higher gap, both strict.
+// Scans every cut of a full line, a position whose distance differs from the next one's: higher
+// gain wins, then higher gap, both strict.
 // Sets gain, gap, split_position and split_distance; returns the gain.
 double find_best_split(DistanceLine& line);
 // The same, to the last bit, with the logarithms taken from a table.

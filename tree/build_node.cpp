@@ -52,28 +52,6 @@ void check_written(const TreeBuild& build) {
   if (!build.tree) raise_fatal("ERROR : cannot write the tree file " + printable_name(build.tree_name) + "\n");
 }
 
-// A leaf of `size` series, series[0 .. size-1] (or, for a pure side, `size` of one class).
-void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int32_t size,
-                       const Series* const* series = nullptr) {
-  append_leaf_record(build.tree, node_number, label);
-  check_written(build);
-  if (build.summaries != nullptr) {
-    NodeSummary leaf;
-    leaf.node_number = node_number;
-    leaf.leaf = true;
-    leaf.label_class = label;
-    leaf.series_count = size;
-    if (series == nullptr) {
-      leaf.leaf_classes = {{label, size}};
-    } else {
-      std::map<int32_t, int32_t> counts;
-      for (int32_t k = 0; k < size; ++k) counts[series[k]->label_class] += 1;
-      leaf.leaf_classes.assign(counts.begin(), counts.end());
-    }
-    build.summaries->push_back(leaf);
-  }
-}
-
 // The series of one side of the split, entries first .. first + size - 1, in distance line order.
 std::vector<const Series*> side_series(const Series* const* series, const DistanceLine& best, int32_t first,
                                        int32_t size) {
@@ -82,12 +60,36 @@ std::vector<const Series*> side_series(const Series* const* series, const Distan
   return side;
 }
 
+// A leaf of the `size` series series[0 .. size-1], read only for the summaries.
+void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int32_t size,
+                       const Series* const* series) {
+  append_leaf_record(build.tree, node_number, label);
+  check_written(build);
+  if (build.summaries != nullptr) {
+    NodeSummary leaf;
+    leaf.node_number = node_number;
+    leaf.leaf = true;
+    leaf.label_class = label;
+    leaf.series_count = size;
+    std::map<int32_t, int32_t> counts;
+    for (int32_t k = 0; k < size; ++k) {
+      counts[series[k]->label_class] += 1;
+      leaf.leaf_series.push_back(series[k]->index);
+    }
+    leaf.leaf_classes.assign(counts.begin(), counts.end());
+    build.summaries->push_back(leaf);
+  }
+}
+
 // Writes a leaf for one side of the split or grows it as child `child_number`.
 void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine& best, int32_t first,
                int32_t size, double side_entropy, int32_t label_entry, int64_t child_number) {
   if (side_entropy == 0.0) {
     const int32_t label = series[best.entries[label_entry].series_index]->label_class;
-    write_leaf_record(build, child_number, label, size);
+    // The side's series are gathered only for a caller that keeps the figures.
+    const std::vector<const Series*> side =
+        build.summaries != nullptr ? side_series(series, best, first, size) : std::vector<const Series*>{};
+    write_leaf_record(build, child_number, label, size, side.data());
     return;
   }
   build_node(build, node_set(side_series(series, best, first, size)), child_number);
@@ -218,7 +220,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     build.summaries->push_back(NodeSummary{
         node_number, false, 0, series_count, working.entropy, best.candidate.series_index,
         series[best.candidate.series_index]->index, best.candidate.start, best.candidate.length, best.split.gain, best.split.gap, best.split.distance, best.split.position,
-        counters, (end_time - start_time) / 1000.0, {}});
+        counters, (end_time - start_time) / 1000.0, {}, {}});
   }
   recompute_at_split(best);
 

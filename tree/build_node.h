@@ -31,6 +31,8 @@ struct NodeSummary {
   double seconds = 0.0;
   // A leaf's series per label class, by label class (more than one at a depth limit).
   std::vector<std::pair<int32_t, int32_t>> leaf_classes;
+  // A leaf's series (their Series::index), in the order the node held them.
+  std::vector<int32_t> leaf_series;
 };
 
 // What every node of one run shares.

@@ -60,13 +60,44 @@ TEST(SplitScoring, NoQualifyingPositionLeavesNoSplit) {
 
 TEST(SplitScoring, EqualGainsAreDecidedByAStrictlyGreaterGap) {
   // Classes 0,1,1,0: positions 0 and 2 have the same gain to the last bit.
-  DistanceLine earlier = full_line({1, 1, 1, 1}, {0, 1, 1, 0}, 2, 1);  // gaps -0.25, -0.5
+  DistanceLine earlier = full_line({1, 2, 3, 4}, {0, 1, 1, 0}, 2, 1);  // gaps 1.25, 0
   find_best_split(earlier);
   EXPECT_EQ(earlier.split.position, 0);
-  DistanceLine later = full_line({1, 1, 1, 5}, {0, 1, 1, 0}, 2, 1);  // gaps 0.75, 1.5
+  DistanceLine later = full_line({1, 1.5, 2, 10}, {0, 1, 1, 0}, 2, 1);  // gaps 2.375, 3.5
   find_best_split(later);
   EXPECT_EQ(later.split.position, 2);
-  EXPECT_EQ(later.split.gap, 1.5);
+  EXPECT_EQ(later.split.gap, 3.5);
+}
+
+// A cut lies only between two different distances, so the split distance sends every entry
+// up to the split position to the left and none after it.
+TEST(SplitScoring, NoCutFallsBetweenEqualDistances) {
+  constexpr double kNoMatch = 9999999999999.99;
+  struct Case {
+    std::vector<double> distances;
+    std::vector<int> classes;
+    int32_t position;
+    double distance;
+  };
+  const Case cases[] = {
+      // Duplicates of two classes at 0: the purer cut inside them is not one.
+      {{0, 0, 1}, {0, 1, 1}, 1, 0.5},
+      // Series too short for the candidate share the no-match distance.
+      {{0.5, 1, kNoMatch, kNoMatch, kNoMatch}, {0, 0, 1, 1, 0}, 1, (kNoMatch + 1) * 0.5},
+      // Only ties, of two classes: no cut at all.
+      {{3, 3, 3}, {0, 1, 0}, -1, 0.0},
+      {{kNoMatch, kNoMatch}, {0, 1}, -1, 0.0},
+      // A run of equal distances moves as one: 1,1 | 2 at gain 0, the gap deciding.
+      {{1, 1, 2, 2}, {0, 1, 0, 1}, 1, 1.5},
+  };
+  for (const Case& c : cases) {
+    DistanceLine line = full_line(c.distances, c.classes, 2, 4);
+    find_best_split(line);
+    EXPECT_EQ(line.split.position, c.position) << c.distances[0];
+    EXPECT_EQ(line.split.distance, c.distance) << c.distances[0];
+    for (int32_t k = 0; k < line.capacity; ++k)
+      EXPECT_EQ(line.entries[k].distance <= line.split.distance, k <= line.split.position) << k;
+  }
 }
 
 TEST(SplitScoring, RecomputeRebuildsTheSidesAtTheStoredSplit) {

@@ -6,8 +6,11 @@
 #include <sstream>
 
 #include "base/fatal.h"
+#include "classify/classify.h"
 #include "search_bound/bounded_search.h"
+#include "search_matrix/exhaustive_search.h"
 #include "tree/build_node.h"
+#include "tree/tree_reader.h"
 
 namespace ardel {
 namespace {
@@ -68,6 +71,70 @@ TEST(BuildNodeDeathTest, ChildNumbersBeyondSixtyFourBitsStopTheRun) {
   EXPECT_EQ(tree_text(path), "earlier\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   fs::remove_all(folder);
+}
+
+
+// Series of 6 to 27 values over three classes, their values rounded to halves: duplicate
+// series (some under another label), flat stretches, and series shorter than most
+// candidates, so that many distances tie, the no-match distance among them.
+std::vector<Series> tied_series() {
+  std::vector<Series> series;
+  uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int32_t>((state >> 16) % 5);
+  };
+  for (int32_t k = 0; k < 36; ++k) {
+    const int32_t label = k % 3;
+    std::vector<double> values(static_cast<size_t>(6 + (k * 7) % 22));
+    for (size_t t = 0; t < values.size(); ++t) {
+      const bool flat = (t / 4) % 3 == 1;
+      const bool bump = t % 9 == static_cast<size_t>(3 * label);
+      values[t] = flat ? 1.0 : 0.5 * next() + (bump ? 2.0 : 0.0);
+    }
+    series.push_back(make_series(label, static_cast<int32_t>(values.size()), values.data(), k));
+  }
+  for (int32_t k = 0; k < 6; ++k) {  // copies, every third under a label of its own
+    const Series& copy = series[static_cast<size_t>(k)];
+    const int32_t label = k % 3 == 0 ? (copy.label_class + 1) % 3 : copy.label_class;
+    series.push_back(make_series(label, copy.length, copy.values.data(), 36 + k));
+  }
+  return series;
+}
+
+// The learned tree file routes every training series to the leaf that learning put it in.
+TEST(BuildNode, TheTreeFileRoutesEveryTrainingSeriesToItsLeaf) {
+  const std::vector<Series> series = tied_series();
+  const SearchStep steps[] = {make_bounded_search, make_exhaustive_search};
+  for (const LengthGrid lengths : {LengthGrid{3, 27, 3}, LengthGrid{4, 20, 8}, LengthGrid{10, 27, 1}}) {
+    for (const SearchStep& step : steps) {
+      std::ostringstream text;
+      WorkerPool workers(1);
+      ProgressLine progress;
+      std::vector<NodeSummary> summaries;
+      const std::string name = "tree";
+      TreeBuild build{lengths, text, name, step, workers, progress, nullptr, &summaries};
+      grow_tree(build, series);
+      std::istringstream in(text.str());
+      const TreeReadResult read = read_tree_file(in, name);
+      ASSERT_EQ(read.error, "");
+      const Classifier classifier = make_classifier(read.model);
+      int32_t leaves = 0;
+      int32_t routed = 0;
+      for (const NodeSummary& node : summaries) {
+        if (!node.leaf) continue;
+        leaves += 1;
+        for (const int32_t k : node.leaf_series) {
+          routed += 1;
+          EXPECT_EQ(route_series(classifier, series[static_cast<size_t>(k)]).nodes.back(), node.node_number)
+              << "series " << k << ", lengths " << lengths.min_length << " to " << lengths.max_length << "\n"
+              << text.str();
+        }
+      }
+      EXPECT_EQ(routed, static_cast<int32_t>(series.size()));
+      EXPECT_GT(leaves, 2);
+    }
+  }
 }
 
 }  // namespace

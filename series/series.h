@@ -70,7 +70,10 @@ struct Spread {
 };
 Spread spread_of(const double* values, size_t count);
 
-// A series' value at t as it was read.
-inline double read_value(const Series& series, int32_t t) { return series.values[t] + series.offset; }
+// A series' value at t as it was read. A series that is not shifted gives its values back as
+// they are: -0.0 + 0.0 would be +0.0.
+inline double read_value(const Series& series, int32_t t) {
+  return series.offset == 0.0 ? series.values[t] : series.values[t] + series.offset;
+}
 
 }  // namespace ardel

@@ -193,5 +193,16 @@ TEST(Formats, ATinyValueAmongNormalOnesIsReadAsBefore) {
   EXPECT_EQ(run.status, 0) << run.console;
 }
 
+// Data rounded to a few decimals holds negative zeros: the tree file keeps them as read.
+TEST(Formats, ANegativeZeroInTheShapeletIsWrittenAsRead) {
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "f", "0 -0.000 2 -0.000 1 1\n0 0 2.5 0.5 1 1\n1 2 0 2 1 1\n1 3 1 2.5 1 1\n");
+    const RunResult run = run_program(program, {"f", "4", "2", "3", "3", "1"}, scratch.path());
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(read_file(scratch.path() / "f_tree"), "1\n3\n0.448288\n-0 1 1 \n2\n0\n0\n3\n0\n1\n") << program;
+  }
+}
+
 }  // namespace
 }  // namespace ardel::test

@@ -54,9 +54,11 @@ class GroupMatcher {
   // then scores a sample of the node's candidates first (see CandidateLoop::sample_best).
   virtual bool abandons() const { return false; }
   // Before the groups of candidate series `series`: a gain that some candidate of the node
-  // reaches, fixed by the data alone (the same for every thread and process count): the best
-  // of the sample and of every candidate of the series before it; and the line of the
-  // candidate that holds it (none before a first best).
+  // reaches, and the line of the candidate that holds it (none before a first best). On the
+  // ordered pass it is fixed by the data alone (the same for every thread and process count):
+  // the best of the sample and of every candidate of the series before it. A helper's series
+  // gets the best handed in so far or the sample's, whichever is higher, which depends on
+  // timing: still a gain some candidate reaches, so what it abandons can neither win nor tie.
   virtual void start_series(int32_t /*series*/, double /*best_gain*/, const DistanceLine* /*best*/) {}
   // Finds the best match of every candidate of the group in every series of the node.
   virtual void match_group(const CandidateGroup& group) = 0;

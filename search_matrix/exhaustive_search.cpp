@@ -355,9 +355,6 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   const int32_t lowest = std::max(-(starts_ - 1), -last_live);
   const int32_t highest = target_windows - 1 - first_live;
   if (highest < lowest) return;
-  // Every 4th diagonal first, then the others, each pass centre out (0, 1, -1, 2, -2, ...):
-  // series of one task tend to be aligned, and a coarse pass finds close matches early, so
-  // that most pairs are passed over before their division.
   const auto lengths_scanned = static_cast<int32_t>(worker.per_length.size());
   // Diagonals are filled a batch at a time, then scanned in their order: the coarse ones four
   // at a time, four chains of additions side by side; the runs of four between them two runs

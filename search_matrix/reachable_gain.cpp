@@ -12,6 +12,7 @@ GainReach make_gain_reach(const DistanceLine& node_line) {
   reach.series_count = n;
   reach.class_count = node_line.class_count;
   reach.entropy = node_line.entropy;
+  reach.margin = reach_margin(node_line.class_count);
   reach.class_totals.assign(node_line.class_totals.begin(),
                             node_line.class_totals.begin() + node_line.class_count);
   reach.x_log_x.resize(static_cast<size_t>(n) + 1);
@@ -85,7 +86,7 @@ bool can_reach(const GainReach& reach, const int32_t* series, const int32_t* cla
                int32_t measured, const int32_t* measured_counts, double gain, int32_t hint,
                int32_t& reached, ReachScratch& scratch) {
   const int32_t C = reach.class_count;
-  const double limit = reach.series_count * (reach.entropy - gain + kReachMargin);
+  const double limit = reach.series_count * (reach.entropy - gain + reach.margin);
   if (static_cast<int32_t>(scratch.prefix.size()) < C) {
     scratch.prefix.resize(static_cast<size_t>(C));
     scratch.unmeasured.resize(static_cast<size_t>(C));

@@ -16,26 +16,32 @@ namespace ardel {
 // it is greatest at a corner: every unmeasured series of a class on the same side. Along a
 // run of measured series of one class the counts move along one axis, so only the prefixes
 // that end a run need to be tried.
-//
-// Gains are compared through W = L ln L + R ln R - sum over classes of (l ln l + r ln r), the
-// sides' sizes and class counts: gain = entropy - W / n.
+
+// The margin below a gain by which a bound must fall before it counts as below. It must be far
+// wider than the rounding of either the split scan's gain (a few operations per class on terms
+// below ln C) or of W / n (a few operations per class on terms below n ln n, each rounded by a
+// relative 2^-53: about 4 C ln(n) 2^-53, under 1e-14 C for any node of up to 2^31 series).
+// 1e-11 C keeps a factor of 1000 over that; below 100 classes the margin stays at 1e-9.
+constexpr double kReachMargin = 1e-9;
+constexpr double kReachMarginPerClass = 1e-11;
+inline double reach_margin(int32_t class_count) {
+  const double scaled = kReachMarginPerClass * class_count;
+  return scaled > kReachMargin ? scaled : kReachMargin;
+}
+
+// A node's terms for can_reach. Gains are compared through W = L ln L + R ln R - sum over
+// classes of (l ln l + r ln r), the sides' sizes and class counts: gain = entropy - W / n.
 struct GainReach {
   int32_t series_count = 0;            // n
   int32_t class_count = 0;
   double entropy = 0.0;                // the node's, as its lines hold it
+  double margin = kReachMargin;        // reach_margin(class_count)
   std::vector<int32_t> class_totals;
   std::vector<double> x_log_x;         // x ln x for x = 0..n
   std::vector<double> size_share;      // L ln L + R ln R for a left side of L = 0..n series
 };
 
 GainReach make_gain_reach(const DistanceLine& node_line);
-
-// The margin below a gain by which a bound must fall before it counts as below: far wider than
-// the rounding of either the split scan's gain (a few operations per class on terms below
-// ln C) or of W (a few operations per class on terms below n ln n, each rounded by a relative
-// 2^-53; n times this margin exceeds that by a factor above 1000 for any node of up to 2^31
-// series and 10^5 classes).
-constexpr double kReachMargin = 1e-9;
 
 // Classes whose unmeasured series are placed both ways, corner by corner; with more, only the
 // cheaper bound below is used.
@@ -48,7 +54,7 @@ struct ReachScratch {
 };
 
 // Whether some split of some placement of the unmeasured series has a gain of at least
-// `gain` - kReachMargin. `series` lists the `measured` series in line order, `class_of` gives
+// `gain` - margin. `series` lists the `measured` series in line order, `class_of` gives
 // each series' class, and `measured_counts` counts the measured series per class. False means
 // the candidate's gain is below `gain`. A cut is named by the number of measured series before
 // it: `hint`, when not negative, is tried first (the cut that reached at an earlier check

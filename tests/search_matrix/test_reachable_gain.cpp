@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "search_matrix/reachable_gain.h"
@@ -75,6 +76,41 @@ TEST(ReachableGain, IsTheBestGainOfEveryPlacement) {
     const int32_t cut = reached;
     EXPECT_TRUE(reaches(best, cut));
     EXPECT_EQ(reached, cut);
+  }
+}
+
+// The margin covers the rounding of both ways of computing a gain 1000 times over, however
+// many classes a node has: the split scan's gain against entropy - W / n, on lines of many
+// series and up to thousands of classes.
+TEST(ReachableGain, TheMarginCoversTheRoundingForEveryClassCount) {
+  EXPECT_EQ(reach_margin(2), kReachMargin);
+  EXPECT_EQ(reach_margin(99), kReachMargin);
+  EXPECT_EQ(reach_margin(4000), 4000 * kReachMarginPerClass);
+  std::mt19937 random(11);
+  for (const int32_t classes : {2, 10, 100, 1000, 4000}) {
+    const int32_t n = 5 * classes + 7;
+    std::vector<int32_t> class_of(static_cast<size_t>(n)), totals(static_cast<size_t>(classes), 0);
+    for (int32_t j = 0; j < n; ++j) {
+      class_of[j] = j < classes ? j : std::uniform_int_distribution<int32_t>(0, classes - 1)(random);
+      totals[class_of[j]] += 1;
+    }
+    DistanceLine line(n, classes, totals.data());
+    const GainReach reach = make_gain_reach(line);
+    double worst = 0.0;
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<int32_t> left(static_cast<size_t>(classes), 0);
+      int32_t l = 0;
+      for (int32_t j = 0; j < n; ++j)
+        if (std::uniform_int_distribution<int32_t>(0, 2)(random) == 0) {
+          left[class_of[j]] += 1;
+          l += 1;
+        }
+      double w = reach.size_share[l];
+      for (int32_t c = 0; c < classes; ++c) w -= reach.x_log_x[left[c]] + reach.x_log_x[totals[c] - left[c]];
+      const double from_w = reach.entropy - w / n;
+      worst = std::max(worst, std::fabs(from_w - gain_of(left, totals, line.entropy)));
+    }
+    EXPECT_LT(worst * 1000, reach.margin) << classes << " classes";
   }
 }
 

@@ -356,7 +356,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         children of a are 2a and 2a+1), "leaf" False, "shapelet" (the values, a list), "length",
         "series" and "start" (where the shapelet was cut from X), "split_distance", "gain",
         "gap", "n_series". A leaf: "node", "leaf" True, "class" (a label of `classes_`),
-        "n_series". Plain Python values throughout: `json.dumps` takes it.
+        "n_series". The shapelet and split distance are the model's: the values of the tree
+        file (six significant digits of X's window and of the distance), which `predict`,
+        `explain` and the saved tree route with, so a distance computed from them is the one
+        `explain` reports. Plain Python values throughout: `json.dumps` takes it.
     node_reports_ : list of dict
         Per internal node the figures of the learners' console report: "node", "entropy",
         "gain", "gap", "split_distance", "split_position", "total_candidates",
@@ -396,11 +399,14 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         grown = _ardel.grow(series, codes, min_length, max_length, step, self.method, threads, depth,
                             bool(self.verbose))
         self._tree_text = grown["tree"]
-        self._set_nodes(grown["nodes"], series)
+        self._set_nodes(grown["nodes"])
         _set_width(self, width)
         return self
 
-    def _set_nodes(self, nodes, series):
+    def _set_nodes(self, nodes):
+        # The shapelets and split distances as the tree text holds them (six significant
+        # digits), which predict, explain and the saved tree route with.
+        stored = {record["node"]: record for record in _ardel.read_tree(self._tree_text, "tree", 0)}
         self.tree_ = []
         self.node_reports_ = []
         self._leaf_shares = {}
@@ -414,12 +420,11 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                                    "class": _plain(self.classes_[node["class_code"]]),
                                    "n_series": node["n_series"]})
                 continue
-            source, start, length = node["series"], node["start"], node["length"]
+            record = stored[node["node"]]
             self.tree_.append({
-                "node": node["node"], "leaf": False,
-                "shapelet": series[source][start:start + length].tolist(),
-                "length": length, "series": source, "start": start,
-                "split_distance": node["split_distance"], "gain": node["gain"], "gap": node["gap"],
+                "node": node["node"], "leaf": False, "shapelet": record["shapelet"].tolist(),
+                "length": node["length"], "series": node["series"], "start": node["start"],
+                "split_distance": record["split_distance"], "gain": node["gain"], "gap": node["gap"],
                 "n_series": node["n_series"]})
             self.node_reports_.append({key: node[key] for key in (
                 "node", "entropy", "gain", "gap", "split_distance", "split_position",

@@ -86,7 +86,8 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         The trees, each predicting, drawing (`to_svg`) and saving on its own; a tree's `view_`
         is "values" or "differences" (it reads the first differences of what it is given),
         `sample_` the indices of its training series (a series drawn twice is there twice).
-        Their search figures are not kept (None), as for a loaded tree.
+        Their search figures are not kept (None), as for a loaded tree; their `tree_` holds the
+        shapelets and split distances they route with.
     seed_ : int
         The seed the forest was grown from.
     n_features_in_ : int

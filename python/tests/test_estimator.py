@@ -15,7 +15,7 @@ from sklearn.pipeline import make_pipeline
 from sklearn.preprocessing import FunctionTransformer
 from sklearn.utils.estimator_checks import check_estimator
 
-from ardel import ShapeletTreeClassifier
+from ardel import ShapeletForestClassifier, ShapeletTreeClassifier
 
 
 def bumps(count=40, length=60, seed=0):
@@ -55,7 +55,9 @@ def test_fitted_figures_and_pickling():
     assert list(model.classes_) == ["bump", "flat"]
     root = model.tree_[0]
     assert root["node"] == 1 and not root["leaf"]
-    np.testing.assert_array_equal(root["shapelet"], X[root["series"], root["start"]:root["start"] + root["length"]])
+    # The window cut from X, as the tree file writes it: six significant digits.
+    window = X[root["series"], root["start"]:root["start"] + root["length"]]
+    assert root["shapelet"] == [float(f"{v:g}") for v in window]
     assert json.loads(json.dumps(model.tree_)) == model.tree_  # plain Python values
     assert model.n_candidates_ == sum(r["total_candidates"] for r in model.node_reports_) > 0
     assert {"bhool_count", "gain", "gap", "entropy", "seconds"} <= set(model.node_reports_[0])
@@ -66,6 +68,36 @@ def test_fitted_figures_and_pickling():
     again = pickle.loads(pickle.dumps(model))
     np.testing.assert_array_equal(again.predict(X), model.predict(X))
     assert "<svg" in model.to_svg() and "n = " in model.to_svg(X, model.predict(X))
+
+
+def test_tree_holds_what_the_model_routes_with(tmp_path):
+    # A fitted tree and a forest's trees of either view: their tree_ is the saved file's tree,
+    # and each shapelet of tree_ gives the very distances explain reports.
+    X, y = bumps()
+    forest = ShapeletForestClassifier(n_estimators=2, random_state=1).fit(X, y)
+    models = [ShapeletTreeClassifier(step=7).fit(X, y), *forest.estimators_]
+    assert [getattr(model, "view_", "values") for model in models] == ["values", "values", "differences"]
+
+    def model_of(nodes):
+        return [(n["node"], n["leaf"], n.get("class"), n.get("length"), n.get("shapelet"), n.get("split_distance"))
+                for n in nodes]
+
+    def best_distance(shapelet, x):
+        normalised = lambda a: (a - a.mean(axis=-1, keepdims=True)) / a.std(axis=-1, keepdims=True)
+        windows = np.lib.stride_tricks.sliding_window_view(x, len(shapelet))
+        return np.sqrt(((normalised(windows) - normalised(np.array(shapelet))) ** 2).sum(axis=1)).min()
+
+    for model in models:
+        model.save_tree(tmp_path / "tree")
+        saved = ShapeletTreeClassifier.load_tree(tmp_path / "tree", model.classes_)
+        assert model_of(model.tree_) == model_of(saved.tree_)
+        nodes = {n["node"]: n for n in model.tree_}
+        for x in X[:6]:
+            seen = x if getattr(model, "view_", "values") == "values" else np.diff(x)
+            for step in model.explain(x)[:-1]:
+                node = nodes[step["node"]]
+                assert step["split_distance"] == node["split_distance"]
+                assert step["distance"] == pytest.approx(best_distance(node["shapelet"], seen), rel=1e-11)
 
 
 def test_threads_change_nothing():

@@ -190,6 +190,16 @@ def _label_number(label):
     return value if math.isfinite(value) and value < 2**31 else None
 
 
+def _program_classes(classes):
+    """Each label's class number by the programs' rule when every label is a number (two may
+    share one), else None."""
+    count = len(classes)
+    values = [_label_number(label) for label in classes.tolist()]
+    if any(value is None for value in values):
+        return None
+    return [int(value) % count if value > 0 else 0 for value in values]
+
+
 def _class_numbers(classes):
     """Each label's class number in a tree file, when every label is a number: the programs'
     rule (truncated toward zero, negative as 0, modulo C, the number of labels), so that
@@ -197,10 +207,9 @@ def _class_numbers(classes):
     word labels, whose class numbers are their positions in `classes`. Two labels of one
     class are a ValueError naming them."""
     count = len(classes)
-    values = [_label_number(label) for label in classes.tolist()]
-    if any(value is None for value in values):
+    codes = _program_classes(classes)
+    if codes is None:
         return None
-    codes = [int(value) % count if value > 0 else 0 for value in values]
     first = {}
     for label, code in zip(classes.tolist(), codes):
         if code in first:

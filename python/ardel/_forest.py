@@ -9,7 +9,7 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _class_numbers, _file_classes, _relabel, _save_words, _series_list,
+                          _class_numbers, _file_classes, _program_classes, _relabel, _save_words, _series_list,
                           _set_width, _thread_count, _training_set, _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
@@ -44,13 +44,23 @@ def _forest_trees(text):
     return trees
 
 
+def _vote_order(classes):
+    """The positions in `classes` from the lowest class number of the forest file up (for word
+    labels their own order): of equal votes the first wins, as in ardel_classify."""
+    codes = _program_classes(classes)
+    return np.arange(len(classes)) if codes is None else np.argsort(codes, kind="stable")
+
+
 class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     """A forest of exact shapelet trees, the trees of the ardel_forest program.
 
     Each tree is the exact `ShapeletTreeClassifier` tree of its own draw of the training series,
     on its own length grid (the given one started at a random offset below `step`), on the
     series' values (the 1st, 3rd, ... tree) or their first differences (the 2nd, 4th, ...). The
-    trees vote; of equal votes the first class in `classes_` wins.
+    trees vote, and the class most trees give wins, the lowest of equally many: the lowest class
+    number as `save_forest` writes it (GunPoint's labels 1 and 2 are classes 1 and 0, so label
+    2 wins a tie; word labels are their positions in `classes_`), as in `ardel_classify` on
+    the saved forest.
 
     Parameters
     ----------
@@ -166,9 +176,11 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         return votes
 
     def predict(self, X):
-        """The label most trees give each series; of equal votes, the first in `classes_`."""
+        """The label most trees give each series; of equal votes, the one of the lowest class
+        number in the saved forest file."""
         votes = self._votes(X)
-        return self.classes_[votes.argmax(axis=1)]
+        order = _vote_order(self.classes_)
+        return self.classes_[order[votes[:, order].argmax(axis=1)]]
 
     def predict_proba(self, X):
         """Per series the share of the trees that vote for each class, in the order of

@@ -70,6 +70,25 @@ def test_votes_trees_threads_and_round_trips(tmp_path):
         assert len(tree.tree_) <= 3  # one level: a root and two leaves
 
 
+def test_tied_votes_go_to_the_lowest_class_number_in_python_and_the_program(tmp_path):
+    # Labels 1 and 2 are classes 1 and 0 of the forest file (modulo C = 2): of two trees'
+    # equal votes, predict and ardel_classify on the saved forest both give class 0, label 2.
+    X, y = bumps(count=30)
+    X_test, y_test = bumps(count=60, seed=1)
+    model = ShapeletForestClassifier(n_estimators=2, random_state=0).fit(X, y + 1)
+    tied = model.predict_proba(X_test)[:, 0] == 0.5
+    assert 0 < tied.sum() < len(X_test)
+    saved, test = tmp_path / "forest", tmp_path / "test.txt"
+    model.save_forest(saved)
+    test.write_text("".join(f"{label} " + " ".join(f"{v:.17g}" for v in x) + "\n"
+                            for label, x in zip(y_test + 1, X_test)))
+    expected = cli_predictions(tmp_path, saved, test, len(X_test), 2)
+    for forest in (model, ShapeletForestClassifier.load_forest(saved, [2, 1])):
+        predicted = forest.predict(X_test)
+        assert predicted[tied].tolist() == [2] * tied.sum()
+        np.testing.assert_array_equal(predicted % 2, expected)
+
+
 def test_save_forest_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
     X, y = bumps(count=20)
     model = ShapeletForestClassifier(n_estimators=2, random_state=0).fit(X, y)

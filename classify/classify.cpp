@@ -61,12 +61,9 @@ Path explain_series(const Classifier& classifier, const Series& series) {
   }
 }
 
-std::string path_problem(const Path& path, int32_t series_length) {
-  for (const PathStep& step : path.steps)
-    if (step.start < 0)
-      return "has " + std::to_string(series_length) + " values, fewer than the length " + std::to_string(step.length) +
-             " of the shapelet of node " + std::to_string(step.node) + " on its path";
-  return {};
+std::string no_match_reason(const PathStep& step, int32_t series_length) {
+  return "the series (" + std::to_string(series_length) + (series_length == 1 ? " value" : " values") +
+         ") is shorter than the shapelet (length " + std::to_string(step.length) + ")";
 }
 
 Route route_series(const Classifier& classifier, const Series& series) {

@@ -58,7 +58,7 @@ struct PathStep {
   int64_t node;
   int32_t length;         // the shapelet's
   int32_t start;          // of the best-matching window; -1 for a series shorter than the shapelet
-  double distance, split_distance;
+  double distance, split_distance;  // kNoMatchDistance when start is -1
   bool lower;             // distance <= split distance: to node 2a
 };
 struct Path {
@@ -68,9 +68,11 @@ struct Path {
 };
 Path explain_series(const Classifier& classifier, const Series& series);
 
-// Why a path cannot be drawn or told: "has n values, fewer than the length L of the shapelet of
-// node a on its path" for the first node whose shapelet is longer than the series of
-// `series_length` values; empty when there is none.
-std::string path_problem(const Path& path, int32_t series_length);
+// A step with no window to match: the series is shorter than the shapelet. Its distance is then
+// the no-match distance, above any split distance between two real distances: the upper side.
+inline bool no_match(const PathStep& step) { return step.start < 0; }
+
+// Such a step in words: "the series (n values) is shorter than the shapelet (length L)".
+std::string no_match_reason(const PathStep& step, int32_t series_length);
 
 }  // namespace ardel

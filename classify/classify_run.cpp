@@ -6,7 +6,6 @@
 #include <iterator>
 #include <map>
 #include <new>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -104,14 +103,19 @@ constexpr const char* kHelp =
 constexpr std::string_view kExplain = "--explain=";
 
 // The path lines of --explain (see the README).
-void print_path(const Path& path, int32_t k, int32_t series_class) {
+void print_path(const Path& path, int32_t k, const Series& series) {
   std::printf("Path of series %d:\n", k);
   for (const PathStep& step : path.steps)
-    std::printf("node %lld : length %d , start %d , distance %lf , split distance %lf , %s\n",
-                static_cast<long long>(step.node), step.length, step.start, step.distance, step.split_distance,
-                step.lower ? "lower" : "upper");
+    if (no_match(step))
+      std::printf("node %lld : length %d , no match : %s , split distance %lf , %s\n",
+                  static_cast<long long>(step.node), step.length, no_match_reason(step, series.length).c_str(),
+                  step.split_distance, step.lower ? "lower" : "upper");
+    else
+      std::printf("node %lld : length %d , start %d , distance %lf , split distance %lf , %s\n",
+                  static_cast<long long>(step.node), step.length, step.start, step.distance, step.split_distance,
+                  step.lower ? "lower" : "upper");
   std::printf("leaf %lld : predicted class %d , class of the series %d\n", static_cast<long long>(path.leaf),
-              path.predicted_class, series_class);
+              path.predicted_class, series.label_class);
 }
 
 // Rows and columns are the classes that occur, as true or as predicted class, in order.
@@ -171,13 +175,6 @@ int run(int argc, const char* const* argv) {
   const bool any_differences = std::any_of(forest.trees.begin(), forest.trees.end(), [](const ForestModel::Tree& tree) {
     return tree.view == SeriesView::differences;
   });
-  std::optional<Path> path;
-  if (explains) {
-    // Checked before anything is printed: a series too short for a shapelet on its path.
-    path = explain_series(classifiers[0], test[explained - 1]);
-    if (const std::string problem = path_problem(*path, test[explained - 1].length); !problem.empty())
-      fatal("ERROR : series " + std::to_string(explained) + " of the test file " + problem + "\n");
-  }
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
     const Series differences = any_differences ? differences_of(series) : Series{};
@@ -195,7 +192,7 @@ int run(int argc, const char* const* argv) {
   }
   std::printf("Accuracy : %lf (%d of %d)\n", static_cast<double>(correct) / count, correct, count);
   print_confusion(confusion, classes);
-  if (path) print_path(*path, explained, test[explained - 1].label_class);
+  if (explains) print_path(explain_series(classifiers[0], test[explained - 1]), explained, test[explained - 1]);
   return 0;
 }
 

@@ -44,6 +44,123 @@ void add_point(std::string& points, double x, double y) {
   points += text;
 }
 
+// The panel of a step, its top at `top`: the verdict, the series with the shapelet drawn over its
+// best-matching window, and the distance profile with the split distance and the match marked.
+std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& step, const Series& series,
+                          const std::vector<double>& values, double low, double high, double top) {
+  const size_t n = values.size();
+  std::string svg;
+  char line[512];
+  const auto L = static_cast<size_t>(step.length);
+  std::snprintf(line, sizeof line, "<g class=\"panel\" data-node=\"%lld\" data-start=\"%d\">\n",
+                static_cast<long long>(step.node), step.start);
+  svg += line;
+  const std::string verdict = "node " + std::to_string(step.node) + ": shapelet of length " +
+                              std::to_string(step.length) + ", best match at " + std::to_string(step.start) +
+                              ", distance " + svg_number(step.distance) + (step.lower ? " <= " : " > ") +
+                              "split " + svg_number(step.split_distance) + ": " +
+                              (step.lower ? "lower side, node " : "upper side, node ") +
+                              std::to_string(step.lower ? 2 * step.node : 2 * step.node + 1);
+  svg += svg_text(kMargin, top + 20, verdict, kPlotWidth, 16, "start", "verdict");
+
+  // The series, the matching window shaded, the shapelet over it at that window's mean and
+  // spread.
+  const double plot_top = top + kHeader;
+  std::snprintf(line, sizeof line,
+                "<rect class=\"window\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
+                "fill=\"#56B4E9\" fill-opacity=\"0.18\"/>\n",
+                x_of(static_cast<size_t>(step.start), n), plot_top,
+                x_of(static_cast<size_t>(step.start) + L - 1, n) - x_of(static_cast<size_t>(step.start), n),
+                kSeriesHeight);
+  svg += line;
+  const Spread window = spread_of(values.data() + step.start, L);
+  std::vector<double> shapelet_values(L);
+  for (size_t t = 0; t < L; ++t) shapelet_values[t] = read_value(shapelet.series, static_cast<int32_t>(t));
+  const Spread own = spread_of(shapelet_values.data(), L);
+  std::vector<double> overlay(L);
+  for (size_t t = 0; t < L; ++t) {
+    const double z = own.deviation > 0 ? (shapelet_values[t] - own.mean) / own.deviation : 0.0;
+    overlay[t] = window.mean + z * window.deviation;
+  }
+  const auto [o_low, o_high] = std::minmax_element(overlay.begin(), overlay.end());
+  const double plot_low = std::min(low, *o_low), plot_high = std::max(high, *o_high);
+  std::string points;
+  for (size_t t = 0; t < n; ++t)
+    add_point(points, x_of(t, n), y_of(values[t], plot_low, plot_high, plot_top, kSeriesHeight));
+  svg += polyline("series", "#555555", 1.5, points);
+  points.clear();
+  for (size_t t = 0; t < L; ++t)
+    add_point(points, x_of(static_cast<size_t>(step.start) + t, n),
+              y_of(overlay[t], plot_low, plot_high, plot_top, kSeriesHeight));
+  svg += polyline("shapelet", "#D55E00", 3, points);
+
+  // The distance profile: the shapelet's distance at every start, the split distance marked.
+  const double profile_top = plot_top + kSeriesHeight + kProfileGap;
+  svg += svg_text(kMargin, profile_top - 10,
+                  "distance at every start (dashed: the split distance " + svg_number(step.split_distance) + ")",
+                  kPlotWidth, 13, "start", "caption");
+  const std::vector<double> profile = distance_profile(shapelet, series);
+  double p_low = step.split_distance, p_high = step.split_distance;
+  for (const double d : profile) {
+    p_low = std::min(p_low, d);
+    p_high = std::max(p_high, d);
+  }
+  points.clear();
+  for (size_t k = 0; k < profile.size(); ++k)
+    add_point(points, x_of(k, n), y_of(profile[k], p_low, p_high, profile_top, kProfileHeight));
+  std::snprintf(line, sizeof line, "<polyline class=\"profile\" data-starts=\"%zu\" fill=\"none\" "
+                "stroke=\"#0072B2\" stroke-width=\"1.5\" points=\"",
+                profile.size());
+  svg += line + points + "\"/>\n";
+  const double split_y = y_of(step.split_distance, p_low, p_high, profile_top, kProfileHeight);
+  std::snprintf(line, sizeof line,
+                "<line class=\"split\" data-distance=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
+                "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n",
+                svg_number(step.split_distance).c_str(), kMargin, split_y, kMargin + kPlotWidth, split_y);
+  svg += line;
+  std::snprintf(line, sizeof line,
+                "<circle class=\"match\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#D55E00\"/>\n",
+                x_of(static_cast<size_t>(step.start), n),
+                y_of(step.distance, p_low, p_high, profile_top, kProfileHeight));
+  svg += line;
+  svg += "</g>\n";
+  return svg;
+}
+
+// The panel of a step with no window to match: the verdict says why, the series is drawn alone,
+// and where the profile would be, which has no start and so no dot, the split distance is marked.
+std::string unmatched_panel(const PathStep& step, const std::vector<double>& values, double low, double high,
+                            double top) {
+  const size_t n = values.size();
+  std::string svg;
+  char line[512];
+  std::snprintf(line, sizeof line, "<g class=\"panel\" data-node=\"%lld\" data-start=\"%d\">\n",
+                static_cast<long long>(step.node), step.start);
+  svg += line;
+  const std::string verdict = "node " + std::to_string(step.node) + ": no match, as " +
+                              no_match_reason(step, static_cast<int32_t>(n)) + ": " +
+                              (step.lower ? "lower side, node " : "upper side, node ") +
+                              std::to_string(step.lower ? 2 * step.node : 2 * step.node + 1);
+  svg += svg_text(kMargin, top + 20, verdict, kPlotWidth, 16, "start", "verdict");
+  const double plot_top = top + kHeader;
+  std::string points;
+  for (size_t t = 0; t < n; ++t) add_point(points, x_of(t, n), y_of(values[t], low, high, plot_top, kSeriesHeight));
+  svg += polyline("series", "#555555", 1.5, points);
+  const double profile_top = plot_top + kSeriesHeight + kProfileGap;
+  svg += svg_text(kMargin, profile_top - 10,
+                  "no distance: the series has no start where the shapelet fits (dashed: the split distance " +
+                      svg_number(step.split_distance) + ")",
+                  kPlotWidth, 13, "start", "caption");
+  const double split_y = profile_top + kProfileHeight / 2;
+  std::snprintf(line, sizeof line,
+                "<line class=\"split\" data-distance=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
+                "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n",
+                svg_number(step.split_distance).c_str(), kMargin, split_y, kMargin + kPlotWidth, split_y);
+  svg += line;
+  svg += "</g>\n";
+  return svg;
+}
+
 }  // namespace
 
 std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
@@ -70,80 +187,8 @@ std::string draw_explanation(const Classifier& classifier, const Series& series,
 
   double top = kTitleHeight;
   for (const PathStep& step : path.steps) {
-    const Classifier::Shapelet& shapelet = classifier.shapelets.at(step.node);
-    const auto L = static_cast<size_t>(step.length);
-    std::snprintf(line, sizeof line, "<g class=\"panel\" data-node=\"%lld\" data-start=\"%d\">\n",
-                  static_cast<long long>(step.node), step.start);
-    svg += line;
-    const std::string verdict = "node " + std::to_string(step.node) + ": shapelet of length " +
-                                std::to_string(step.length) + ", best match at " + std::to_string(step.start) +
-                                ", distance " + svg_number(step.distance) + (step.lower ? " <= " : " > ") +
-                                "split " + svg_number(step.split_distance) + ": " +
-                                (step.lower ? "lower side, node " : "upper side, node ") +
-                                std::to_string(step.lower ? 2 * step.node : 2 * step.node + 1);
-    svg += svg_text(kMargin, top + 20, verdict, kPlotWidth, 16, "start", "verdict");
-
-    // The series, the matching window shaded, the shapelet over it at that window's mean and
-    // spread.
-    const double plot_top = top + kHeader;
-    std::snprintf(line, sizeof line,
-                  "<rect class=\"window\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" "
-                  "fill=\"#56B4E9\" fill-opacity=\"0.18\"/>\n",
-                  x_of(static_cast<size_t>(step.start), n), plot_top,
-                  x_of(static_cast<size_t>(step.start) + L - 1, n) - x_of(static_cast<size_t>(step.start), n),
-                  kSeriesHeight);
-    svg += line;
-    const Spread window = spread_of(values.data() + step.start, L);
-    std::vector<double> shapelet_values(L);
-    for (size_t t = 0; t < L; ++t) shapelet_values[t] = read_value(shapelet.series, static_cast<int32_t>(t));
-    const Spread own = spread_of(shapelet_values.data(), L);
-    std::vector<double> overlay(L);
-    for (size_t t = 0; t < L; ++t) {
-      const double z = own.deviation > 0 ? (shapelet_values[t] - own.mean) / own.deviation : 0.0;
-      overlay[t] = window.mean + z * window.deviation;
-    }
-    const auto [o_low, o_high] = std::minmax_element(overlay.begin(), overlay.end());
-    const double plot_low = std::min(low, *o_low), plot_high = std::max(high, *o_high);
-    std::string points;
-    for (size_t t = 0; t < n; ++t)
-      add_point(points, x_of(t, n), y_of(values[t], plot_low, plot_high, plot_top, kSeriesHeight));
-    svg += polyline("series", "#555555", 1.5, points);
-    points.clear();
-    for (size_t t = 0; t < L; ++t)
-      add_point(points, x_of(static_cast<size_t>(step.start) + t, n),
-                y_of(overlay[t], plot_low, plot_high, plot_top, kSeriesHeight));
-    svg += polyline("shapelet", "#D55E00", 3, points);
-
-    // The distance profile: the shapelet's distance at every start, the split distance marked.
-    const double profile_top = plot_top + kSeriesHeight + kProfileGap;
-    svg += svg_text(kMargin, profile_top - 10,
-                    "distance at every start (dashed: the split distance " + svg_number(step.split_distance) + ")",
-                    kPlotWidth, 13, "start", "caption");
-    const std::vector<double> profile = distance_profile(shapelet, series);
-    double p_low = step.split_distance, p_high = step.split_distance;
-    for (const double d : profile) {
-      p_low = std::min(p_low, d);
-      p_high = std::max(p_high, d);
-    }
-    points.clear();
-    for (size_t k = 0; k < profile.size(); ++k)
-      add_point(points, x_of(k, n), y_of(profile[k], p_low, p_high, profile_top, kProfileHeight));
-    std::snprintf(line, sizeof line, "<polyline class=\"profile\" data-starts=\"%zu\" fill=\"none\" "
-                  "stroke=\"#0072B2\" stroke-width=\"1.5\" points=\"",
-                  profile.size());
-    svg += line + points + "\"/>\n";
-    const double split_y = y_of(step.split_distance, p_low, p_high, profile_top, kProfileHeight);
-    std::snprintf(line, sizeof line,
-                  "<line class=\"split\" data-distance=\"%s\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" "
-                  "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n",
-                  svg_number(step.split_distance).c_str(), kMargin, split_y, kMargin + kPlotWidth, split_y);
-    svg += line;
-    std::snprintf(line, sizeof line,
-                  "<circle class=\"match\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#D55E00\"/>\n",
-                  x_of(static_cast<size_t>(step.start), n),
-                  y_of(step.distance, p_low, p_high, profile_top, kProfileHeight));
-    svg += line;
-    svg += "</g>\n";
+    svg += no_match(step) ? unmatched_panel(step, values, low, high, top)
+                          : matched_panel(classifier.shapelets.at(step.node), step, series, values, low, high, top);
     top += kPanel;
   }
   std::snprintf(line, sizeof line, "<g class=\"leaf-panel\" data-node=\"%lld\">\n", static_cast<long long>(path.leaf));

@@ -52,8 +52,6 @@ int run(int argc, const char* const* argv) {
     const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], tree_name);
     const Classifier classifier = make_classifier(tree);
     const Series& series = test[static_cast<size_t>(explained - 1)];
-    if (const std::string problem = path_problem(explain_series(classifier, series), series.length); !problem.empty())
-      fatal("ERROR : series " + std::to_string(explained) + " of the test file " + problem + "\n");
     const std::string svg_name = tree_name + "_explain_" + std::to_string(explained) + ".svg";
     std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
     if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");

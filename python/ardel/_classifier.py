@@ -472,9 +472,11 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         takes it: per internal node from the root {"node", "leaf": False, "length", "start"
         (of the best-matching window, the earliest of equal distances), "distance",
         "split_distance", "side" ("lower" when the distance is at most the split distance, else
-        "upper")}, then {"node", "leaf": True, "label"} with the label `predict` gives. Plain
-        Python values: `json.dumps` takes it. A series shorter than a shapelet on its path is
-        a ValueError."""
+        "upper")}, then {"node", "leaf": True, "label"} with the label `predict` gives. Where
+        the series is shorter than the node's shapelet no window matches: that step's "start"
+        and "distance" are None and, as `predict` routes it, its "side" is "upper" (the
+        classifier's no-match distance, 9999999999999.99, is above any split distance between
+        two real distances). Plain Python values: `json.dumps` takes it."""
         check_is_fitted(self, "_tree_text")
         series, _ = _series_list([x], name="x")
         steps = _ardel.explain(self._tree_text, series[0], self._view())
@@ -485,7 +487,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     def explain_svg(self, x, y=None, title=None):
         """The drawing of `explain(x)` that `ardel_tree_svg --explain` makes, as SVG text: per
         node of the path the series with the shapelet over its best match and the distance
-        at every start, the split distance marked; then the leaf, with its class number as the
+        at every start, the split distance marked (a node whose shapelet is longer than the
+        series says so and draws no match); then the leaf, with its class number as the
         saved tree holds it, and, given the series' label y, whether it is right. `title` heads
         it."""
         check_is_fitted(self, "_tree_text")

@@ -343,28 +343,21 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays, const
 }
 
 // One series' path through the tree, as the classifier routes it: per internal node its
-// shapelet's length, the best-matching window's start and distance, the split distance and
-// the side; then the leaf with its class code.
-// The series' path; a ValueError when the series is too short for a shapelet on it.
-Path checked_path(const Classifier& classifier, const Series& series) {
-  Path path = explain_series(classifier, series);
-  if (const std::string problem = path_problem(path, series.length); !problem.empty())
-    throw py::value_error("the series " + problem);
-  return path;
-}
-
+// shapelet's length, the best-matching window's start and distance (both None where the series
+// is shorter than the shapelet: no match), the split distance and the side; then the leaf with
+// its class code.
 py::list explain(const std::string& text, const Array& array, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
   const std::vector<Series> series = series_in_view({array}, {}, view);
-  const Path path = checked_path(make_classifier(model), series[0]);
+  const Path path = explain_series(make_classifier(model), series[0]);
   py::list steps;
   for (const PathStep& step : path.steps) {
     py::dict d;
     d["node"] = step.node;
     d["leaf"] = false;
     d["length"] = step.length;
-    d["start"] = step.start;
-    d["distance"] = step.distance;
+    d["start"] = no_match(step) ? py::object(py::none()) : py::object(py::int_(step.start));
+    d["distance"] = no_match(step) ? py::object(py::none()) : py::object(py::float_(step.distance));
     d["split_distance"] = step.split_distance;
     d["side"] = step.lower ? "lower" : "upper";
     steps.append(d);
@@ -382,9 +375,7 @@ std::string draw_path(const std::string& text, const Array& array, const std::st
                       const std::string& title, int32_t label_class) {
   const TreeModel model = parse_tree(text, "tree", 0);
   const std::vector<Series> series = series_in_view({array}, {label_class}, view);
-  const Classifier classifier = make_classifier(model);
-  checked_path(classifier, series[0]);
-  return draw_explanation(classifier, series[0], number, title);
+  return draw_explanation(make_classifier(model), series[0], number, title);
 }
 
 // The drawing; with test series (and their class codes, -1 for a label the tree does not

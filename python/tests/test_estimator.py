@@ -257,8 +257,10 @@ def test_explain_follows_the_classifier_and_a_plain_scan():
             assert step["side"] == ("lower" if step["distance"] <= step["split_distance"] else "upper")
             node = 2 * node + (step["side"] == "upper")
         assert path[-1]["node"] == node
-    with pytest.raises(ValueError, match="fewer than the length"):
-        model.explain(X_test[0][:5])
+    # Five values match no shapelet: every step says so and takes the upper side, as predict.
+    short = model.explain(X_test[0][:5])
+    assert all(s["start"] is None and s["distance"] is None and s["side"] == "upper" for s in short[:-1])
+    assert short[-1]["label"] == model.predict([X_test[0][:5]])[0]
     with pytest.raises(ValueError, match="NaN"):
         model.explain(np.array([1.0, np.nan, 2.0]))
 
@@ -281,5 +283,4 @@ def test_explain_svg_is_the_programs_drawing(tmp_path):
     assert ours.count('class="panel"') == len(model.explain(X_test[0])) - 1
     strip = lambda svg: svg[svg.index('</text>'):]
     assert strip(ours) == strip(drawn)
-    with pytest.raises(ValueError, match="fewer than the length"):
-        model.explain_svg(X_test[0][:5])
+    assert "no match, as the series (5 values) is shorter than the shapelet" in model.explain_svg(X_test[0][:5])

@@ -59,6 +59,54 @@ def test_series_of_different_lengths(tmp_path):
     np.testing.assert_array_equal(model.predict(X), y)
 
 
+def test_explain_of_series_shorter_than_a_shapelet_is_the_programs(tmp_path):
+    # Series of 6 to 10 values for training, of 1 to 9 for the test: some too short for every
+    # shapelet, some for the root's only. Where there is no match, start and distance are None
+    # and the series goes to the upper side, as predict and ardel_classify route it.
+    train = ["0 1 9 0 3 0 0", "1 3 2 1 0 5 5 0", "2 1 1 1 3 0 0 1 0", "0 2 9 0 3 3 3 3 3 1",
+             "1 2 0 0 1 3 1 0 5 5 0", "2 3 2 3 1 2 0", "0 2 9 0 0 1 2 2", "1 0 0 3 3 0 5 5 0",
+             "2 1 0 2 3 3 0 0 0 3"]
+    test = ["0 1 9 0", "1 0 5 5 0 1", "2 1 1 3 0 0 1", "1 3 1 0 5 5 0", "1 1 3 1 0 5 5 0",
+            "0 2 9 0 3 3 3 3 3", "2 4"]
+    (tmp_path / "test.txt").write_text("\n".join(test) + "\n")
+    as_series = lambda line: np.array([float(v) for v in line.split()[1:]])
+    X, y = [as_series(line) for line in train], np.array([int(line.split()[0]) for line in train])
+    X_test = [as_series(line) for line in test]
+    model = ShapeletTreeClassifier(min_length=3, max_length=12, step=1).fit(X, y)
+    model.save_tree(tmp_path / "tree")
+    report = cli_predictions(tmp_path, "tree", "test.txt", len(test), 3)
+    np.testing.assert_array_equal(model.predict(X_test), report)
+    unmatched = 0
+    for k, x in enumerate(X_test, start=1):
+        path = model.explain(x)
+        assert json.loads(json.dumps(path)) == path
+        assert path[-1]["leaf"] and path[-1]["label"] == report[k - 1]
+        told = run_program("ARDEL_CLASSIFY_PROGRAM", "tree", "test.txt", len(test), 3, f"--explain={k}",
+                           cwd=tmp_path)
+        lines = told[told.index("Path of series"):].splitlines()[1:-1]
+        assert len(lines) == len(path) - 1
+        node = 1
+        for step, line in zip(path[:-1], lines):
+            assert step["node"] == node and line.startswith(f"node {node} : length {step['length']} , ")
+            if len(x) < step["length"]:
+                assert step["start"] is None and step["distance"] is None and step["side"] == "upper"
+                assert " , no match : " in line
+                unmatched += 1
+            else:
+                assert f" , start {step['start']} , distance {step['distance']:f} , " in line
+            assert line.endswith(f"split distance {step['split_distance']:f} , {step['side']}")
+            node = 2 * node + (step["side"] == "upper")
+        assert path[-1]["node"] == node
+        # The drawing is the program's but for its title, which names the test file, and the
+        # series' number, which explain_svg does not know.
+        run_program("ARDEL_TREE_SVG_PROGRAM", "tree", "test.txt", len(test), 3, f"--explain={k}", cwd=tmp_path)
+        drawn = (tmp_path / f"tree_explain_{k}.svg").read_text()
+        ours = model.explain_svg(x, y=int(test[k - 1].split()[0])).replace("; series 1 is", f"; series {k} is")
+        strip = lambda svg: svg[svg.index("</text>"):]
+        assert strip(ours) == strip(drawn)
+    assert unmatched > 0
+
+
 def test_drawing_is_the_programs(tmp_path, gun_point):
     X, y = gun_point
     model = ShapeletTreeClassifier().fit(X, y)

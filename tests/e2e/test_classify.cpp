@@ -243,11 +243,7 @@ TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
        "ERROR!!! --explain must be a whole number from 1 to N (90), not \"91\"\n"},
       {{"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=2x"},
        "ERROR!!! --explain must be a whole number from 1 to N (90), not \"2x\"\n"},
-      {{"cbf_train.txt_tree", "short.txt", "1", "3", "--explain=1"},
-       "ERROR : series 1 of the test file has 5 values, fewer than the length 40 of the shapelet of node 1 on "
-       "its path\n"},
   };
-  write_file(scratch.path() / "short.txt", "1 0 1 2 1 0\n");
   ASSERT_EQ(run_program(kForestProgram, {"cbf_train.txt", "30", "3", "--trees=2"}, scratch.path()).status, 0);
   const RunResult forest =
       run_program(kClassify, {"cbf_train.txt_forest", "cbf_test.txt", "90", "3", "--explain=1"}, scratch.path());
@@ -257,6 +253,113 @@ TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
     EXPECT_EQ(run.console, e.message);
     EXPECT_EQ(run.status, 1);
   }
+}
+
+// A series shorter than a node's shapelet has no window to match there and goes to the upper
+// side; --explain says so at that node.
+TEST(Classify, ExplainTellsWhereASeriesIsShorterThanAShapelet) {
+  ScratchFolder scratch;
+  // Shapelets of 2 and 3 values: a series of one value matches neither, one of two values only
+  // the root's.
+  const std::string tree = "1\n2\n0.5\n-1 1 \n2\n0\n2\n3\n3\n2.5\n2 2 2 \n6\n0\n1\n7\n0\n0\n";
+  const std::string series = "1 7\n0 5 3\n1 5 3 3\n";
+  const std::string paths[] = {
+      "Path of series 1:\n"
+      "node 1 : length 2 , no match : the series (1 value) is shorter than the shapelet (length 2) , split "
+      "distance 0.500000 , upper\n"
+      "node 3 : length 3 , no match : the series (1 value) is shorter than the shapelet (length 3) , split "
+      "distance 2.500000 , upper\n"
+      "leaf 7 : predicted class 0 , class of the series 1\n",
+      "Path of series 2:\n"
+      "node 1 : length 2 , start 0 , distance 2.828427 , split distance 0.500000 , upper\n"
+      "node 3 : length 3 , no match : the series (2 values) is shorter than the shapelet (length 3) , split "
+      "distance 2.500000 , upper\n"
+      "leaf 7 : predicted class 0 , class of the series 0\n",
+      "Path of series 3:\n"
+      "node 1 : length 2 , start 1 , distance 2.000000 , split distance 0.500000 , upper\n"
+      "node 3 : length 3 , start 0 , distance 2.449490 , split distance 2.500000 , lower\n"
+      "leaf 6 : predicted class 1 , class of the series 1\n",
+  };
+  const std::string classified =
+      "0 1 0\n1 0 0\n2 1 1\n"
+      "Accuracy : 0.666667 (2 of 3)\n"
+      "Confusion matrix (rows: true class, columns: predicted class)\n"
+      " true\\pred        0        1\n"
+      "         0        1        0\n"
+      "         1        1        1\n";
+  for (int k = 1; k <= 3; ++k) {
+    const RunResult run = classify(tree, series, {"3", "3", "--explain=" + std::to_string(k)}, scratch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, classified + paths[k - 1]);
+  }
+}
+
+// On a tree learned from series of 6 to 10 values, test series of 1 to 9 values (some too short
+// for every shapelet, some for the root's only): each explained path ends in the leaf whose class
+// the report gives, and says "no match" exactly where the series is shorter than the shapelet.
+TEST(Classify, ExplainFollowsTheReportOnSeriesShorterThanShapelets) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "train.txt",
+             "0 1 9 0 3 0 0\n1 3 2 1 0 5 5 0\n2 1 1 1 3 0 0 1 0\n0 2 9 0 3 3 3 3 3 1\n1 2 0 0 1 3 1 0 5 5 0\n"
+             "2 3 2 3 1 2 0\n0 2 9 0 0 1 2 2\n1 0 0 3 3 0 5 5 0\n2 1 0 2 3 3 0 0 0 3\n");
+  ASSERT_EQ(run_program(kMatrixProgram, {"train.txt", "9", "3", "12", "3", "1"}, scratch.path()).status, 0);
+  const std::vector<int> lengths{3, 5, 6, 6, 7, 9, 1};  // the test series' value counts
+  write_file(scratch.path() / "test.txt", "0 1 9 0\n1 0 5 5 0 1\n2 1 1 3 0 0 1\n1 3 1 0 5 5 0\n1 1 3 1 0 5 5 0\n"
+                                          "0 2 9 0 3 3 3 3 3\n2 4\n");
+  const std::string count = std::to_string(lengths.size());
+  const RunResult plain = run_program(kClassify, {"train.txt_tree", "test.txt", count, "3"}, scratch.path());
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  std::istringstream report(plain.console);
+  int unmatched = 0, matched = 0;
+  for (size_t k = 1; k <= lengths.size(); ++k) {
+    const RunResult run = run_program(
+        kClassify, {"train.txt_tree", "test.txt", count, "3", "--explain=" + std::to_string(k)}, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.console;
+    ASSERT_EQ(run.console.rfind(plain.console, 0), 0u) << "the usual report first";
+    std::istringstream path(run.console.substr(plain.console.size()));
+    std::string line;
+    std::getline(path, line);
+    EXPECT_EQ(line, "Path of series " + std::to_string(k) + ":");
+    long long node = 1, expected_node = 1;
+    int length = 0, start = 0;
+    double distance = 0, split = 0;
+    char side[8] = {};
+    while (std::getline(path, line) && line.rfind("node ", 0) == 0) {
+      ASSERT_EQ(std::sscanf(line.c_str(), "node %lld : length %d ,", &node, &length), 2) << line;
+      EXPECT_EQ(node, expected_node);
+      const std::string head = "node " + std::to_string(node) + " : length " + std::to_string(length) + " , ";
+      if (lengths[k - 1] < length) {
+        const std::string reason = "no match : the series (" + std::to_string(lengths[k - 1]) +
+                                   (lengths[k - 1] == 1 ? " value" : " values") +
+                                   ") is shorter than the shapelet (length " + std::to_string(length) + ") , ";
+        ASSERT_EQ(line.rfind(head + reason + "split distance ", 0), 0u) << line;
+        EXPECT_EQ(line.substr(line.size() - 8), " , upper") << line;
+        expected_node = 2 * node + 1;
+        ++unmatched;
+      } else {
+        ASSERT_EQ(std::sscanf(line.c_str(),
+                              "node %lld : length %d , start %d , distance %lf , split distance %lf , %7s", &node,
+                              &length, &start, &distance, &split, side),
+                  6)
+            << line;
+        EXPECT_LE(start + length, lengths[k - 1]) << line;
+        EXPECT_EQ(std::string(side), distance <= split ? "lower" : "upper");
+        expected_node = 2 * node + (std::string(side) == "upper");
+        ++matched;
+      }
+    }
+    const std::string leaf_line = line;  // the line after the nodes'
+    EXPECT_FALSE(std::getline(path, line)) << "nothing after the leaf";
+    // The report's line for the series: its index (from 0), class, predicted class.
+    int index = 0, truth = 0, predicted = 0;
+    std::getline(report, line);
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d", &index, &truth, &predicted), 3);
+    EXPECT_EQ(index, static_cast<int>(k - 1));
+    EXPECT_EQ(leaf_line, "leaf " + std::to_string(expected_node) + " : predicted class " + std::to_string(predicted) +
+                             " , class of the series " + std::to_string(truth));
+  }
+  EXPECT_GT(unmatched, 0);
+  EXPECT_GT(matched, 0);
 }
 
 TEST(Classify, TreeOfTheBundledExampleRecoversItsTrainingSet) {

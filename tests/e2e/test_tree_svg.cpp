@@ -254,12 +254,58 @@ TEST(TreeSvg, ExplainDrawsThePathOfOneSeries) {
       run_program(kSvgProgram, {"cbf_train.txt_tree", "cbf_test.txt", "90", "3", "--explain=91"}, scratch.path());
   EXPECT_EQ(out_of_range.console, "ERROR!!! --explain must be a whole number from 1 to N (90), not \"91\"\n");
   EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_tree_explain_91.svg"));
-  write_file(scratch.path() / "short.txt", "1 0 1 2 1 0\n");
-  const RunResult short_series =
-      run_program(kSvgProgram, {"cbf_train.txt_tree", "short.txt", "1", "3", "--explain=1"}, scratch.path());
-  EXPECT_EQ(short_series.console, "ERROR : series 1 of the test file has 5 values, fewer than the length 40 of the "
-                                  "shapelet of node 1 on its path\n");
-  EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_tree_explain_1.svg"));
+}
+
+// A series shorter than a node's shapelet: that panel says there is no match and why, shades no
+// window and draws no shapelet and no distance dot; the path is the one ardel_classify
+// --explain gives.
+TEST(TreeSvg, ExplainDrawsNoMatchWhereASeriesIsShorterThanAShapelet) {
+  REQUIRE_XML();
+  ScratchFolder scratch;
+  // Shapelets of 2 and 3 values (ardel_classify's ExplainTellsWhereASeriesIsShorterThanAShapelet).
+  write_file(scratch.path() / "t_tree", "1\n2\n0.5\n-1 1 \n2\n0\n2\n3\n3\n2.5\n2 2 2 \n6\n0\n1\n7\n0\n0\n");
+  write_file(scratch.path() / "test.txt", "1 7\n0 5 3\n1 5 3 3\n");
+  const struct {
+    std::vector<std::string> verdicts;
+    long long leaf;
+  } cases[] = {
+      {{"node 1: no match, as the series (1 value) is shorter than the shapelet (length 2): upper side, node 3",
+        "node 3: no match, as the series (1 value) is shorter than the shapelet (length 3): upper side, node 7"},
+       7},
+      {{"node 1: shapelet of length 2, best match at 0, distance 2.82843 > split 0.5: upper side, node 3",
+        "node 3: no match, as the series (2 values) is shorter than the shapelet (length 3): upper side, node 7"},
+       7},
+      {{"node 1: shapelet of length 2, best match at 1, distance 2 > split 0.5: upper side, node 3",
+        "node 3: shapelet of length 3, best match at 0, distance 2.44949 <= split 2.5: lower side, node 6"},
+       6},
+  };
+  for (size_t k = 1; k <= std::size(cases); ++k) {
+    const std::string K = std::to_string(k);
+    const RunResult drawn =
+        run_program(kSvgProgram, {"t_tree", "test.txt", "3", "3", "--explain=" + K}, scratch.path());
+    ASSERT_EQ(drawn.status, 0) << drawn.console;
+    const std::vector<Element> elements = parse(read_file(scratch.path() / ("t_tree_explain_" + K + ".svg")));
+    const auto& expected = cases[k - 1];
+    const std::vector<Element> verdicts = of_class(elements, "verdict");
+    ASSERT_EQ(verdicts.size(), expected.verdicts.size());
+    size_t matched = 0;
+    for (size_t s = 0; s < verdicts.size(); ++s) {
+      EXPECT_EQ(verdicts[s].text, expected.verdicts[s]);
+      matched += expected.verdicts[s].find("no match") == std::string::npos;
+    }
+    // One shaded window, shapelet and dot per matched node; every panel marks its split distance.
+    EXPECT_EQ(of_class(elements, "window").size(), matched);
+    EXPECT_EQ(of_class(elements, "shapelet").size(), matched);
+    EXPECT_EQ(of_class(elements, "match").size(), matched);
+    EXPECT_EQ(of_class(elements, "split").size(), verdicts.size());
+    EXPECT_EQ(of_class(elements, "series").size(), verdicts.size());
+    ASSERT_EQ(of_class(elements, "leaf-panel").size(), 1u);
+    EXPECT_EQ(attribute(of_class(elements, "leaf-panel")[0], "data-node"), static_cast<double>(expected.leaf));
+    // The classifier's own account ends in the same leaf.
+    const RunResult told = run_program(ARDEL_CLASSIFY_PROGRAM, {"t_tree", "test.txt", "3", "3", "--explain=" + K},
+                                       scratch.path());
+    EXPECT_NE(told.console.find("\nleaf " + std::to_string(expected.leaf) + " : "), std::string::npos) << told.console;
+  }
 }
 
 }  // namespace

@@ -149,6 +149,7 @@ int run(int argc, const char* const* argv) {
   if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty())
     fatal(problem);
   if (argc < 5) fatal(kUsage);
+  if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
   int32_t explained = 0;
   if (explains)
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())

@@ -10,11 +10,22 @@
 
 namespace ardel {
 
-int32_t read_integer(const char* text) {
+namespace {
+
+// Where the digits of a number by the atoi rule begin: past the white space and the sign.
+const char* digits_of(const char* text, bool& negative) {
   const char* p = text;
   while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
-  bool negative = false;
+  negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
+  return p;
+}
+
+}  // namespace
+
+int32_t read_integer(const char* text) {
+  bool negative = false;
+  const char* p = digits_of(text, negative);
   int64_t value = 0;
   constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
   for (; *p >= '0' && *p <= '9'; ++p) {
@@ -24,6 +35,18 @@ int32_t read_integer(const char* text) {
   if (negative) value = -value;
   if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(value);
+}
+
+std::string not_a_number(const char* name, const char* text) {
+  bool negative = false;
+  const char* digits = digits_of(text, negative);
+  if (*digits >= '0' && *digits <= '9') return {};
+  return std::string("ERROR!!! ") + name + " must be a number, not \"" + printable_name(text) + "\"\n";
+}
+
+std::string counts_not_numbers(const char* count, const char* classes) {
+  std::string problem = not_a_number("N", count);
+  return problem.empty() ? not_a_number("C", classes) : problem;
 }
 
 std::string below_one(const char* name, int32_t value) {
@@ -36,6 +59,7 @@ namespace {
 constexpr std::string_view kThreads = "--threads=";
 constexpr std::string_view kMaxDepth = "--max-depth=";
 constexpr std::string_view kHelp = "--help";
+constexpr std::string_view kShortHelp = "-h";
 
 // A whole non-negative decimal number that fits 32 bits, or -1.
 int32_t read_count(std::string_view text) {
@@ -84,7 +108,7 @@ std::string unknown(std::string_view word, std::string_view known) {
 
 bool asks_for_help(int argc, const char* const* argv) {
   for (int k = 1; k < argc; ++k)
-    if (argv[k] == kHelp) return true;
+    if (argv[k] == kHelp || argv[k] == kShortHelp) return true;
   return false;
 }
 
@@ -125,23 +149,24 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
   const char* const* argv = positional.data();
   if (argc < 4) return "ERROR!!! usage: ardel_shapelet.exe train_file N C maxln minln stepsize\n";
   arguments.train_file = argv[1];
-  arguments.series_count = read_integer(argv[2]);
-  arguments.class_count = read_integer(argv[3]);
-  if (arguments.series_count < 1) return below_one("N", arguments.series_count);
-  if (arguments.class_count < 1) return below_one("C", arguments.class_count);
-  if (argc > 4) {
-    arguments.has_max_length = true;
-    arguments.max_length = read_integer(argv[4]);
-  }
-  if (argc > 5) {
-    arguments.has_min_length = true;
-    arguments.min_length = read_integer(argv[5]);
-    if (arguments.min_length < 1) return below_one("minln", arguments.min_length);
-  }
-  if (argc > 6) {
-    arguments.has_step = true;
-    arguments.step = read_integer(argv[6]);
-    if (arguments.step < 1) return below_one("stepsize", arguments.step);
+  // In the usage line's order, each checked before the next is read: a word must not run as 0.
+  struct Number {
+    const char* name;
+    int32_t* value;
+    bool* given;  // null for the required ones
+    bool at_least_one;
+  };
+  const Number numbers[] = {{"N", &arguments.series_count, nullptr, true},
+                            {"C", &arguments.class_count, nullptr, true},
+                            {"maxln", &arguments.max_length, &arguments.has_max_length, false},
+                            {"minln", &arguments.min_length, &arguments.has_min_length, true},
+                            {"stepsize", &arguments.step, &arguments.has_step, true}};
+  for (int k = 2; k < std::min(argc, 7); ++k) {
+    const Number& number = numbers[k - 2];
+    if (std::string problem = not_a_number(number.name, argv[k]); !problem.empty()) return problem;
+    *number.value = read_integer(argv[k]);
+    if (number.given != nullptr) *number.given = true;
+    if (number.at_least_one && *number.value < 1) return below_one(number.name, *number.value);
   }
   return {};
 }

@@ -12,6 +12,15 @@ namespace ardel {
 // saturate instead of being undefined.
 int32_t read_integer(const char* text);
 
+// The error for a positional argument (named as the usage line names it) in which no digit
+// starts the number, after the white space and the sign ("-h", "x", ""); empty when one does.
+// read_integer would take such a word for 0 and the run would go on with it.
+std::string not_a_number(const char* name, const char* text);
+
+// not_a_number of N, else of C, for the programs that read test files: empty when both are
+// numbers.
+std::string counts_not_numbers(const char* count, const char* classes);
+
 // The error for a count (N, C, minln, stepsize) below 1, naming it; empty for 1 and more.
 std::string below_one(const char* name, int32_t value);
 
@@ -36,7 +45,7 @@ constexpr int32_t kDeepestLimit = 62;
 // positional arguments; any other word that starts with "--" is an error naming it.
 std::string read_arguments(int argc, const char* const* argv, Arguments& arguments);
 
-// Whether "--help" stands anywhere on the line after the program name.
+// Whether "--help" (or "-h") stands anywhere on the line after the program name.
 bool asks_for_help(int argc, const char* const* argv);
 
 // The error for the first word after the program name that starts with "--" and is not

@@ -43,6 +43,7 @@ std::string listed(const std::vector<std::string>& words) {
 
 std::vector<Series> load_series(const std::string& name, const char* what, const char* count,
                                 const char* classes, const std::string& tree_name) {
+  if (const std::string problem = counts_not_numbers(count, classes); !problem.empty()) fatal(problem);
   const int32_t series_count = read_integer(count);
   const int32_t class_count = read_integer(classes);
   for (const std::string& problem : {below_one("N", series_count), below_one("C", class_count)})

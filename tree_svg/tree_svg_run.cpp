@@ -41,6 +41,8 @@ int run(int argc, const char* const* argv) {
     fatal(problem);
   if (argc != 2 && argc != 5) fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");
   if (explains && argc != 5) fatal("ERROR!!! --explain=K needs the test file, N and C\n");
+  if (argc == 5)
+    if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
   int32_t explained = 0;
   if (explains)
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())

@@ -40,7 +40,6 @@ TEST(BadInput, ArgumentsBelowOneAreRefusedBeforeAnythingIsTouched) {
   const std::vector<BadCase> cases = {
       {"N zero", kGood, {"0", "2"}, "ERROR!!! N must be at least 1, not 0\n"},
       {"N negative", kGood, {"-3", "2"}, "ERROR!!! N must be at least 1, not -3\n"},
-      {"N not a number", kGood, {"four", "2"}, "ERROR!!! N must be at least 1, not 0\n"},
       {"C zero", kGood, {"4", "0"}, "ERROR!!! C must be at least 1, not 0\n"},
       {"minln zero", kGood, {"4", "2", "3", "0"}, "ERROR!!! minln must be at least 1, not 0\n"},
       {"stepsize zero", kGood, {"4", "2", "3", "3", "0"},
@@ -51,6 +50,20 @@ TEST(BadInput, ArgumentsBelowOneAreRefusedBeforeAnythingIsTouched) {
        "ERROR!!! --threads must be a whole number of at least 0, not \"many\"\n"},
       {"threads negative", kGood, {"4", "2", "--threads=-1"},
        "ERROR!!! --threads must be a whole number of at least 0, not \"-1\"\n"},
+  };
+  for (const BadCase& c : cases) expect_refused(c);
+}
+
+TEST(BadInput, AWordWhereANumberBelongsIsRefusedNamingIt) {
+  // Read as 0 it would run on and replace the earlier tree with a leaf.
+  const std::vector<BadCase> cases = {
+      {"N a word", kGood, {"four", "2"}, "ERROR!!! N must be a number, not \"four\"\n"},
+      {"C a word", kGood, {"4", "+"}, "ERROR!!! C must be a number, not \"+\"\n"},
+      {"maxln a word", kGood, {"4", "2", "max"}, "ERROR!!! maxln must be a number, not \"max\"\n"},
+      {"maxln a dash", kGood, {"4", "2", "-"}, "ERROR!!! maxln must be a number, not \"-\"\n"},
+      {"minln empty", kGood, {"4", "2", "3", ""}, "ERROR!!! minln must be a number, not \"\"\n"},
+      {"stepsize a fraction without a digit first", kGood, {"4", "2", "3", "3", ".5"},
+       "ERROR!!! stepsize must be a number, not \".5\"\n"},
   };
   for (const BadCase& c : cases) expect_refused(c);
 }

@@ -108,6 +108,9 @@ TEST(Classify, HelpAndUnknownOptions) {
   const RunResult unknown = run_program(kClassify, {"t", "x", "1", "2", "--quiet"}, scratch.path());
   EXPECT_EQ(unknown.console, "ERROR!!! unknown option \"--quiet\" (the options are --explain=K and --help)\n");
   EXPECT_EQ(unknown.status, 1);
+  const RunResult short_help = run_program(kClassify, {"t", "x", "1", "-h"}, scratch.path());
+  EXPECT_EQ(short_help.console, help.console);
+  EXPECT_EQ(short_help.status, 0);
 }
 
 TEST(Classify, CommandLineAndFileErrors) {
@@ -116,6 +119,10 @@ TEST(Classify, CommandLineAndFileErrors) {
             "ERROR!!! usage: ardel_classify tree_file test_file N C\n");
   EXPECT_EQ(classify(kTwoLeaves, kSeries, {"0", "2"}, scratch).console,
             "ERROR!!! N must be at least 1, not 0\n");
+  // A word is named before anything is read, --explain's range from N included.
+  EXPECT_EQ(classify(kTwoLeaves, kSeries, {"four", "2", "--explain=1"}, scratch).console,
+            "ERROR!!! N must be a number, not \"four\"\n");
+  EXPECT_EQ(classify("", kSeries, {"4", "x"}, scratch).console, "ERROR!!! C must be a number, not \"x\"\n");
   EXPECT_EQ(classify(kTwoLeaves, kSeries, {"9", "2"}, scratch).console,
             "ERROR : bad test file test.txt: it ends after 4 lines, but N is 9\n");
   const RunResult missing = run_program(kClassify, {"absent_tree", "test.txt", "4", "2"}, scratch.path());

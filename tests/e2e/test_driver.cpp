@@ -83,7 +83,8 @@ TEST(Driver, HelpPrintsTheProgramsOwnUsageAnywhereOnTheLine) {
     ScratchFolder scratch;
     write_file(scratch.path() / "train.txt", kSmall);
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, {"train.txt", "4", "2", "--help"}, {"x", "--help", "y"}}) {
+         {std::vector<std::string>{"--help"}, {"train.txt", "4", "2", "--help"}, {"x", "--help", "y"},
+          {"train.txt", "4", "2", "-h"}}) {
       const RunResult run = run_program(program, arguments, scratch.path());
       const std::string name = fs::path(program).filename().string();
       EXPECT_EQ(run.console.rfind("usage: " + name + " train_file N C [maxln [minln [stepsize]]] "

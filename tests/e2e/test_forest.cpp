@@ -226,6 +226,7 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
       {"--max-samples=0", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"0\"\n"},
       {"--max-samples=1.5", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"1.5\"\n"},
       {"--max-samples=nan", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"nan\"\n"},
+      {"x40", "ERROR!!! maxln must be a number, not \"x40\"\n"},
       {"--bootstrap", "ERROR!!! unknown option \"--bootstrap\" (the options are --trees=K, --seed=S, "
                       "--max-samples=F, --no-bootstrap, --max-depth=D, --threads=T and --help)\n"},
   };
@@ -235,6 +236,11 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(fs::exists(scratch.path() / "cbf.txt_forest"));
   }
+  // Where a number belongs, -h is --help, not maxln 0.
+  const RunResult help = run_program(kForestProgram, {"cbf.txt", "30", "3", "-h"}, scratch.path());
+  EXPECT_EQ(help.console, run_program(kForestProgram, {"--help"}, scratch.path()).console);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_FALSE(fs::exists(scratch.path() / "cbf.txt_forest"));
 }
 
 }  // namespace

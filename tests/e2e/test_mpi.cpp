@@ -92,6 +92,34 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
   }
 }
 
+// A word where a number belongs is refused before the earlier file is touched; -h is --help.
+TEST(Mpi, AWordWhereANumberBelongsIsRefusedAndShortHelpIsHelp) {
+  ARDEL_REQUIRE_MPI();
+  std::vector<std::string> programs = {kForestMpiProgram};
+  for (const auto& [program, single] : kMpiPrograms) programs.push_back(program);
+  for (const std::string& program : programs) {
+    const std::string name = fs::path(program).filename().string();
+    SCOPED_TRACE(name);
+    ScratchFolder scratch;
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf_train.txt");
+    const fs::path earlier = scratch.path() / (program == kForestMpiProgram ? "cbf_train.txt_forest" : "cbf_train.txt_tree");
+    write_file(earlier, "an earlier run's file\n");
+    for (const std::string word : {"forty", "-h"}) {
+      std::vector<std::string> command = launcher(2);
+      command.insert(command.end(), {program, "cbf_train.txt", "30", "3", word});
+      const RunResult run = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
+      if (word == "-h") {
+        EXPECT_EQ(run.console.rfind("usage: " + name + " train_file N C [maxln [minln [stepsize]]] [", 0), 0u);
+        EXPECT_EQ(run.status, 0);
+      } else {
+        EXPECT_EQ(run.console, "ERROR!!! maxln must be a number, not \"forty\"\n");
+        EXPECT_EQ(run.status, 1);
+      }
+      EXPECT_EQ(read_file(earlier), "an earlier run's file\n");
+    }
+  }
+}
+
 // The forest over 1, 2 and 3 processes (each tree grown by one of them) is the forest file and
 // console text of ardel_forest, and bad input gets its message and status.
 TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {

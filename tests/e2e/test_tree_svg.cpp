@@ -201,6 +201,16 @@ TEST(TreeSvg, ErrorsAreOneMessage) {
   const Drawn bad = draw("1\n2\n0.5\n1 2 \n");
   EXPECT_EQ(bad.run.console, "ERROR : bad tree file t_tree, line 1: internal node 1 lacks its child node 2\n");
   EXPECT_EQ(bad.run.status, 1);
+  const Drawn word = draw("1\n0\n1\n", {"test.txt", "1", "two"}, "1 1 2\n");
+  EXPECT_EQ(word.run.console, "ERROR!!! C must be a number, not \"two\"\n");
+  EXPECT_EQ(word.run.status, 1);
+  EXPECT_EQ(word.svg, "");
+  ScratchFolder scratch;
+  write_file(scratch.path() / "t_tree", "1\n0\n1\n");
+  const RunResult help = run_program(kSvgProgram, {"t_tree", "test.txt", "1", "-h"}, scratch.path());
+  EXPECT_EQ(help.console.rfind("usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n", 0), 0u);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_FALSE(fs::exists(scratch.path() / "t_tree.svg"));
 }
 
 // --explain=K: a panel per internal node of the series' path, as ardel_classify --explain

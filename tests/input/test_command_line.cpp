@@ -12,6 +12,43 @@ TEST(Arguments, IntegersFollowTheAtoiRule) {
   for (const auto& [text, value] : cases) EXPECT_EQ(read_integer(text), value) << text;
 }
 
+TEST(Arguments, AWordWhereANumberBelongsIsRefusedNamingIt) {
+  // A digit must start the number, after the white space and the sign; what follows it is
+  // left to the atoi rule.
+  const std::pair<const char*, bool> words[] = {
+      {"25x", true}, {" \t+7", true}, {"-3", true}, {"3.9", true}, {"0x10", true},
+      {"-h", false}, {"x25", false}, {"", false}, {"-", false}, {" +", false}, {".5", false}, {"- 4", false}};
+  for (const auto& [text, number] : words)
+    EXPECT_EQ(not_a_number("maxln", text).empty(), number) << text;
+  EXPECT_EQ(not_a_number("maxln", "-h"), "ERROR!!! maxln must be a number, not \"-h\"\n");
+  EXPECT_EQ(counts_not_numbers("4", "two"), "ERROR!!! C must be a number, not \"two\"\n");
+  EXPECT_EQ(counts_not_numbers("x", "y"), "ERROR!!! N must be a number, not \"x\"\n");
+  EXPECT_EQ(counts_not_numbers("4x", " 2"), "");
+
+  // Each argument in the usage line's order, a word named before a later count below 1.
+  const std::pair<std::vector<const char*>, std::string> lines[] = {
+      {{"p", "f", "four", "2"}, "ERROR!!! N must be a number, not \"four\"\n"},
+      {{"p", "f", "4", "C"}, "ERROR!!! C must be a number, not \"C\"\n"},
+      {{"p", "f", "4", "2", "-h"}, "ERROR!!! maxln must be a number, not \"-h\"\n"},
+      {{"p", "f", "4", "2", "30", "ten"}, "ERROR!!! minln must be a number, not \"ten\"\n"},
+      {{"p", "f", "4", "2", "30", "10", ""}, "ERROR!!! stepsize must be a number, not \"\"\n"},
+      {{"p", "f", "4", "2", "x", "0"}, "ERROR!!! maxln must be a number, not \"x\"\n"},
+      {{"p", "f", "0", "two"}, "ERROR!!! N must be at least 1, not 0\n"},
+      {{"p", "f", "4", "2", "30", "10", "1", "extra"}, ""},
+  };
+  for (const auto& [line, message] : lines) {
+    Arguments a;
+    EXPECT_EQ(read_arguments(static_cast<int>(line.size()), line.data(), a), message) << message;
+  }
+}
+
+TEST(Arguments, ShortHelpIsHelp) {
+  const char* line[] = {"p", "f", "50", "2", "-h"};
+  EXPECT_TRUE(asks_for_help(5, line));
+  const char* plain[] = {"p", "f", "50", "2", "-3"};
+  EXPECT_FALSE(asks_for_help(5, plain));
+}
+
 TEST(Arguments, OptionalArgumentsArePositional) {
   const char* only_max[] = {"p", "f", "10", "2", "30"};
   Arguments a;

@@ -26,7 +26,7 @@ int run(int argc, const char* const* argv) {
     std::fputs(forest_help("ardel_forest").c_str(), stdout);
     return 0;
   }
-  const ForestCommand command = read_forest_command(argc, argv);
+  const ForestCommand command = read_forest_command("ardel_forest", argc, argv);
   const LearnerInput& input = command.input;
   const double t1 = elapsed_milliseconds();
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);

@@ -20,12 +20,13 @@
 namespace ardel {
 namespace {
 
-ReadResult read_series(const Arguments& arguments) {
+ReadResult read_series(std::string_view program, const Arguments& arguments) {
   std::ifstream in;
   if (!open_input_file(arguments.train_file, in)) raise_fatal("ERROR : File not Found!!!\n\n", true);
   ReadResult result =
       read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file);
   if (!result.error.empty()) raise_fatal(result.error);
+  warn_of_shared_classes(program, arguments.train_file, result, arguments.class_count);
   return result;
 }
 
@@ -34,7 +35,7 @@ int run(int argc, const char* const* argv, const Learner& learner) {
     std::fputs(help.c_str(), stdout);
     return 0;
   }
-  LearnerInput input = read_learner_input(argc, argv);
+  LearnerInput input = read_learner_input(learner.name, argc, argv);
   const double t1 = elapsed_milliseconds();
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   learn_tree(input, learner, *workers, nullptr, true);
@@ -50,13 +51,14 @@ std::string help_if_asked(int argc, const char* const* argv, const Learner& lear
   return learner_help(learner.name, learner.description);
 }
 
-LearnerInput read_learner_input(int argc, const char* const* argv, int32_t default_step) {
+LearnerInput read_learner_input(std::string_view program, int argc, const char* const* argv,
+                                int32_t default_step) {
   Arguments arguments;
   const std::string problem = read_arguments(argc, argv, arguments);
   if (!problem.empty()) raise_fatal(problem);
 
   LearnerInput input;
-  ReadResult read = read_series(arguments);
+  ReadResult read = read_series(program, arguments);
   input.series = std::move(read.series);
   input.word_classes = std::move(read.word_classes);
   const LengthRange range = length_range(input.series);

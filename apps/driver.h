@@ -44,8 +44,10 @@ struct LearnerInput {
 std::string help_if_asked(int argc, const char* const* argv, const Learner& learner);
 
 // Reads the arguments and the training file, and prints the lengths line; a problem raises
-// the FatalError of its one message. Without a stepsize the grid takes `default_step`.
-LearnerInput read_learner_input(int argc, const char* const* argv, int32_t default_step = kDefaultStep);
+// the FatalError of its one message, and labels that C made one class are said on standard
+// error in `program`'s name. Without a stepsize the grid takes `default_step`.
+LearnerInput read_learner_input(std::string_view program, int argc, const char* const* argv,
+                                int32_t default_step = kDefaultStep);
 
 // The run's threads, started before anything is written; a failure raises a FatalError.
 std::unique_ptr<WorkerPool> start_threads(int32_t requested);

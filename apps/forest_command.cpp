@@ -62,7 +62,7 @@ double sample_share(std::string_view text) {
 
 std::string forest_help(const std::string& program) { return usage_text(program); }
 
-ForestCommand read_forest_command(int argc, const char* const* argv) {
+ForestCommand read_forest_command(const std::string& program, int argc, const char* const* argv) {
   ForestCommand command;
   ForestSettings& settings = command.settings;
   std::vector<const char*> rest;
@@ -84,7 +84,7 @@ ForestCommand read_forest_command(int argc, const char* const* argv) {
     else
       raise_fatal(unknown(word, kOptions));
   }
-  command.input = read_learner_input(static_cast<int>(rest.size()), rest.data(), kDefaultForestStep);
+  command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep);
   settings.lengths = command.input.lengths;
   return command;
 }

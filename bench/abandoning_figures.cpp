@@ -31,7 +31,7 @@ int figures(int argc, const char* const* argv) {
     else if (std::strcmp(argv[k], "--keep-all") == 0) keep_all = true;
     else rest.push_back(argv[k]);
   }
-  LearnerInput input = read_learner_input(static_cast<int>(rest.size()), rest.data());
+  LearnerInput input = read_learner_input("ardel_abandoning_figures", static_cast<int>(rest.size()), rest.data());
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   const SearchStep step = keep_all ? search_keeping_all : make_exhaustive_search;
   ProgressLine silent(false);

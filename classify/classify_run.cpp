@@ -158,7 +158,7 @@ int run(int argc, const char* const* argv) {
   if (explains && forest.trees.size() != 1)
     fatal("ERROR!!! --explain takes a tree file: " + printable_name(argv[1]) + " is a forest of " +
           std::to_string(forest.trees.size()) + " trees\n");
-  const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], argv[1]);
+  const std::vector<Series> test = load_series("ardel_classify", argv[2], "test file", argv[3], argv[4], argv[1]);
   // A leaf's class must be one a test series can have.
   for (const ForestModel::Tree& tree : forest.trees)
     if (const std::string problem = check_leaf_classes(tree.model, argv[1], read_integer(argv[4]));

@@ -1,12 +1,12 @@
 #include "input/input_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "base/fatal.h"
 #include "input/command_line.h"
 #include "input/text_fields.h"
-#include "input/training_reader.h"
 
 namespace ardel {
 
@@ -41,8 +41,17 @@ std::string listed(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::vector<Series> load_series(const std::string& name, const char* what, const char* count,
-                                const char* classes, const std::string& tree_name) {
+void warn_of_shared_classes(std::string_view program, const std::string& name, const ReadResult& read,
+                            int32_t class_count) {
+  const std::string note = shared_classes_note(read, class_count);
+  if (note.empty()) return;
+  const std::string line = std::string(program) + ": warning: " + printable_name(name) + ": " + note + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+std::vector<Series> load_series(std::string_view program, const std::string& name, const char* what,
+                                const char* count, const char* classes, const std::string& tree_name) {
   if (const std::string problem = counts_not_numbers(count, classes); !problem.empty()) fatal(problem);
   const int32_t series_count = read_integer(count);
   const int32_t class_count = read_integer(classes);
@@ -58,7 +67,10 @@ std::vector<Series> load_series(const std::string& name, const char* what, const
     fatal(std::string("ERROR : the ") + what + " " + printable_name(name) + " labels its series with words (" +
           listed(read.word_classes) + "), and " + printable_name(tree_name) +
           " has no labels file beside it to match them with: learn the tree again from a .ts file of these labels\n");
-  if (tree_words.empty()) return std::move(read.series);
+  if (tree_words.empty()) {
+    warn_of_shared_classes(program, name, read, class_count);
+    return std::move(read.series);
+  }
   if (read.word_classes.empty())
     fatal("ERROR : the classes of " + printable_name(tree_name) + " are the words " + listed(tree_words) +
           ", but the " + what + " " + printable_name(name) + " labels its series with numbers\n");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "base/fatal.h"
 #include "input/number_parse.h"
@@ -198,6 +199,30 @@ void Reader::read_all(int32_t count) {
 ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
                               std::string_view file_name, std::string_view kind) {
   return Reader(in, class_count, file_name, kind).read(count);
+}
+
+std::string shared_classes_note(const ReadResult& read, int32_t class_count) {
+  if (!read.word_classes.empty()) return {};
+  // Equal numbers are one label however written ("1", "1.0"); the first writing names it.
+  std::map<double, std::string_view> labels;
+  for (const std::string& text : read.labels) {
+    double number = 0.0;
+    if (parse_number(text, number) == NumberStatus::ok) labels.emplace(number, text);
+  }
+  std::map<int32_t, std::vector<std::string_view>> classes;
+  for (const auto& [number, text] : labels) classes[class_of_label(number, class_count)].push_back(text);
+  std::vector<std::string> groups;
+  for (const auto& [class_index, members] : classes) {
+    if (members.size() < 2) continue;
+    std::string group = "the labels ";
+    for (size_t k = 0; k < members.size(); ++k)
+      group += (k == 0 ? "" : k + 1 == members.size() ? " and " : ", ") + shown_text(members[k]);
+    groups.push_back(group + " share class " + std::to_string(class_index));
+  }
+  if (groups.empty()) return {};
+  std::string note;
+  for (const std::string& group : groups) note += (note.empty() ? "" : ", ") + group;
+  return note + (groups.size() > 1 ? "," : "") + " with C = " + std::to_string(class_count);
 }
 
 }  // namespace ardel

@@ -39,4 +39,10 @@ inline constexpr int32_t kEverySeries = -1;
 ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
                               std::string_view file_name, std::string_view kind = "training file");
 
+// Labels that are different numbers but one class modulo `class_count`, as one line that names
+// them, each as the file first writes it, with their class and C ("the labels 0 and 2 share
+// class 0 with C = 2"); empty when every class holds one label, and for word labels, whose
+// classes are their positions. The rule stays: this only says what it merged.
+std::string shared_classes_note(const ReadResult& read, int32_t class_count);
+
 }  // namespace ardel

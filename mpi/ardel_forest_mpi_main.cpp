@@ -41,7 +41,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   ForestCommand command;
   double t1 = 0.0;
   if (writes) {
-    command = read_forest_command(argc, argv);
+    command = read_forest_command("ardel_forest_mpi", argc, argv);
     t1 = elapsed_milliseconds();
   }
   ForestRun shared{command.settings, command.input.threads};

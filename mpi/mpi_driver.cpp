@@ -35,7 +35,7 @@ void run(int argc, char** argv, const Learner& learner, const MpiDistribution& p
   LearnerInput input;
   double t1 = 0.0;
   if (writes) {
-    input = read_learner_input(argc, argv);
+    input = read_learner_input(learner.name, argc, argv);
     t1 = elapsed_milliseconds();
   }
   share_input(processes, input);

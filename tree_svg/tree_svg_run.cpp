@@ -51,7 +51,7 @@ int run(int argc, const char* const* argv) {
   const TreeModel tree = load_tree(tree_name);
   if (explains) {
     // The picture of one series' path: tree_file_explain_K.svg.
-    const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], tree_name);
+    const std::vector<Series> test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name);
     const Classifier classifier = make_classifier(tree);
     const Series& series = test[static_cast<size_t>(explained - 1)];
     const std::string svg_name = tree_name + "_explain_" + std::to_string(explained) + ".svg";
@@ -68,7 +68,7 @@ int run(int argc, const char* const* argv) {
   std::unordered_map<int64_t, NodeCounts> counts;
   std::string title = "Shapelet tree " + tree_name;
   if (argc == 5) {
-    const std::vector<Series> test = load_series(argv[2], "test file", argv[3], argv[4], tree_name);
+    const std::vector<Series> test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name);
     counts = count_routes(make_classifier(tree), test);
     title += ", " + std::to_string(test.size()) + " series of " + std::string(argv[2]);
   }

@@ -1,10 +1,12 @@
 #include "tests/e2e/run_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,17 +17,22 @@ namespace ardel::test {
 namespace {
 
 // Starts the program in `folder` with standard input closed; its standard output comes out of
-// `output`.
+// `output`, and its standard error out of `*errors` when that is given (else it is the test's).
 pid_t start_program(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& folder, int& output) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+                    const std::filesystem::path& folder, int& output, int* errors = nullptr) {
+  int out[2], err[2] = {-1, -1};
+  if (pipe(out) != 0 || (errors != nullptr && pipe(err) != 0)) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
+    if (errors != nullptr) {
+      dup2(err[1], STDERR_FILENO);
+      close(err[0]);
+      close(err[1]);
+    }
     const int nothing = open("/dev/null", O_RDONLY);
     dup2(nothing, STDIN_FILENO);
     if (chdir(folder.c_str()) != 0) _exit(127);
@@ -38,22 +45,39 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
   }
   close(out[1]);
   output = out[0];
+  if (errors != nullptr) {
+    close(err[1]);
+    *errors = err[0];
+  }
   return child;
 }
 
-RunResult finish_program(pid_t child, int output, std::string_view signal_after, int signal_number) {
+// Reads both outputs as they come, so that neither pipe fills while the other is waited on.
+RunResult finish_program(pid_t child, int output, int errors, std::string_view signal_after, int signal_number) {
   RunResult result;
   char buffer[65536];
-  ssize_t got = 0;
   bool signalled = signal_after.empty();
-  while ((got = read(output, buffer, sizeof buffer)) > 0) {
-    result.console.append(buffer, got);
+  pollfd pipes[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+  while (pipes[0].fd >= 0 || pipes[1].fd >= 0) {
+    if (poll(pipes, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    for (pollfd& p : pipes) {
+      if (p.fd < 0 || p.revents == 0) continue;
+      const ssize_t got = read(p.fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        close(p.fd);
+        p.fd = -1;
+        continue;
+      }
+      (&p == &pipes[0] ? result.console : result.errors).append(buffer, static_cast<size_t>(got));
+    }
     if (!signalled && result.console.find(signal_after) != std::string::npos) {
       kill(child, signal_number);
       signalled = true;
     }
   }
-  close(output);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -64,17 +88,17 @@ RunResult finish_program(pid_t child, int output, std::string_view signal_after,
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder) {
-  int output = -1;
-  const pid_t child = start_program(program, arguments, folder, output);
-  return finish_program(child, output, {}, 0);
+  int output = -1, errors = -1;
+  const pid_t child = start_program(program, arguments, folder, output, &errors);
+  return finish_program(child, output, errors, {}, 0);
 }
 
 RunResult run_program_signalled(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::filesystem::path& folder, std::string_view signal_after,
                                 int signal_number) {
-  int output = -1;
-  const pid_t child = start_program(program, arguments, folder, output);
-  return finish_program(child, output, signal_after, signal_number);
+  int output = -1, errors = -1;
+  const pid_t child = start_program(program, arguments, folder, output, &errors);
+  return finish_program(child, output, errors, signal_after, signal_number);
 }
 
 RunResult run_program_without_reader(const std::string& program, const std::vector<std::string>& arguments,

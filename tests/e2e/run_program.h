@@ -9,11 +9,12 @@ namespace ardel::test {
 
 struct RunResult {
   std::string console;  // standard output
+  std::string errors;   // standard error (run_program and run_program_signalled)
   int status = -1;      // exit status; -1 when the program did not exit normally
 };
 
 // Runs a program in `folder` with the given arguments, standard input closed, and collects
-// its standard output. No shell is involved.
+// its standard output and standard error. No shell is involved.
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder);
 

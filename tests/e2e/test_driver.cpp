@@ -97,6 +97,36 @@ TEST(Driver, HelpPrintsTheProgramsOwnUsageAnywhereOnTheLine) {
   }
 }
 
+// The rule stays (label modulo C), and so do the console and the files; standard error names
+// the labels that became one class.
+TEST(Driver, LabelsThatCMakesOneClassAreSaidOnStandardError) {
+  const std::string merged = "0 0 0 9 0 0 1\n1 0 9 0 0 1 0 5 5\n2 1 2 3 4 5 6\n2 2 4 6 8 10 12 14\n";
+  const std::string apart = "0 0 0 9 0 0 1\n1 0 9 0 0 1 0 5 5\n0 1 2 3 4 5 6\n0 2 4 6 8 10 12 14\n";
+  const std::string note = ": warning: train.txt: the labels 0 and 2 share class 0 with C = 2\n";
+  const std::string classify = ARDEL_CLASSIFY_PROGRAM;
+  std::vector<std::pair<std::string, std::vector<std::string>>> runs;
+  for (const std::string& program : kPrograms) runs.push_back({program, {"train.txt", "4", "2", "3", "3", "1"}});
+  runs.push_back({kForestProgram, {"train.txt", "4", "2", "3", "3", "1", "--trees=2"}});
+  runs.push_back({classify, {"tree", "train.txt", "4", "2"}});
+  for (const auto& [program, arguments] : runs) {
+    const std::string name = fs::path(program).filename().string();
+    SCOPED_TRACE(name);
+    ScratchFolder one, two;
+    write_file(one.path() / "train.txt", merged);
+    write_file(two.path() / "train.txt", apart);
+    for (const fs::path& folder : {one.path(), two.path()}) write_file(folder / "tree", "1\n0\n0\n");
+    const RunResult said = run_program(program, arguments, one.path());
+    const RunResult silent = run_program(program, arguments, two.path());
+    EXPECT_EQ(said.status, 0);
+    EXPECT_EQ(said.errors, name + note);
+    EXPECT_EQ(silent.errors, "");
+    EXPECT_EQ(mask_times(said.console), mask_times(silent.console));
+    for (const std::string file : {"train.txt_tree", "train.txt_forest"})
+      EXPECT_EQ(fs::exists(one.path() / file) ? read_file(one.path() / file) : "",
+                fs::exists(two.path() / file) ? read_file(two.path() / file) : "");
+  }
+}
+
 TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       // A blank instead of '=' must not be read as maxln 0.

@@ -120,6 +120,32 @@ TEST(Mpi, AWordWhereANumberBelongsIsRefusedAndShortHelpIsHelp) {
   }
 }
 
+// Rank 0 alone reads the training file: labels that C made one class are said once, in the MPI
+// program's name, and the console is the one-process program's.
+TEST(Mpi, LabelsThatCMakesOneClassAreSaidOnce) {
+  ARDEL_REQUIRE_MPI();
+  std::vector<std::pair<std::string, std::string>> programs = kMpiPrograms;
+  programs.emplace_back(kForestMpiProgram, kForestProgram);
+  for (const auto& [program, single] : programs) {
+    const std::string name = fs::path(program).filename().string();
+    SCOPED_TRACE(name);
+    ScratchFolder expected, actual;
+    for (const fs::path& folder : {expected.path(), actual.path()})
+      fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", folder / "cbf_train.txt");
+    // The labels are 1 to 3: with C = 2, 1 and 3 are class 1.
+    std::vector<std::string> arguments = {"cbf_train.txt", "30", "2", "40", "20"};
+    if (single == kForestProgram) arguments.push_back("--trees=2");
+    const RunResult one = run_program(single, arguments, expected.path());
+    std::vector<std::string> command = launcher(2);
+    command.push_back(program);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
+    EXPECT_EQ(many.status, 0);
+    EXPECT_EQ(mask_times(many.console), mask_times(one.console));
+    EXPECT_EQ(many.errors, name + ": warning: cbf_train.txt: the labels 1 and 3 share class 1 with C = 2\n");
+  }
+}
+
 // The forest over 1, 2 and 3 processes (each tree grown by one of them) is the forest file and
 // console text of ardel_forest, and bad input gets its message and status.
 TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {

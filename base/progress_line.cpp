@@ -14,8 +14,21 @@ ProgressLine::ProgressLine(bool show_on_terminal, const std::atomic<bool>* cance
 ProgressLine::ProgressLine(Mode mode, const std::atomic<bool>* cancel)
     : terminal_(false), lines_(mode == Mode::lines), cancel_(cancel) {}
 
+ProgressLine ProgressLine::silent() const {
+  ProgressLine line(false, cancel_);
+  line.stop_ = stop_;
+  return line;
+}
+
+ProgressLine ProgressLine::silent_until(const std::atomic<bool>& stop) const {
+  ProgressLine line = silent();
+  line.stop_ = &stop;
+  return line;
+}
+
 void ProgressLine::check_cancelled() const {
   if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Cancelled();
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) throw Cancelled();
 }
 
 bool ProgressLine::due(bool last, double elapsed) {

@@ -24,10 +24,13 @@ class ProgressLine {
   void show_trees(int32_t done, int32_t total, double elapsed);
   // A line that draws nothing but ends the run when this one would: a forest's trees report
   // through such lines while the run reports trees done.
-  ProgressLine silent() const { return ProgressLine(false, cancel_); }
+  ProgressLine silent() const;
+  // The same, that also ends the run once `stop` is set: a forest stops all its trees through
+  // such lines when one of them fails.
+  ProgressLine silent_until(const std::atomic<bool>& stop) const;
   // Erases the line, so that what follows on the terminal starts clean.
   void clear();
-  // Throws Cancelled when the run was asked to stop.
+  // Throws Cancelled when the run was asked to stop (or the stop of silent_until is set).
   void check_cancelled() const;
 
  private:
@@ -37,6 +40,7 @@ class ProgressLine {
   bool terminal_;
   bool lines_ = false;
   const std::atomic<bool>* cancel_;
+  const std::atomic<bool>* stop_ = nullptr;
   bool shown_ = false;
   double last_drawn_ = -1.0;
 };

@@ -101,12 +101,12 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
   const double start = elapsed_milliseconds();
   std::mutex reporting;
   int32_t grown = 0;
-  const auto grow = [&](size_t k, WorkerPool& search_threads, SearchHelpers& helpers) {
+  const auto grow = [&](size_t k, WorkerPool& search_threads, IdleThreads& helpers) {
     const TreePlan& plan = plans[k];
     const std::vector<Series>& view = plan.view == SeriesView::values ? values : differences;
     std::vector<const Series*> sample;
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
-    ProgressLine silent = progress.silent();
+    ProgressLine silent = progress.silent_until(helpers.stop_flag());
     std::ostringstream records;
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
     TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
@@ -133,11 +133,13 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
         idle.tree_done();
       }
     } catch (...) {
-      idle.stop();
-      throw;
+      // Every other tree stops at its next check; the forest's error is the first failure,
+      // not the stops that follow it.
+      idle.fail(std::current_exception());
     }
     idle.help_until_done();
   });
+  if (const std::exception_ptr failure = idle.failure()) std::rethrow_exception(failure);
   progress.clear();
   return trees;
 }

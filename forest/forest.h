@@ -56,8 +56,8 @@ struct GrownTree {
 // (differences_of(values)): side by side on the pool's workers, each tree on one thread, the
 // threads with no tree left to start (or, with fewer trees than workers, none to start at all)
 // growing subtrees offered or taking candidate series of the searches still going. The trees do not depend on the number
-// of workers. `progress` shows the trees grown; when its run is cancelled, the forest stops
-// with Cancelled.
+// of workers. `progress` shows the trees grown. The first failure of any tree (memory, a
+// cancelled run: Cancelled) stops every tree at its next check and is what the forest throws.
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
                                    const std::vector<TreePlan>& plans, SearchStep search_step,
                                    WorkerPool& workers, ProgressLine& progress);

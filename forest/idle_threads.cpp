@@ -67,6 +67,8 @@ void IdleThreads::grow_taken(SharedSubtree& subtree, std::unique_lock<std::mutex
     subtree.failure = std::current_exception();
   }
   lock.lock();
+  // Its node rethrows the failure once done with its own side: the forest stops now.
+  if (subtree.failure) stop_with(subtree.failure);
   subtree.done = true;
   changed_.notify_all();
 }
@@ -75,16 +77,23 @@ void IdleThreads::tree_done() {
   announce(mutex_, changed_, [&] { --growing_; });
 }
 
-void IdleThreads::stop() {
-  announce(mutex_, changed_, [&] { stopped_ = true; });
+void IdleThreads::fail(std::exception_ptr failure) noexcept {
+  announce(mutex_, changed_, [&] { stop_with(std::move(failure)); });
 }
 
-bool IdleThreads::stopped() {
+void IdleThreads::stop_with(std::exception_ptr failure) {
+  if (!failure_) failure_ = std::move(failure);
+  stopped_ = true;
+}
+
+std::exception_ptr IdleThreads::failure() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return stopped_;
+  return failure_;
 }
 
 SharedNode* IdleThreads::neediest() {
+  // A stopped forest's searches end at their next check: no thread joins them.
+  if (stopped_) return nullptr;
   SharedNode* best = nullptr;
   double most = 0.0;
   for (SharedNode* node : open_) {
@@ -141,6 +150,7 @@ void IdleThreads::search_in(SharedNode& node) {
     search->help(*node.working, *node.share);
   } catch (...) {
     node.share->fail(std::current_exception());
+    fail(std::current_exception());
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace ardel {
 // A forest's threads once no tree is left to start: each lends itself to the trees still
 // growing, taking a subtree offered (the larger work) or else candidate series of a node's
 // search (see SeriesShare), until every tree is done. The trees are the same whoever grows or
-// searches what.
+// searches what. The first failure anywhere (a tree's, a helper's search or subtree) stops the
+// whole forest: every tree at its next check, through lines that read stop_flag().
 class IdleThreads final : public SearchHelpers {
  public:
   // `step` makes a helper's own search of a node; `trees` are to be grown.
@@ -23,12 +26,18 @@ class IdleThreads final : public SearchHelpers {
   void offer(SharedSubtree& subtree) override;
   // Waiting for a helper's subtree, the thread helps the searches open.
   bool withdraw(SharedSubtree& subtree) noexcept override;
+  // Stops the forest; the first failure is the one kept.
+  void fail(std::exception_ptr failure) noexcept override;
 
   // One tree grown.
   void tree_done();
-  // A tree failed: the helpers stop waiting, no more trees start.
-  void stop();
-  bool stopped();
+  // Whether the forest stopped: no more trees start, the helpers stop helping.
+  bool stopped() const { return stopped_.load(); }
+  // Set once the forest stops: the trees' lines (ProgressLine::silent_until) end their
+  // searches at their next check.
+  const std::atomic<bool>& stop_flag() const { return stopped_; }
+  // The failure that stopped the forest, none when it did not stop.
+  std::exception_ptr failure();
   // Helps open searches, waiting for them, until every tree is done or the forest stops.
   void help_until_done();
 
@@ -41,6 +50,8 @@ class IdleThreads final : public SearchHelpers {
   void search_in(SharedNode& node);
   // Grows a subtree taken (with the lock held on entry and on return).
   void grow_taken(SharedSubtree& subtree, std::unique_lock<std::mutex>& lock);
+  // fail, with the lock held.
+  void stop_with(std::exception_ptr failure);
 
   SearchStep step_;
   std::mutex mutex_;
@@ -48,7 +59,8 @@ class IdleThreads final : public SearchHelpers {
   std::vector<SharedNode*> open_;
   std::vector<SharedSubtree*> offered_;  // not yet taken
   int64_t growing_;  // trees not yet done
-  bool stopped_ = false;
+  std::atomic<bool> stopped_{false};  // set under the lock; read without it by the trees' lines
+  std::exception_ptr failure_;        // the first
 };
 
 }  // namespace ardel

@@ -249,6 +249,8 @@ std::optional<DistanceLine> CandidateLoop::run_shared(GroupMatcher& matcher, con
       help(matcher, working, share, counters);
     } catch (...) {
       share.fail(std::current_exception());
+      // Before the node waits for its helpers: they need not finish their series.
+      input_.helpers->fail(std::current_exception());
     }
   }
   // Every helper has left: the share holds the best of every series.

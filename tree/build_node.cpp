@@ -118,6 +118,8 @@ void grow_sides_apart(TreeBuild& build, const Series* const* series, const Dista
   try {
     grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
   } catch (...) {
+    // Before waiting for a helper's subtree: it need not be grown to its end.
+    build.helpers->fail(std::current_exception());
     build.helpers->withdraw(subtree);
     throw;
   }

@@ -33,6 +33,8 @@ struct SharedSubtree {
 // Threads with nothing else to do, lent to the growing of trees: a node's search opens itself
 // to them when it starts on its candidate series and closes itself when none is left; a node
 // offers one of its subtrees while it grows the other, and withdraws it when done with that.
+// A node whose search or lower side failed says so before it closes or withdraws, so that the
+// helpers need not finish work whose result is thrown away.
 class SearchHelpers {
  public:
   virtual ~SearchHelpers() = default;
@@ -43,6 +45,9 @@ class SearchHelpers {
   // True when no helper took the subtree (the caller grows it or drops it); otherwise returns
   // once the helper is done with it. Throws nothing.
   virtual bool withdraw(SharedSubtree& subtree) noexcept = 0;
+  // The calling thread's search or subtree failed with `failure` (which the caller still
+  // throws): the helpers may stop what they do at their next check. Throws nothing.
+  virtual void fail(std::exception_ptr /*failure*/) noexcept {}
 };
 
 }  // namespace ardel

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -196,6 +199,82 @@ TEST(Forest, ACancelledRunStopsTheForest) {
     ProgressLine progress(false, &cancel);
     EXPECT_THROW(grow_forest(values, differences, plans, make_exhaustive_search, workers, progress), Cancelled)
         << threads;
+  }
+}
+
+// Random walks with labels drawn apart from them: trees of many nodes.
+std::vector<Series> unlearnable_set(int32_t count, int32_t classes, int32_t length) {
+  std::vector<Series> set = make_set(count, 1, length, 21);
+  std::mt19937_64 random(8);
+  for (Series& s : set) {
+    const auto label = static_cast<int32_t>(random() % static_cast<uint64_t>(classes));
+    s = make_series(label, s.length, s.values.data(), s.index);
+  }
+  return set;
+}
+
+// A failure planted in a forest: the search of a chosen node fails at its start (the first
+// one chosen, once). The node searches that run to their end after it are counted.
+struct PlantedFailure {
+  std::function<bool(const NodeSearchInput&)> chosen = [](const NodeSearchInput&) { return false; };
+  std::exception_ptr error;
+  std::atomic<bool> failed{false};
+  std::atomic<int32_t> searched{0}, searched_after{0};
+};
+PlantedFailure* planted = nullptr;
+
+class FailingSearch final : public NodeSearch {
+ public:
+  explicit FailingSearch(const NodeSearchInput& input) : input_(input), search_(make_exhaustive_search(input)) {}
+  std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters& counters) override {
+    PlantedFailure& failure = *planted;
+    ++failure.searched;
+    if (failure.chosen(input_) && !failure.failed.exchange(true)) std::rethrow_exception(failure.error);
+    std::optional<DistanceLine> best = search_->search(working, counters);
+    if (failure.failed) ++failure.searched_after;
+    return best;
+  }
+  void help(const DistanceLine& working, SeriesShare& share) override { search_->help(working, share); }
+
+ private:
+  NodeSearchInput input_;
+  std::unique_ptr<NodeSearch> search_;
+};
+
+std::unique_ptr<NodeSearch> make_failing_search(const NodeSearchInput& input) {
+  return std::make_unique<FailingSearch>(input);
+}
+
+// One tree failing in the middle of the forest stops every tree at its next check, the trees
+// beside it and the helpers in its own (no node waits for a helper's whole subtree): the
+// forest ends with that failure, no other thread finishing more than the search it was in.
+TEST(Forest, OneTreesFailureStopsEveryTreeWithThatFailure) {
+  const std::vector<Series> values = unlearnable_set(100, 4, 24);
+  const std::vector<Series> differences = differences_of(values);
+  struct Case {
+    int32_t trees, threads;
+  };
+  for (const Case c : {Case{6, 1}, Case{6, 3}, Case{5, 8}, Case{1, 4}}) {
+    SCOPED_TRACE(::testing::Message() << c.trees << " trees, " << c.threads << " threads");
+    const std::vector<TreePlan> plans = plan_forest(100, ForestSettings{c.trees, 3, 0.75, true, LengthGrid{4, 20, 4}});
+    // The chosen tree's searches read its plan's grid; its first node below the root to be
+    // searched fails.
+    const LengthGrid* tree = &plans[static_cast<size_t>(c.trees / 2)].lengths;
+    PlantedFailure failure;
+    failure.chosen = [&](const NodeSearchInput& input) { return &input.lengths == tree && input.progress.node > 1; };
+    failure.error = std::make_exception_ptr(std::runtime_error("a node of the chosen tree failed"));
+    WorkerPool workers(c.threads);
+    ProgressLine progress(false);
+    planted = &failure;
+    try {
+      grow_forest(values, differences, plans, make_failing_search, workers, progress);
+      ADD_FAILURE() << "the forest was grown";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "a node of the chosen tree failed");
+    }
+    EXPECT_TRUE(failure.failed);
+    EXPECT_LT(failure.searched_after, c.threads) << "of " << failure.searched << " node searches";
+    planted = nullptr;
   }
 }
 

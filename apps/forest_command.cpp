@@ -2,10 +2,15 @@
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "base/fatal.h"
+#include "base/progress_line.h"
+#include "base/run_clock.h"
+#include "forest/forest_file.h"
 #include "input/command_line.h"
+#include "tree/tree_file.h"
 
 namespace ardel {
 namespace {
@@ -105,6 +110,39 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
                 plan.lengths.min_length, plan.lengths.max_length, plan.lengths.step,
                 plan.view == SeriesView::values ? "values" : "first differences");
   }
+}
+
+namespace {
+
+int run(int argc, const char* const* argv, SearchStep search_step) {
+  if (asks_for_help(argc, argv)) {
+    std::fputs(forest_help("ardel_forest").c_str(), stdout);
+    return 0;
+  }
+  const ForestCommand command = read_forest_command("ardel_forest", argc, argv);
+  const LearnerInput& input = command.input;
+  const double t1 = elapsed_milliseconds();
+  const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
+  const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(input.series.size()), command.settings);
+  const std::vector<Series> differences = differences_of(input.series);
+  TreeFile file;
+  create_tree_file(file, forest_file_name(input));
+  ProgressLine progress;
+  const std::vector<GrownTree> trees = grow_forest(input.series, differences, plans, search_step, *workers, progress);
+  write_forest(file.out, trees);
+  if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
+  commit_tree_file(file);
+  save_labels_beside(file.name, input.word_classes);
+  print_forest_report(command.settings, plans);
+  const double t2 = elapsed_milliseconds();
+  std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
+  return 0;
+}
+
+}  // namespace
+
+int run_forest(int argc, const char* const* argv, SearchStep search_step) {
+  return run_or_fail([&] { return run(argc, argv, search_step); }, "the training series or the forest");
 }
 
 }  // namespace ardel

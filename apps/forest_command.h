@@ -27,4 +27,9 @@ std::string forest_file_name(const LearnerInput& input);
 // The console report of a grown forest, after the reader's lines, up to the time figure.
 void print_forest_report(const ForestSettings& settings, const std::vector<TreePlan>& plans);
 
+// The whole run of ardel_forest, every node searched by `search_step`: arguments, training
+// file, the forest, its file and report, the total time. Returns the exit status of a
+// completed run; every failure ends the program with 1, the earlier forest file as it was.
+int run_forest(int argc, const char* const* argv, SearchStep search_step);
+
 }  // namespace ardel

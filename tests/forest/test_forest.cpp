@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
+#include "apps/forest_command.h"
 #include "base/progress_line.h"
 #include "search_matrix/exhaustive_search.h"
 #include "tree/build_node.h"
@@ -276,6 +284,53 @@ TEST(Forest, OneTreesFailureStopsEveryTreeWithThatFailure) {
     EXPECT_LT(failure.searched_after, c.threads) << "of " << failure.searched << " node searches";
     planted = nullptr;
   }
+}
+
+// The forest program, a tree failing for want of memory in the middle of the forest: the one
+// message, status 1, the earlier forest file as it was and nothing left beside it. (Death tests
+// run first, while this process has no other thread to fork.)
+TEST(ForestDeathTest, AFailedTreeKeepsTheEarlierForestFile) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "ardel_forest_XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string train = folder + "/train.txt", forest = train + "_forest";
+  {
+    std::ofstream out(train);
+    for (const Series& s : unlearnable_set(100, 4, 24)) {
+      out << s.label_class;
+      char number[40];
+      for (const double x : s.values) {
+        std::snprintf(number, sizeof number, " %.17g", x);
+        out << number;
+      }
+      out << '\n';
+    }
+    std::ofstream(forest) << "the earlier forest\n";
+  }
+  PlantedFailure failure;
+  failure.chosen = [](const NodeSearchInput& input) { return input.progress.node == 2; };
+  failure.error = std::make_exception_ptr(std::bad_alloc());
+  planted = &failure;
+  const std::vector<std::string> words{"ardel_forest", train, "100", "4", "20", "4", "4", "--trees=6", "--threads=3"};
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // the message, on standard output, where the test reads it
+        run_forest(static_cast<int>(argv.size()), argv.data(), make_failing_search);
+      },
+      ::testing::ExitedWithCode(1),
+      "^maxlen 24 minLen 24\nERROR!!! Memory can't be allocated for the training series or the forest\n$");
+  std::ifstream earlier(forest);
+  std::stringstream text;
+  text << earlier.rdbuf();
+  EXPECT_EQ(text.str(), "the earlier forest\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"train.txt", "train.txt_forest"}));
+  fs::remove_all(folder);
+  planted = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -27,28 +28,53 @@ namespace fs = std::filesystem;
 // and may only call async-signal-safe functions, so the path and the message are kept ready.
 // While `armed`, a signal that ends the run removes the temporary file and says so; once the
 // file is renamed or given up, the signals take their default course (a run that already said
-// why it failed says nothing more).
+// why it failed says nothing more). Whoever moves the state from armed first (a handler, the
+// rename, giving up) has the last word: a signal and a failure never both report.
+enum WatchState : int { kIdle, kArmed, kEnding };
 struct PendingTree {
-  volatile sig_atomic_t armed = 0;
+  std::atomic<int> state{kIdle};
   char temporary[4096] = {};
   char message[8192] = {};
   size_t message_length = 0;
 };
+static_assert(std::atomic<int>::is_always_lock_free);  // so a signal handler may use it
 PendingTree pending;
 
+// A signal's handler is ending the run (on another thread) with its message: nothing more is
+// to be said or done here than wait for that end.
+[[noreturn]] void wait_for_the_end() {
+  for (;;) pause();
+}
+
+// Takes the temporary file back from the signals' care; false when it was not in their care.
+bool take_watch() {
+  int expected = kArmed;
+  if (pending.state.compare_exchange_strong(expected, kIdle)) return true;
+  if (expected == kEnding) wait_for_the_end();
+  return false;
+}
+
 void remove_pending() {
-  pending.armed = 0;
-  if (pending.temporary[0] != '\0') unlink(pending.temporary);
+  if (!take_watch()) return;
+  unlink(pending.temporary);
   pending.temporary[0] = '\0';
 }
 
+void give_up(TreeFile& tree) {
+  if (!tree.watched) return;
+  tree.watched = false;
+  remove_pending();
+}
+
 extern "C" void on_interrupt(int signal_number) {
-  if (pending.armed == 0) {
+  int expected = kArmed;
+  if (!pending.state.compare_exchange_strong(expected, kEnding)) {
+    if (expected == kEnding) wait_for_the_end();  // a second signal, on another thread
     signal(signal_number, SIG_DFL);
     raise(signal_number);
     return;
   }
-  remove_pending();
+  unlink(pending.temporary);
   // A closed standard output (the reader of a pipe gone) ends the run quietly: there is no one
   // to tell.
   if (signal_number != SIGPIPE) {
@@ -57,7 +83,7 @@ extern "C" void on_interrupt(int signal_number) {
   _exit(128 + signal_number);
 }
 
-void watch_for_interrupts(const TreeFile& tree, bool earlier_tree) {
+void watch_for_interrupts(TreeFile& tree, bool earlier_tree) {
   std::strncpy(pending.temporary, tree.temporary.c_str(), sizeof pending.temporary - 1);
   const std::string message =
       "ERROR : the run was interrupted; " +
@@ -75,7 +101,8 @@ void watch_for_interrupts(const TreeFile& tree, bool earlier_tree) {
   constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
   for (const int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
   for (const int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
-  pending.armed = 1;
+  tree.watched = true;
+  pending.state.store(kArmed);
 }
 
 // "<target>.partial-XXXXXX", its file name cut short where the target's is too long for the
@@ -101,8 +128,8 @@ mode_t usual_mode() {
   raise_fatal("ERROR : cannot create the tree file " + printable_name(name) + "\n");
 }
 
-[[noreturn]] void cannot_write(const TreeFile& tree) {
-  remove_pending();
+[[noreturn]] void cannot_write(TreeFile& tree) {
+  give_up(tree);
   raise_fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
 }
 
@@ -163,7 +190,7 @@ void create_tree_file(TreeFile& tree, const std::string& name) {
   watch_for_interrupts(tree, exists);
   tree.out.open(tree.temporary, std::ios::out | std::ios::trunc);
   if (!tree.out) {
-    remove_pending();
+    give_up(tree);
     cannot_create(name);
   }
 }
@@ -179,9 +206,11 @@ void commit_tree_file(TreeFile& tree) {
   }
   close(fd);
   if (std::rename(tree.temporary.c_str(), tree.target.c_str()) != 0) cannot_write(tree);
-  pending.armed = 0;
-  pending.temporary[0] = '\0';  // renamed: nothing left to remove
+  tree.watched = false;
+  if (take_watch()) pending.temporary[0] = '\0';  // renamed: nothing left to remove
 }
+
+TreeFile::~TreeFile() { give_up(*this); }
 
 std::string labels_file_name(const std::string& tree_name) { return tree_name + ".labels"; }
 

@@ -20,13 +20,23 @@ struct TreeFile {
   std::string target;     // what is replaced: the name, or the regular file a link leads to
   std::string temporary;  // where the records go; empty when written in place
   std::ofstream out;      // every line flushed at its end
+  bool watched = false;   // the signals remove the temporary file: until renamed or given up
+
+  TreeFile() = default;
+  TreeFile(const TreeFile&) = delete;
+  TreeFile& operator=(const TreeFile&) = delete;
+  // A tree file the run leaves unsaved (a failure unwinding past it) is given up here, before
+  // that failure is reported: its temporary file is removed and the signals take their default
+  // course, so that a signal after the report (mpirun's SIGTERM to the last processes of a
+  // failed run) adds no second message.
+  ~TreeFile();
 };
 
 // Opens the temporary file (or the file itself) and makes SIGINT, SIGTERM and SIGHUP remove it
 // and say so, and SIGPIPE (standard output a pipe with no reader) remove it quietly, each
-// ending the run with status 128 + the signal; after the rename, or once a failure to write
-// is reported, they take their default course. Fatal, "cannot create the tree file", when
-// that cannot be done.
+// ending the run with status 128 + the signal; after the rename, or once the file is given up
+// (a failure to write it, or any failure that leaves it unsaved), they take their default
+// course. Fatal, "cannot create the tree file", when that cannot be done.
 void create_tree_file(TreeFile& tree, const std::string& name);
 
 // Flushes and syncs the records and renames the temporary file over the target. Fatal,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "base/fatal.h"
@@ -29,22 +30,31 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
-enum class Stage { writing, failed, saved };
+enum class Stage { writing, failed, abandoned, saved };
 
-// In a child: standard output into `console`, a tree file started over an earlier one and
-// taken to `stage`, then SIGTERM.
+// A tree file started over an earlier one and taken to `stage`; kept open in `kept` unless a
+// failure unwinds past it.
+void take_to(Stage stage, const fs::path& folder, std::unique_ptr<TreeFile>& kept) {
+  auto file = std::make_unique<TreeFile>();
+  create_tree_file(*file, (folder / "tree").string());
+  file->out << "1\n0\n1\n";
+  if (stage == Stage::failed || stage == Stage::abandoned)
+    file->out.setstate(std::ios::badbit);  // as a full disk leaves it
+  // Found by whoever writes the records, as the node builder does: the file is left unsaved.
+  if (stage == Stage::abandoned) raise_fatal("ERROR : cannot write the tree file tree\n");
+  if (stage != Stage::writing) commit_tree_file(*file);
+  kept = std::move(file);
+}
+
+// In a child: standard output into `console`, a tree file taken to `stage`, any failure
+// reported, then SIGTERM.
 void signal_at(Stage stage, const fs::path& folder) {
   if (std::freopen((folder / "console").c_str(), "w", stdout) == nullptr) std::_Exit(3);
-  TreeFile file;
-  create_tree_file(file, (folder / "tree").string());
-  file.out << "1\n0\n1\n";
-  if (stage == Stage::failed) file.out.setstate(std::ios::badbit);  // as a full disk leaves it
-  if (stage != Stage::writing) {
-    try {
-      commit_tree_file(file);
-    } catch (const FatalError& failure) {
-      std::fputs(failure.what(), stdout);
-    }
+  std::unique_ptr<TreeFile> kept;
+  try {
+    take_to(stage, folder, kept);
+  } catch (const FatalError& failure) {
+    std::fputs(failure.what(), stdout);
   }
   std::fflush(stdout);
   std::raise(SIGTERM);
@@ -65,6 +75,7 @@ TEST(TreeFileDeathTest, ASignalSaysTheRunWasInterruptedOnlyWhileTheTreeIsWritten
   const Case cases[] = {
       {Stage::writing, "ERROR : the run was interrupted; the earlier tree file " , "earlier\n", true},
       {Stage::failed, "ERROR : cannot write the tree file ", "earlier\n", false},
+      {Stage::abandoned, "ERROR : cannot write the tree file ", "earlier\n", false},
       {Stage::saved, "", "1\n0\n1\n", false},
   };
   for (const Case& c : cases) {

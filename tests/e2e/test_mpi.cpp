@@ -2,6 +2,8 @@
 // output of the one-process programs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/e2e/golden_cases.h"
@@ -175,6 +177,86 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
       if (fs::exists(expected.path() / forest)) {
         EXPECT_EQ(read_file(actual.path() / forest), read_file(expected.path() / forest));
       }
+    }
+  }
+}
+
+// A run of `command` with the bundled example in a folder on a full file system of 64 KB
+// mounted for it alone, over an earlier `tree_file` that reads "earlier\n". The folder's files,
+// as the run leaves them, and the tree file are copied out into `listing` and `tree`.
+constexpr const char* kOnFullDisk =
+    "set -e; mount -t tmpfs -o size=64k tmpfs disk; cp \"$1\" disk/cbf_train.txt; tree=$2; "
+    "echo earlier > \"disk/$tree\"; cd disk; dd if=/dev/zero of=filler bs=1k 2>/dev/null || true; "
+    "shift 2; set +e; \"$@\"; status=$?; ls -A > ../listing; cat \"$tree\" > ../tree; exit $status";
+const std::string kUnshare = "/usr/bin/unshare";
+
+RunResult run_on_full_disk(const ScratchFolder& scratch, const std::string& tree_file,
+                           const std::vector<std::string>& command) {
+  fs::create_directory(scratch.path() / "disk");
+  std::vector<std::string> arguments = {"-m", "/bin/sh", "-c", kOnFullDisk, "sh",
+                                        (fs::path(ARDEL_EXAMPLES) / "cbf_train.txt").string(), tree_file};
+  arguments.insert(arguments.end(), command.begin(), command.end());
+  return run_program(kUnshare, arguments, scratch.path());
+}
+
+// Why a file system of a test's own cannot be mounted here; empty when it can.
+std::string why_no_disk_of_its_own() {
+  if (geteuid() != 0) return "mounting a small file system needs root";
+  if (!fs::exists(kUnshare)) return kUnshare + " is absent";
+  ScratchFolder probe;
+  if (run_on_full_disk(probe, "tree", {"/bin/true"}).status != 0)
+    return "unshare -m cannot mount a file system of a test's own here";
+  return {};
+}
+
+// A full disk fails the run with its one message, whatever the order in which the processes
+// end (mpirun stops the last ones with SIGTERM once one has failed: that adds no second line),
+// and leaves the earlier tree file as it was and nothing beside it; with threads, so does the
+// one-process program. Repeated, since the order changes from run to run.
+TEST(Mpi, FullDiskGivesTheOneMessageEveryTime) {
+  ARDEL_REQUIRE_MPI();
+  if (const std::string why = why_no_disk_of_its_own(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    std::string program, single, tree_file, message;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {kMpiPrograms[0].first, kMpiPrograms[0].second, "cbf_train.txt_tree",
+       "ERROR : cannot write the tree file cbf_train.txt_tree\n", {}},
+      {kMpiPrograms[1].first, kMpiPrograms[1].second, "cbf_train.txt_tree",
+       "ERROR : cannot write the tree file cbf_train.txt_tree\n", {}},
+      {kForestMpiProgram, kForestProgram, "cbf_train.txt_forest",
+       "ERROR : cannot write the forest file cbf_train.txt_forest\n", {"--trees=3"}},
+  };
+  constexpr int kRuns = 8;
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"cbf_train.txt", "30", "3"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const std::string name = fs::path(c.program).filename().string();
+    for (int run = 0; run <= kRuns; ++run) {
+      // The first run is the one-process program's with threads, the others are over MPI.
+      std::vector<std::string> command;
+      if (run == 0) {
+        command = {c.single};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        command.push_back("--threads=4");
+      } else {
+        command = launcher(3);
+        command.push_back(c.program);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        command.push_back("--threads=1");
+      }
+      SCOPED_TRACE(name + " run " + std::to_string(run));
+      ScratchFolder scratch;
+      const RunResult result = run_on_full_disk(scratch, c.tree_file, command);
+      EXPECT_EQ(result.status, 1);
+      ASSERT_GE(result.console.size(), c.message.size()) << result.console;
+      EXPECT_EQ(result.console.substr(result.console.size() - c.message.size()), c.message);
+      EXPECT_EQ(result.console.find("ERROR"), result.console.size() - c.message.size())
+          << result.console;
+      EXPECT_EQ(read_file(scratch.path() / "tree"), "earlier\n");
+      EXPECT_EQ(read_file(scratch.path() / "listing"),
+                "cbf_train.txt\n" + c.tree_file + "\nfiller\n");
     }
   }
 }

@@ -17,11 +17,13 @@ namespace {
 
 constexpr int32_t kMostTrees = 100000;
 constexpr std::string_view kOptions =
-    "--trees=K, --seed=S, --max-samples=F, --no-bootstrap, --max-depth=D, --threads=T and --help";
+    "--trees=K, --seed=S, --max-samples=F, --no-bootstrap, --candidates=F, --dilations=E,..., --max-depth=D, "
+    "--threads=T and --help";
 
 std::string usage_text(const std::string& program) {
   return "usage: " + program + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" +
-         std::string(8 + program.size(), ' ') + "[--max-samples=F] [--no-bootstrap] [--max-depth=D] [--threads=T]\n\n"
+         std::string(8 + program.size(), ' ') + "[--max-samples=F] [--no-bootstrap] [--candidates=F] [--dilations=E,...]\n" +
+         std::string(8 + program.size(), ' ') + "[--max-depth=D] [--threads=T]\n\n"
          "Grows a forest of exact shapelet trees from the first N series of train_file and writes it\n"
          "to train_file_forest. Each tree is the matrix search's tree of its own draw of the series,\n"
          "on its own length grid (the given one from an offset below the step), on the values (odd\n"
@@ -32,6 +34,11 @@ std::string usage_text(const std::string& program) {
          "  --seed=S         the seed of every tree's draws (default: 0)\n"
          "  --max-samples=F  series per tree, as a share of N, above 0 and at most 1 (default: 0.75)\n"
          "  --no-bootstrap   draw each tree's series without replacement (default: with)\n"
+         "  --candidates=F   each node searches the candidates of a draw of F of its series, above 0\n"
+         "                   and at most 1 (default: 1, every series)\n"
+         "  --dilations=E,.. trees 1 and 2 read every E1-th value, 3 and 4 every E2-th, ... in turn,\n"
+         "                   from a phase of their own, on lengths divided by E; a dilation that leaves\n"
+         "                   the longest length fewer than 8 values is left out (default: 1)\n"
          "  --max-depth=D    leaves at most D levels below the root (default: no limit)\n"
          "  --threads=T      threads in all (default and 0: every core; at most " + std::to_string(kMaxThreads) + ")\n"
          "  --help           print this text and exit\n";
@@ -54,13 +61,27 @@ Number whole_number(std::string_view text, std::string_view option, Number least
   return value;
 }
 
-double sample_share(std::string_view text) {
+double share(std::string_view text, std::string_view option) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0.0 && value <= 1.0))
-    raise_fatal("ERROR!!! --max-samples must be a number above 0 and at most 1, not \"" + printable_name(text) +
-                "\"\n");
+    raise_fatal("ERROR!!! " + std::string(option) + " must be a number above 0 and at most 1, not \"" +
+                printable_name(text) + "\"\n");
   return value;
+}
+
+// "1,2,4": whole numbers from 1 to 64, at least one and at most kMostDilations.
+void dilation_list(std::string_view text, ForestSettings& settings) {
+  settings.dilation_count = 0;
+  for (;;) {
+    const size_t comma = text.find(',');
+    if (settings.dilation_count == kMostDilations)
+      raise_fatal("ERROR!!! --dilations takes at most " + std::to_string(kMostDilations) + " dilations\n");
+    settings.dilations[static_cast<size_t>(settings.dilation_count++)] =
+        whole_number<int32_t>(text.substr(0, comma), "--dilations", 1, 64);
+    if (comma == std::string_view::npos) return;
+    text.remove_prefix(comma + 1);
+  }
 }
 
 }  // namespace
@@ -81,7 +102,11 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
     else if (option_value(word, "--seed=", value))
       settings.seed = whole_number<uint64_t>(value, "--seed", 0, UINT64_MAX);
     else if (option_value(word, "--max-samples=", value))
-      settings.sample_share = sample_share(value);
+      settings.sample_share = share(value, "--max-samples");
+    else if (option_value(word, "--dilations=", value))
+      dilation_list(value, settings);
+    else if (option_value(word, "--candidates=", value))
+      settings.candidate_share = share(value, "--candidates");
     else if (word == "--no-bootstrap")
       settings.bootstrap = false;
     else if (option_value(word, "--max-depth=", value))
@@ -106,9 +131,12 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
   std::printf("\n\n");
   for (size_t k = 0; k < plans.size(); ++k) {
     const TreePlan& plan = plans[k];
-    std::printf("Tree %zu : %zu series , lengths %d to %d step %d , %s\n", k + 1, plan.sample.size(),
+    std::printf("Tree %zu : %zu series , lengths %d to %d step %d , %s", k + 1, plan.sample.size(),
                 plan.lengths.min_length, plan.lengths.max_length, plan.lengths.step,
                 plan.view == SeriesView::values ? "values" : "first differences");
+    if (plan.dilation.every > 1) std::printf(" , dilation %d phase %d", plan.dilation.every, plan.dilation.from);
+    if (plan.candidate_share < 1.0) std::printf(" , candidates of %g of each node's series", plan.candidate_share);
+    std::printf("\n");
   }
 }
 
@@ -124,11 +152,10 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   const double t1 = elapsed_milliseconds();
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(input.series.size()), command.settings);
-  const std::vector<Series> differences = differences_of(input.series);
   TreeFile file;
   create_tree_file(file, forest_file_name(input));
   ProgressLine progress;
-  const std::vector<GrownTree> trees = grow_forest(input.series, differences, plans, search_step, *workers, progress);
+  const std::vector<GrownTree> trees = grow_forest(input.series, plans, search_step, *workers, progress);
   write_forest(file.out, trees);
   if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
   commit_tree_file(file);

@@ -11,6 +11,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,7 +68,9 @@ ForestModel load_trees(const std::string& name) {
   }
   TreeReadResult tree = read_tree_file(file, name);
   if (!tree.error.empty()) fatal(tree.error);
-  forest.trees.push_back(ForestModel::Tree{SeriesView::values, std::move(tree.model)});
+  ForestModel::Tree only;
+  only.model = std::move(tree.model);
+  forest.trees.push_back(std::move(only));
   return forest;
 }
 
@@ -172,18 +175,23 @@ int run(int argc, const char* const* argv) {
   std::map<std::pair<int32_t, int32_t>, int64_t> confusion;
   std::set<int32_t> classes;
   int32_t correct = 0;
-  // The first differences only where some tree reads them (never for a tree file).
-  const bool any_differences = std::any_of(forest.trees.begin(), forest.trees.end(), [](const ForestModel::Tree& tree) {
-    return tree.view == SeriesView::differences;
-  });
+  // Each view some tree reads, of each test series in turn (for a tree file, the series itself).
+  std::vector<std::tuple<SeriesView, int32_t, int32_t>> views;
+  std::vector<size_t> view_of_tree;
+  for (const ForestModel::Tree& tree : forest.trees) {
+    const auto key = std::make_tuple(tree.view, tree.dilation.every, tree.dilation.from);
+    const auto at = std::find(views.begin(), views.end(), key);
+    view_of_tree.push_back(static_cast<size_t>(at - views.begin()));
+    if (at == views.end()) views.push_back(key);
+  }
+  std::vector<Series> in_views(views.size());
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
-    const Series differences = any_differences ? differences_of(series) : Series{};
+    for (size_t v = 0; v < views.size(); ++v)
+      in_views[v] = series_in_view(series, std::get<0>(views[v]), Dilation{std::get<1>(views[v]), std::get<2>(views[v])});
     // Each tree reads the series as it was grown on it; the forest's trees vote.
     for (size_t t = 0; t < classifiers.size(); ++t)
-      predictions[t] = route_series(classifiers[t],
-                                    forest.trees[t].view == SeriesView::values ? series : differences)
-                           .predicted_class;
+      predictions[t] = route_series(classifiers[t], in_views[view_of_tree[t]]).predicted_class;
     const int32_t predicted = vote(predictions);
     std::printf("%d %d %d\n", k, series.label_class, predicted);
     confusion[{series.label_class, predicted}] += 1;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <sstream>
 
+#include "base/draws.h"
 #include "base/progress_line.h"
 #include "base/run_clock.h"
 #include "forest/idle_threads.h"
@@ -13,29 +16,6 @@
 
 namespace ardel {
 namespace {
-
-// splitmix64: the same numbers from a seed on every platform and standard library.
-class Draws {
- public:
-  explicit Draws(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform in 0..bound-1 (bound at least 1), without the bias of a plain remainder.
-  uint64_t below(uint64_t bound) {
-    const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
-    for (;;) {
-      const uint64_t x = next();
-      if (x < limit) return x % bound;
-    }
-  }
-
- private:
-  uint64_t state_;
-};
 
 // The trees from the costliest at the root to the cheapest: a root's search costs about
 // (distinct series)^2 x the sum over lengths L of (windows of L)^2.
@@ -48,6 +28,7 @@ std::vector<size_t> by_cost(const std::vector<Series>& values, const std::vector
       if (d == 0 || plan.sample[d] != plan.sample[d - 1]) ++distinct;
       longest = std::max<int64_t>(longest, values[static_cast<size_t>(plan.sample[d])].length);
     }
+    longest = (longest + plan.dilation.every - 1) / plan.dilation.every;
     if (plan.view == SeriesView::differences) longest = std::max<int64_t>(1, longest - 1);
     double windows = 0.0;
     for (int64_t L = plan.lengths.min_length; L <= plan.lengths.max_length && L <= longest;
@@ -61,12 +42,32 @@ std::vector<size_t> by_cost(const std::vector<Series>& values, const std::vector
   return order;
 }
 
+// A thinned series shorter than this holds too few windows to tell classes apart.
+constexpr int32_t kLeastThinned = 8;
+
+// The grid of a tree that reads every `every`-th value: the same spans of the series, as
+// lengths of the thinned series (at least 3 values, steps of at least 1).
+LengthGrid thinned_grid(const LengthGrid& grid, int32_t every) {
+  LengthGrid thinned;
+  thinned.min_length = std::max(3, grid.min_length / every);
+  thinned.step = std::max(1, grid.step / every);
+  thinned.max_length = std::max(thinned.min_length, static_cast<int32_t>((int64_t{grid.max_length} + every - 1) / every));
+  return thinned;
+}
+
 }  // namespace
 
 std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings) {
   std::vector<TreePlan> plans;
   const auto wanted = static_cast<int32_t>(std::lround(settings.sample_share * series_count));
   const int32_t size = std::clamp(wanted, std::min(2, series_count), series_count);
+  // The dilations that leave the longest length at least kLeastThinned values.
+  std::vector<int32_t> usable;
+  for (int32_t d = 0; d < settings.dilation_count; ++d)
+    if (const int32_t every = settings.dilations[static_cast<size_t>(d)];
+        every == 1 || int64_t{settings.lengths.max_length} >= int64_t{kLeastThinned} * every)
+      usable.push_back(every);
+  if (usable.empty()) usable.push_back(1);
   for (int32_t k = 0; k < settings.trees; ++k) {
     // Each tree's draws from a seed of its own, so that a tree does not depend on the others.
     Draws draws(settings.seed * 0x100000001b3ULL + static_cast<uint64_t>(k));
@@ -83,27 +84,38 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& se
     }
     std::sort(plan.sample.begin(), plan.sample.end());
     plan.lengths = settings.lengths;
+    const int32_t every = usable[static_cast<size_t>(k / 2) % usable.size()];
+    if (every > 1) plan.lengths = thinned_grid(plan.lengths, every);
     // An offset below the step, and short of the longest length, so that every tree has one.
     const int32_t step = std::max(1, plan.lengths.step);
     const int32_t room = std::max(1, plan.lengths.max_length - plan.lengths.min_length + 1);
     plan.lengths.min_length += static_cast<int32_t>(draws.below(static_cast<uint64_t>(std::min(step, room))));
     plan.view = k % 2 == 0 ? SeriesView::values : SeriesView::differences;
     plan.max_depth = settings.max_depth;
+    if (every > 1) plan.dilation = Dilation{every, static_cast<int32_t>(draws.below(static_cast<uint64_t>(every)))};
+    plan.candidate_share = settings.candidate_share;
+    if (plan.candidate_share < 1.0) plan.candidate_seed = draws.next();
     plans.push_back(std::move(plan));
   }
   return plans;
 }
 
-std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
-                                   const std::vector<TreePlan>& plans, SearchStep search_step,
+std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<TreePlan>& plans,
+                                   SearchStep search_step,
                                    WorkerPool& workers, ProgressLine& progress) {
   std::vector<GrownTree> trees(plans.size());
+  // Every view some tree reads, made once before the trees start.
+  std::map<std::tuple<SeriesView, int32_t, int32_t>, std::vector<Series>> views;
+  for (const TreePlan& plan : plans) {
+    const auto key = std::make_tuple(plan.view, plan.dilation.every, plan.dilation.from);
+    if (views.find(key) == views.end()) views.emplace(key, series_in_view(values, plan.view, plan.dilation));
+  }
   const double start = elapsed_milliseconds();
   std::mutex reporting;
   int32_t grown = 0;
   const auto grow = [&](size_t k, WorkerPool& search_threads, IdleThreads& helpers) {
     const TreePlan& plan = plans[k];
-    const std::vector<Series>& view = plan.view == SeriesView::values ? values : differences;
+    const std::vector<Series>& view = views.at(std::make_tuple(plan.view, plan.dilation.every, plan.dilation.from));
     std::vector<const Series*> sample;
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
     ProgressLine silent = progress.silent_until(helpers.stop_flag());
@@ -112,6 +124,8 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
     build.max_depth = plan.max_depth;
     build.helpers = &helpers;
+    build.candidate_share = plan.candidate_share;
+    build.candidate_seed = plan.candidate_seed;
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};
     const std::lock_guard<std::mutex> lock(reporting);

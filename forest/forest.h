@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -20,7 +21,12 @@ struct TreePlan {
   std::vector<int32_t> sample;
   LengthGrid lengths;
   SeriesView view = SeriesView::values;
+  Dilation dilation;       // the view of every dilation.every-th value; its lengths are of those
   int32_t max_depth = -1;  // the depth of its leaves at most (the root's is 0); -1: no limit
+  // Below 1, each node searches the candidates of this share of its series, drawn
+  // from candidate_seed and the node's number.
+  double candidate_share = 1.0;
+  uint64_t candidate_seed = 0;
 };
 
 // The forest's defaults, from its measured accuracy and cost (see the README): 100 trees,
@@ -29,6 +35,8 @@ struct TreePlan {
 inline constexpr int32_t kDefaultTrees = 100;
 inline constexpr double kDefaultSampleShare = 0.75;
 inline constexpr int32_t kDefaultForestStep = 20;
+
+inline constexpr int32_t kMostDilations = 8;
 
 struct ForestSettings {
   int32_t trees = kDefaultTrees;
@@ -40,6 +48,12 @@ struct ForestSettings {
   LengthGrid lengths;         // the given grid; each tree starts it at its own offset below the
                               // step, short of the longest length
   int32_t max_depth = -1;     // of every tree; -1: no limit
+  double candidate_share = 1.0;  // of every node's series whose candidates it searches
+  // Tree k reads every dilations[(k / 2) % dilation_count]-th value, from a phase of its own,
+  // on the given length grid divided by that dilation; 1 is every value. (A plain array: the
+  // settings are sent between processes as they are.)
+  std::array<int32_t, kMostDilations> dilations = {1};
+  int32_t dilation_count = 1;
 };
 
 // The draws of every tree, fixed by the settings and the number of series alone: tree k reads
@@ -52,14 +66,12 @@ struct GrownTree {
   std::string records;
 };
 
-// Grows every planned tree from the series of its view, `values` or `differences`
-// (differences_of(values)): side by side on the pool's workers, each tree on one thread, the
+// Grows every planned tree from the series of its view of `values`: side by side on the pool's workers, each tree on one thread, the
 // threads with no tree left to start (or, with fewer trees than workers, none to start at all)
 // growing subtrees offered or taking candidate series of the searches still going. The trees do not depend on the number
 // of workers. `progress` shows the trees grown. The first failure of any tree (memory, a
 // cancelled run: Cancelled) stops every tree at its next check and is what the forest throws.
-std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<Series>& differences,
-                                   const std::vector<TreePlan>& plans, SearchStep search_step,
+std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<TreePlan>& plans, SearchStep search_step,
                                    WorkerPool& workers, ProgressLine& progress);
 
 }  // namespace ardel

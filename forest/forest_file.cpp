@@ -1,8 +1,20 @@
 #include "forest/forest_file.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 namespace ardel {
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string shortest_text(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+}  // namespace
 
 void write_forest(std::ostream& out, const std::vector<GrownTree>& trees) {
   out << "ardel forest 1\ntrees " << trees.size() << '\n';
@@ -11,8 +23,10 @@ void write_forest(std::ostream& out, const std::vector<GrownTree>& trees) {
     out << "tree " << k + 1 << "\nsample " << plan.sample.size();
     for (const int32_t j : plan.sample) out << ' ' << j;
     out << "\nlengths " << plan.lengths.min_length << ' ' << plan.lengths.max_length << ' '
-        << plan.lengths.step << "\nview " << (plan.view == SeriesView::values ? "values" : "differences")
-        << "\nrecords " << std::count(trees[k].records.begin(), trees[k].records.end(), '\n') << '\n'
+        << plan.lengths.step << "\nview " << view_text(plan.view, plan.dilation) << '\n';
+    if (plan.candidate_share < 1.0)
+      out << "candidates " << shortest_text(plan.candidate_share) << " seed " << plan.candidate_seed << '\n';
+    out << "records " << std::count(trees[k].records.begin(), trees[k].records.end(), '\n') << '\n'
         << trees[k].records;
   }
   out.flush();

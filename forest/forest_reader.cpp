@@ -26,16 +26,24 @@ std::string read_forest(const std::string& text, std::string_view file_name, For
     long long number = 0, size = 0, lines = 0;
     if (!(in >> word >> number) || word != "tree" || number != k) return which + "\"tree " + std::to_string(k) + "\" was expected\n";
     if (!(in >> word >> size) || word != "sample" || size < 1) return which + "\"sample m ...\" was expected\n";
-    for (long long j = 0, index = 0; j < size; ++j)
-      if (!(in >> index)) return which + "its sample has fewer indices than it says\n";
-    long long min_length = 0, max_length = 0, step = 0;
-    if (!(in >> word >> min_length >> max_length >> step) || word != "lengths")
-      return which + "\"lengths min max step\" was expected\n";
     ForestModel::Tree tree;
-    if (!(in >> word) || word != "view" || !(in >> word) || (word != "values" && word != "differences"))
+    for (long long j = 0, index = 0; j < size; ++j) {
+      if (!(in >> index)) return which + "its sample has fewer indices than it says\n";
+      tree.sample.push_back(static_cast<int32_t>(index));
+    }
+    if (!(in >> word >> tree.lengths.min_length >> tree.lengths.max_length >> tree.lengths.step) || word != "lengths")
+      return which + "\"lengths min max step\" was expected\n";
+    if (!(in >> word) || word != "view" || !std::getline(in, line) || !read_view_text(line, tree.view, tree.dilation))
       return which + "\"view values\" or \"view differences\" was expected\n";
-    tree.view = word == "values" ? SeriesView::values : SeriesView::differences;
-    if (!(in >> word >> lines) || word != "records" || lines < 1) return which + "\"records R\" was expected\n";
+    if (!(in >> word)) return which + "\"records R\" was expected\n";
+    if (word == "candidates") {
+      // How the tree was grown; routing needs none of it.
+      if (!(in >> tree.candidate_share >> word >> tree.candidate_seed) || word != "seed" ||
+          !(tree.candidate_share > 0.0 && tree.candidate_share < 1.0))
+        return which + "\"candidates F seed S\" was expected\n";
+      if (!(in >> word)) return which + "\"records R\" was expected\n";
+    }
+    if (word != "records" || !(in >> lines) || lines < 1) return which + "\"records R\" was expected\n";
     std::getline(in, line);
     std::string records;
     for (long long l = 0; l < lines; ++l) {

@@ -4,16 +4,23 @@
 #include <string_view>
 #include <vector>
 
+#include "series/length_grid.h"
 #include "series/series_view.h"
 #include "tree/tree_reader.h"
 
 namespace ardel {
 
-// A forest file read back (see forest_file.h): each tree's view and its records.
+// A forest file read back (see forest_file.h): each tree's view and its records, and what else
+// it was grown with, so that it can be grown again alone.
 struct ForestModel {
   struct Tree {
     SeriesView view = SeriesView::values;
+    Dilation dilation;
     TreeModel model;
+    std::vector<int32_t> sample;  // training-set indices
+    LengthGrid lengths;
+    double candidate_share = 1.0;
+    uint64_t candidate_seed = 0;
   };
   std::vector<Tree> trees;
 };

@@ -49,7 +49,6 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   const std::vector<Series>& series = command.input.series;
   const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);
-  const std::vector<Series> differences = differences_of(series);
   TreeFile file;
   if (writes) create_tree_file(file, forest_file_name(command.input));
   processes.check_in();  // every process has its threads, rank 0 its file
@@ -59,7 +58,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
     mine.push_back(plans[k]);
   // Rank 0 shows its own trees grown.
   ProgressLine progress(writes);
-  const std::vector<GrownTree> grown = grow_forest(series, differences, mine, make_exhaustive_search, *workers, progress);
+  const std::vector<GrownTree> grown = grow_forest(series, mine, make_exhaustive_search, *workers, progress);
   const std::vector<std::string> texts = processes.gather_texts(joined(grown));
   if (writes) {
     std::vector<GrownTree> trees(plans.size());

@@ -50,6 +50,18 @@ std::vector<int32_t> first_copies(const Series* const* series, int32_t series_co
   return first;
 }
 
+std::vector<int32_t> searched_copies(const Series* const* series, int32_t series_count,
+                                     const std::vector<bool>* drawn) {
+  if (drawn == nullptr) return first_copies(series, series_count);
+  // The first drawn place of each series: a later one has the same candidates, which cannot
+  // win over those.
+  std::vector<int32_t> first(static_cast<size_t>(series_count), -1);
+  std::unordered_map<const Series*, int32_t> seen;
+  for (int32_t j = 0; j < series_count; ++j)
+    if ((*drawn)[static_cast<size_t>(j)]) first[j] = seen.emplace(series[j], j).first->second;
+  return first;
+}
+
 CandidateLoop::CandidateLoop(const NodeSearchInput& input)
     : input_(input),
       processes_(input.distribution != nullptr ? *input.distribution : alone()),
@@ -160,8 +172,23 @@ double CandidateLoop::sample_best(GroupMatcher& matcher, std::optional<DistanceL
   const int32_t n = input_.series_count;
   double best_gain = 0.0, best_gap = 0.0;
   if (n < kLeastSampledNode) return best_gain;
-  for (int32_t k = 0; k < kSampledSeries; ++k) {
-    const int32_t c = static_cast<int32_t>((int64_t{2 * k + 1} * n) / (2 * kSampledSeries));
+  // Spread over the node, or over the series whose candidates are searched when they are
+  // drawn: the sample's best must be a gain one of them reaches.
+  std::vector<int32_t> sampled;
+  if (input_.candidate_series == nullptr) {
+    for (int32_t k = 0; k < kSampledSeries; ++k)
+      sampled.push_back(static_cast<int32_t>((int64_t{2 * k + 1} * n) / (2 * kSampledSeries)));
+  } else {
+    const std::vector<int32_t> searched = searched_copies(input_.series, n, input_.candidate_series);
+    std::vector<int32_t> drawn;
+    for (int32_t j = 0; j < n; ++j)
+      if (searched[j] == j) drawn.push_back(j);
+    const auto m = static_cast<int64_t>(drawn.size());
+    for (int32_t k = 0; k < kSampledSeries && m > 0; ++k)
+      sampled.push_back(drawn[static_cast<size_t>((int64_t{2 * k + 1} * m) / (2 * kSampledSeries))]);
+    sampled.erase(std::unique(sampled.begin(), sampled.end()), sampled.end());
+  }
+  for (const int32_t c : sampled) {
     matcher.start_series(c, best_gain, line ? &*line : nullptr);
     const size_t limit = group_limit(matcher, c);
     const std::vector<int32_t> lengths = candidate_lengths(input_.lengths, input_.series[c]->length);
@@ -202,7 +229,7 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
     return run_shared(matcher, working, sampled_gain, sampled, counters);
   int64_t before = 0;  // candidate lengths of the candidate series before this one
   int64_t shared = -1;
-  const std::vector<int32_t> first_copy = first_copies(input_.series, n);
+  const std::vector<int32_t> first_copy = searched_copies(input_.series, n, input_.candidate_series);
   for (int32_t c = 0; c < n; ++c) {
     // Abandoning compares with the better of the sample's best and the best so far; the
     // targets are ordered by the line of the best so far, or, before one, by the sample's.
@@ -241,7 +268,8 @@ class OpenNode {
 std::optional<DistanceLine> CandidateLoop::run_shared(GroupMatcher& matcher, const DistanceLine& working,
                                                       double sampled_gain, const std::optional<DistanceLine>& sampled,
                                                       NodeCounters& counters) {
-  SeriesShare share(first_copies(input_.series, input_.series_count), sampled_gain, sampled ? &*sampled : nullptr);
+  SeriesShare share(searched_copies(input_.series, input_.series_count, input_.candidate_series), sampled_gain,
+                    sampled ? &*sampled : nullptr);
   SharedNode node{&input_, &working, &share};
   {
     const OpenNode open(*input_.helpers, node);

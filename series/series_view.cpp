@@ -1,5 +1,7 @@
 #include "series/series_view.h"
 
+#include <charconv>
+
 namespace ardel {
 
 Series differences_of(const Series& series) {
@@ -14,6 +16,61 @@ std::vector<Series> differences_of(const std::vector<Series>& series) {
   out.reserve(series.size());
   for (const Series& s : series) out.push_back(differences_of(s));
   return out;
+}
+
+Series series_in_view(const Series& series, SeriesView view, Dilation dilation) {
+  if (dilation.every <= 1) return view == SeriesView::values ? series : differences_of(series);
+  std::vector<double> thinned;
+  for (int32_t t = dilation.from; t < series.length; t += dilation.every) thinned.push_back(read_value(series, t));
+  if (thinned.empty()) thinned.push_back(read_value(series, series.length - 1));
+  Series out = make_series(series.label_class, static_cast<int32_t>(thinned.size()), thinned.data(), series.index);
+  return view == SeriesView::values ? out : differences_of(out);
+}
+
+std::vector<Series> series_in_view(const std::vector<Series>& series, SeriesView view, Dilation dilation) {
+  std::vector<Series> out;
+  out.reserve(series.size());
+  for (const Series& s : series) out.push_back(series_in_view(s, view, dilation));
+  return out;
+}
+
+std::string view_text(SeriesView view, Dilation dilation) {
+  std::string text = view == SeriesView::values ? "values" : "differences";
+  if (dilation.every > 1)
+    text += " dilation " + std::to_string(dilation.every) + " phase " + std::to_string(dilation.from);
+  return text;
+}
+
+namespace {
+
+bool take_word(std::string_view& text, std::string_view& word) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const size_t end = std::min(text.find(' '), text.size());
+  word = text.substr(0, end);
+  text.remove_prefix(end);
+  return true;
+}
+
+bool take_number(std::string_view& text, int32_t& value) {
+  std::string_view word;
+  if (!take_word(text, word)) return false;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return error == std::errc() && end == word.data() + word.size();
+}
+
+}  // namespace
+
+bool read_view_text(std::string_view text, SeriesView& view, Dilation& dilation) {
+  std::string_view word;
+  if (!take_word(text, word) || (word != "values" && word != "differences")) return false;
+  view = word == "values" ? SeriesView::values : SeriesView::differences;
+  dilation = Dilation{};
+  if (!take_word(text, word)) return true;
+  if (word != "dilation" || !take_number(text, dilation.every) || dilation.every < 2 || !take_word(text, word) ||
+      word != "phase" || !take_number(text, dilation.from) || dilation.from < 0 || dilation.from >= dilation.every)
+    return false;
+  return !take_word(text, word);
 }
 
 }  // namespace ardel

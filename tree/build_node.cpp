@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/draws.h"
 #include "base/fatal.h"
 #include "base/run_clock.h"
 #include "split/split_scoring.h"
@@ -112,6 +114,8 @@ void grow_sides_apart(TreeBuild& build, const Series* const* series, const Dista
     own.distribution = build.distribution;
     own.max_depth = build.max_depth;
     own.helpers = build.helpers;
+    own.candidate_share = build.candidate_share;
+    own.candidate_seed = build.candidate_seed;
     build_node(own, node_set(std::move(higher)), child);
   };
   build.helpers->offer(subtree);
@@ -145,6 +149,20 @@ NodeSet node_set(std::vector<const Series*> series) {
   node.class_count = static_cast<int32_t>(present.size());
   node.series = std::move(series);
   return node;
+}
+
+std::vector<bool> draw_candidate_series(int32_t series_count, double share, uint64_t seed, int64_t node_number) {
+  const int64_t wanted = std::clamp<int64_t>(std::llround(share * series_count), 1, series_count);
+  std::vector<int32_t> positions(static_cast<size_t>(series_count));
+  for (int32_t j = 0; j < series_count; ++j) positions[j] = j;
+  Draws draws(seed ^ (static_cast<uint64_t>(node_number) * 0x9e3779b97f4a7c15ULL));
+  std::vector<bool> drawn(static_cast<size_t>(series_count), false);
+  for (int64_t k = 0; k < wanted; ++k) {
+    std::swap(positions[static_cast<size_t>(k)],
+              positions[static_cast<size_t>(k + static_cast<int64_t>(draws.below(static_cast<uint64_t>(series_count - k))))]);
+    drawn[static_cast<size_t>(positions[static_cast<size_t>(k)])] = true;
+  }
+  return drawn;
 }
 
 void grow_tree(TreeBuild& build, const std::vector<Series>& series) {
@@ -187,6 +205,11 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
                           build.distribution};
     input.helpers = build.helpers;
+    std::vector<bool> drawn;
+    if (build.candidate_share < 1.0) {
+      drawn = draw_candidate_series(series_count, build.candidate_share, build.candidate_seed, node_number);
+      input.candidate_series = &drawn;
+    }
     const std::unique_ptr<NodeSearch> search = build.search_step(input);
     found = search->search(working, counters);
   }

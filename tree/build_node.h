@@ -50,6 +50,10 @@ struct TreeBuild {
   // no split (0: the root is the only leaf); -1 is no limit.
   int32_t max_depth = -1;
   SearchHelpers* helpers = nullptr;  // lent to every node's search (see NodeSearchInput)
+  // Below 1, each node searches the candidates of only this share of its series (see
+  // draw_candidate_series), drawn from candidate_seed and the node's number alone.
+  double candidate_share = 1.0;
+  uint64_t candidate_seed = 0;
 };
 
 // The series of one node and their classes within it: the label classes present, numbered
@@ -61,6 +65,11 @@ struct NodeSet {
 };
 
 NodeSet node_set(std::vector<const Series*> series);
+
+// Per series of a node, whether its candidates are searched: `share` of its series (rounded, at
+// least 1), drawn without replacement from `seed` and the node's number. A series the node
+// holds twice is two places, drawn or not each, as two lines of a file holding it twice are.
+std::vector<bool> draw_candidate_series(int32_t series_count, double share, uint64_t seed, int64_t node_number);
 
 // Grows node `node_number` of `node` and, depth first, its whole subtree: report on the
 // console, records in the tree file, lower side first.

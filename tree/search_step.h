@@ -52,6 +52,9 @@ struct NodeSearchInput {
   // own threads alone). Only a search that abandons candidates takes them, alone among
   // processes and with no trace: the node's best is the same, what is abandoned is not.
   SearchHelpers* helpers = nullptr;
+  // Per series of the node, whether its candidates are searched (none: every series'). The
+  // node's best is the best of those candidates, measured against every series of the node.
+  const std::vector<bool>* candidate_series = nullptr;
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

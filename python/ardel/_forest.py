@@ -21,10 +21,11 @@ def _relabel_forest(text, mapping):
     lines = text.split("\n")
     at = 2
     while at < len(lines) and lines[at].startswith("tree "):
-        count = int(lines[at + 4].split()[1])
-        records = "\n".join(lines[at + 5:at + 5 + count]) + "\n"
-        lines[at + 5:at + 5 + count] = _relabel(records, mapping).split("\n")[:-1]
-        at += 5 + count
+        at += 5 if lines[at + 4].startswith("candidates ") else 4
+        count = int(lines[at].split()[1])
+        records = "\n".join(lines[at + 1:at + 1 + count]) + "\n"
+        lines[at + 1:at + 1 + count] = _relabel(records, mapping).split("\n")[:-1]
+        at += 1 + count
     return "\n".join(lines)
 
 
@@ -35,12 +36,15 @@ def _forest_trees(text):
     while at < len(lines) and lines[at].startswith("tree "):
         sample = [int(word) for word in lines[at + 1].split()[2:]]
         low, high, step = (int(word) for word in lines[at + 2].split()[1:])
-        view = lines[at + 3].split()[1]
-        count = int(lines[at + 4].split()[1])
-        records = "".join(line + "\n" for line in lines[at + 5:at + 5 + count])
+        view = lines[at + 3].split(" ", 1)[1]
+        at += 4
+        if lines[at].startswith("candidates "):  # how the tree was grown; routing needs none of it
+            at += 1
+        count = int(lines[at].split()[1])
+        records = "".join(line + "\n" for line in lines[at + 1:at + 1 + count])
         trees.append({"sample": sample, "min_length": low, "max_length": high, "step": step,
                       "view": view, "records": records})
-        at += 5 + count
+        at += 1 + count
     return trees
 
 

@@ -211,9 +211,8 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   std::vector<GrownTree> grown;
   std::atomic<bool> cancel{false};
   run_interruptibly(cancel, [&] {
-    const std::vector<Series> differences = differences_of(series);
     ProgressLine progress(false, &cancel);
-    grown = grow_forest(series, differences, plans, make_exhaustive_search, *workers, progress);
+    grown = grow_forest(series, plans, make_exhaustive_search, *workers, progress);
   });
   std::ostringstream file;
   write_forest(file, grown);
@@ -224,7 +223,7 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
     d["min_length"] = tree.plan.lengths.min_length;
     d["max_length"] = tree.plan.lengths.max_length;
     d["step"] = tree.plan.lengths.step;
-    d["view"] = tree.plan.view == SeriesView::values ? "values" : "differences";
+    d["view"] = view_text(tree.plan.view, tree.plan.dilation);
     d["records"] = tree.records;
     each.append(d);
   }
@@ -317,10 +316,12 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
 // Per series its predicted class code and its leaf's node number.
 std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
                                    const std::string& view) {
-  std::vector<Series> series = series_from(arrays, classes);
-  if (view == "differences") return differences_of(series);
-  if (view != "values") throw py::value_error("view must be \"values\" or \"differences\", not \"" + view + "\"");
-  return series;
+  SeriesView kind = SeriesView::values;
+  Dilation dilation;
+  if (!read_view_text(view, kind, dilation))
+    throw py::value_error("view must be \"values\" or \"differences\" (with \"dilation E phase F\"), not \"" +
+                          view + "\"");
+  return series_in_view(series_from(arrays, classes), kind, dilation);
 }
 
 py::tuple route(const std::string& text, const std::vector<Array>& arrays, const std::string& view) {

@@ -17,6 +17,8 @@ struct ForestTree {
   std::vector<int> sample;
   int min_length = 0, max_length = 0, step = 0;
   std::string view;
+  int every = 1, from = 0;       // a thinned view's dilation and phase
+  std::string candidates;        // "candidates F seed S", when its nodes draw their candidates
   std::string records;
 };
 
@@ -36,8 +38,16 @@ std::vector<ForestTree> parse_forest(const std::string& text) {
     in >> word >> size;
     tree.sample.resize(static_cast<size_t>(size));
     for (int& j : tree.sample) in >> j;
-    in >> word >> tree.min_length >> tree.max_length >> tree.step >> word >> tree.view >> word >> lines;
+    in >> word >> tree.min_length >> tree.max_length >> tree.step >> word;
     std::getline(in, word);
+    std::istringstream view(word);
+    view >> tree.view >> word >> tree.every >> word >> tree.from;
+    std::getline(in, word);
+    if (word.rfind("candidates ", 0) == 0) {
+      tree.candidates = word;
+      std::getline(in, word);
+    }
+    lines = std::stoi(word.substr(word.find(' ') + 1));
     for (int l = 0; l < lines; ++l) {
       std::getline(in, word);
       tree.records += word + "\n";
@@ -53,25 +63,28 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The training file of one tree's series: the lines themselves, or of the differences the
-// label and every step between neighbouring values, written so that they read back exactly.
+// The training file of one tree's series: the lines themselves, or the label and every
+// `every`-th value from `from`, or every step between neighbouring ones of those, written so
+// that they read back exactly.
 std::string sample_file(const std::vector<std::string>& lines, const ForestTree& tree) {
   std::string out;
   for (const int j : tree.sample) {
     const std::string& line = lines[static_cast<size_t>(j)];
-    if (tree.view == "values") {
+    if (tree.view == "values" && tree.every == 1) {
       out += line + "\n";
       continue;
     }
     std::istringstream fields(line);
     std::string label;
     fields >> label;
-    std::vector<double> values;
-    for (double x; fields >> x;) values.push_back(x);
+    std::vector<double> all, values;
+    for (double x; fields >> x;) all.push_back(x);
+    for (size_t t = static_cast<size_t>(tree.from); t < all.size(); t += static_cast<size_t>(tree.every))
+      values.push_back(all[t]);
     out += label;
     char number[40];
-    for (size_t t = 1; t < values.size(); ++t) {
-      std::snprintf(number, sizeof number, " %.17g", values[t] - values[t - 1]);
+    for (size_t t = tree.view == "values" ? 0 : 1; t < values.size(); ++t) {
+      std::snprintf(number, sizeof number, " %.17g", tree.view == "values" ? values[t] : values[t] - values[t - 1]);
       out += number;
     }
     out += "\n";
@@ -87,9 +100,11 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
     size_t sample;                     // series per tree
     bool bootstrap;
     int max_length, min_length, step;
+    std::vector<int> dilations;        // of trees 1 and 2, 3 and 4
   };
-  for (const Case& c : {Case{{}, 23, true, 64, 10, 20},
-                        Case{{"--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8}}) {
+  for (const Case& c : {Case{{}, 23, true, 64, 10, 20, {1, 1}},
+                        Case{{"--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8, {1, 1}},
+                        Case{{"--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}}}) {
     std::string forest, console;
     for (const std::string threads : {"1", "3", "0"}) {
       ScratchFolder scratch;
@@ -117,14 +132,21 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
       EXPECT_EQ(tree.sample.size(), c.sample);
       drawn_twice |= std::adjacent_find(tree.sample.begin(), tree.sample.end()) != tree.sample.end();
       EXPECT_EQ(tree.view, k % 2 == 0 ? "values" : "differences");
-      // The given lengths, or the forest's own default step, from an offset below the step.
-      EXPECT_EQ(tree.max_length, c.max_length);
-      EXPECT_EQ(tree.step, c.step);
-      EXPECT_GE(tree.min_length, c.min_length);
-      EXPECT_LT(tree.min_length, c.min_length + c.step);
+      // The given lengths, or the forest's own default step, from an offset below the step; a
+      // thinned tree's are those divided by its dilation.
+      const int every = c.dilations[k / 2];
+      EXPECT_EQ(tree.every, every);
+      EXPECT_LT(tree.from, every);
+      const int max_length = (c.max_length + every - 1) / every, step = c.step / every,
+                min_length = std::max(3, c.min_length / every);
+      EXPECT_EQ(tree.max_length, max_length);
+      EXPECT_EQ(tree.step, step);
+      EXPECT_GE(tree.min_length, min_length);
+      EXPECT_LT(tree.min_length, min_length + step);
       expected += "Tree " + std::to_string(k + 1) + " : " + std::to_string(c.sample) + " series , lengths " +
-                  std::to_string(tree.min_length) + " to " + std::to_string(c.max_length) + " step " + std::to_string(tree.step) + " , " +
-                  (k % 2 == 0 ? "values" : "first differences") + "\n";
+                  std::to_string(tree.min_length) + " to " + std::to_string(max_length) + " step " + std::to_string(tree.step) + " , " +
+                  (k % 2 == 0 ? "values" : "first differences") +
+                  (every > 1 ? " , dilation " + std::to_string(every) + " phase " + std::to_string(tree.from) : "") + "\n";
       // The tree that the matrix program grows from a file of the tree's series (a series drawn
       // twice on two lines) with its length grid.
       ScratchFolder scratch;
@@ -154,19 +176,12 @@ std::vector<int> predictions(const std::string& console) {
   return out;
 }
 
-// A forest classifies by its trees' majority, each tree reading the series as it was grown
-// on them: the same classes as a vote over the trees' own tree files, each given the test
-// series of its view.
-TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
-  const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
-  const std::vector<std::string> lines = lines_of(train);
-  ScratchFolder scratch;
-  write_file(scratch.path() / "cbf.txt", train);
-  ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=3", "--seed=2"}, scratch.path()).status, 0);
+// The classes of cbf.txt_forest in `scratch` are a vote over its trees' own tree files, each
+// given the test series of its view.
+void expect_forest_votes(const ScratchFolder& scratch, const std::vector<std::string>& lines,
+                         const std::vector<ForestTree>& trees) {
   const RunResult forest = run_program(ARDEL_CLASSIFY_PROGRAM, {"cbf.txt_forest", "cbf.txt", "30", "3"}, scratch.path());
   ASSERT_EQ(forest.status, 0) << forest.console;
-  const std::vector<ForestTree> trees = parse_forest(read_file(scratch.path() / "cbf.txt_forest"));
-  ASSERT_EQ(trees.size(), 3u);
   std::vector<std::vector<int>> by_tree;
   for (size_t k = 0; k < trees.size(); ++k) {
     ForestTree all = trees[k];
@@ -190,6 +205,30 @@ TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
     EXPECT_EQ(voted[i], best) << "series " << i;
   }
   EXPECT_NE(forest.console.find("Accuracy : "), std::string::npos);
+}
+
+// A forest classifies by its trees' majority, each tree reading the series as it was grown
+// on them: the same classes as a vote over the trees' own tree files, each given the test
+// series of its view.
+TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
+  const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
+  const std::vector<std::string> lines = lines_of(train);
+  ScratchFolder scratch;
+  write_file(scratch.path() / "cbf.txt", train);
+  // Thinned views, and nodes that search the candidates of a draw of their series, too.
+  ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=6", "--seed=5", "--dilations=1,4,2",
+                                         "--candidates=0.3"}, scratch.path()).status, 0);
+  const std::vector<ForestTree> thinned = parse_forest(read_file(scratch.path() / "cbf.txt_forest"));
+  ASSERT_EQ(thinned.size(), 6u);
+  EXPECT_EQ(thinned[2].every, 4);
+  EXPECT_EQ(thinned[5].every, 2);
+  EXPECT_EQ(thinned[0].candidates.substr(0, 20), "candidates 0.3 seed ");
+  expect_forest_votes(scratch, lines, thinned);
+  ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=3", "--seed=2"}, scratch.path()).status, 0);
+  const std::vector<ForestTree> trees = parse_forest(read_file(scratch.path() / "cbf.txt_forest"));
+  ASSERT_EQ(trees.size(), 3u);
+  EXPECT_EQ(trees[0].candidates, "");
+  expect_forest_votes(scratch, lines, trees);
 
   // A forest file cut short, or with a tree's records broken, is one error line.
   const std::string whole = read_file(scratch.path() / "cbf.txt_forest");
@@ -200,6 +239,10 @@ TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
        "ERROR : bad forest file broken: tree 2: \"tree 2\" was expected\n"},
       {"ardel forest 1\ntrees 1\ntree 1\nsample 1 0\nlengths 3 3 1\nview sideways\nrecords 1\n1\n",
        "ERROR : bad forest file broken: tree 1: \"view values\" or \"view differences\" was expected\n"},
+      {"ardel forest 1\ntrees 1\ntree 1\nsample 1 0\nlengths 3 3 1\nview values dilation 2 phase 2\nrecords 1\n1\n",
+       "ERROR : bad forest file broken: tree 1: \"view values\" or \"view differences\" was expected\n"},
+      {"ardel forest 1\ntrees 1\ntree 1\nsample 1 0\nlengths 3 3 1\nview values\ncandidates 1.5 seed 3\nrecords 1\n1\n",
+       "ERROR : bad forest file broken: tree 1: \"candidates F seed S\" was expected\n"},
   };
   // A device is refused at its first byte, not read whole in search of a forest.
   const RunResult device = run_program(ARDEL_CLASSIFY_PROGRAM, {"/dev/zero", "cbf.txt", "30", "3"}, scratch.path());
@@ -227,8 +270,13 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
       {"--max-samples=1.5", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"1.5\"\n"},
       {"--max-samples=nan", "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"nan\"\n"},
       {"x40", "ERROR!!! maxln must be a number, not \"x40\"\n"},
+      {"--candidates=0", "ERROR!!! --candidates must be a number above 0 and at most 1, not \"0\"\n"},
+      {"--dilations=0", "ERROR!!! --dilations must be a whole number from 1 to 64, not \"0\"\n"},
+      {"--dilations=1,,2", "ERROR!!! --dilations must be a whole number from 1 to 64, not \"\"\n"},
+      {"--dilations=1,2,3,4,5,6,7,8,9", "ERROR!!! --dilations takes at most 8 dilations\n"},
       {"--bootstrap", "ERROR!!! unknown option \"--bootstrap\" (the options are --trees=K, --seed=S, "
-                      "--max-samples=F, --no-bootstrap, --max-depth=D, --threads=T and --help)\n"},
+                      "--max-samples=F, --no-bootstrap, --candidates=F, --dilations=E,..., --max-depth=D, "
+                      "--threads=T and --help)\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = run_program(kForestProgram, {"cbf.txt", "30", "3", c.option}, scratch.path());

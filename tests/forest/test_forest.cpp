@@ -20,6 +20,9 @@
 #include <stdexcept>
 
 #include "apps/forest_command.h"
+#include "forest/forest_file.h"
+#include "forest/forest_reader.h"
+#include "search/candidate_loop.h"
 #include "base/progress_line.h"
 #include "search_matrix/exhaustive_search.h"
 #include "tree/build_node.h"
@@ -101,31 +104,43 @@ TEST(Forest, DifferencesAreSeriesOfTheirOwn) {
   EXPECT_EQ(steps[1].index, 1);
 }
 
-// Every tree is the tree its sample alone grows, as the matrix program would grow it from a
-// file of those series (a series drawn twice on two lines), whatever the number of workers.
-TEST(Forest, EveryTreeIsItsSamplesOwnTreeOnAnyNumberOfWorkers) {
-  const std::vector<Series> values = make_set(16, 3, 28, 9);
-  const std::vector<Series> differences = differences_of(values);
+// Every tree is the tree its record in the forest file alone grows, as the matrix program would
+// grow it from a file of those series (a series drawn twice on two lines) in the record's view,
+// on its lengths and with its candidate draws, whatever the number of workers.
+TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
+  const std::vector<Series> values = make_set(16, 3, 40, 9);
   struct Case {
     bool bootstrap;
     int32_t max_depth;
+    double candidate_share;
+    std::vector<int32_t> dilations;
   };
-  for (const Case c : {Case{false, -1}, Case{true, -1}, Case{true, 1}}) {
-    ForestSettings settings{4, 7, 0.5, c.bootstrap, LengthGrid{4, 20, 4}};
+  const Case cases[] = {{false, -1, 1.0, {1}}, {true, -1, 1.0, {1}}, {true, 1, 1.0, {1}},
+                        {true, -1, 0.2, {1}}, {false, -1, 0.05, {1, 2, 4}}, {true, -1, 1.0, {3}}};
+  for (const Case& c : cases) {
+    ForestSettings settings{6, 7, 0.5, c.bootstrap, LengthGrid{4, 24, 4}};
     settings.max_depth = c.max_depth;
+    settings.candidate_share = c.candidate_share;
+    settings.dilation_count = static_cast<int32_t>(c.dilations.size());
+    std::copy(c.dilations.begin(), c.dilations.end(), settings.dilations.begin());
     const std::vector<TreePlan> plans = plan_forest(16, settings);
-    WorkerPool one(1), several(3), more_than_trees(6);
+    WorkerPool one(1), several(3), more_than_trees(8);
     ProgressLine progress(false);
-    const std::vector<GrownTree> alone = grow_forest(values, differences, plans, make_exhaustive_search, one, progress);
+    const std::vector<GrownTree> alone = grow_forest(values, plans, make_exhaustive_search, one, progress);
     const std::vector<GrownTree> side_by_side =
-        grow_forest(values, differences, plans, make_exhaustive_search, several, progress);
+        grow_forest(values, plans, make_exhaustive_search, several, progress);
     const std::vector<GrownTree> in_turn =
-        grow_forest(values, differences, plans, make_exhaustive_search, more_than_trees, progress);
-    ASSERT_EQ(alone.size(), plans.size());
+        grow_forest(values, plans, make_exhaustive_search, more_than_trees, progress);
+    std::ostringstream file;
+    write_forest(file, alone);
+    ForestModel read;
+    ASSERT_EQ(read_forest(file.str(), "forest", read), "");
+    ASSERT_EQ(read.trees.size(), plans.size());
     for (size_t k = 0; k < plans.size(); ++k) {
+      SCOPED_TRACE("tree " + std::to_string(k));
       const std::string& records = alone[k].records;
-      EXPECT_EQ(records, side_by_side[k].records) << "tree " << k;
-      EXPECT_EQ(records, in_turn[k].records) << "tree " << k;
+      EXPECT_EQ(records, side_by_side[k].records);
+      EXPECT_EQ(records, in_turn[k].records);
       // A tree with at least one split: its root record (4 lines) is not a leaf (3 lines); one
       // level deep, its root and two leaves.
       const auto lines = std::count(records.begin(), records.end(), '\n');
@@ -134,21 +149,89 @@ TEST(Forest, EveryTreeIsItsSamplesOwnTreeOnAnyNumberOfWorkers) {
       } else {
         EXPECT_GT(lines, 10) << records;
       }
-      // The sample as a training set of its own.
-      const std::vector<Series>& view = plans[k].view == SeriesView::values ? values : differences;
+      // The record's sample as a training set of its own, in the record's view.
+      const ForestModel::Tree& record = read.trees[k];
+      EXPECT_EQ(record.dilation.every, plans[k].dilation.every);
       std::vector<Series> sample;
-      for (const int32_t j : plans[k].sample) {
-        const Series& s = view[static_cast<size_t>(j)];
+      for (const int32_t j : record.sample) {
+        const Series s = series_in_view(values[static_cast<size_t>(j)], record.view, record.dilation);
         sample.push_back(make_series(s.label_class, s.length, s.values.data(), static_cast<int32_t>(sample.size())));
       }
       WorkerPool workers(2);
       ProgressLine silent(false);
       std::ostringstream own;
       const std::string name = "sample";
-      TreeBuild build{plans[k].lengths, own, name, make_exhaustive_search, workers, silent, nullptr};
+      TreeBuild build{record.lengths, own, name, make_exhaustive_search, workers, silent, nullptr};
       build.max_depth = c.max_depth;
+      build.candidate_share = record.candidate_share;
+      build.candidate_seed = record.candidate_seed;
       grow_tree(build, sample);
-      EXPECT_EQ(records, own.str()) << "tree " << k;
+      EXPECT_EQ(records, own.str());
+    }
+  }
+}
+
+// A dilated view: every e-th value from the tree's phase, its differences those of the thinned
+// values; its name in the forest file reads back.
+TEST(Forest, ThinnedViewsReadEveryFewValuesAndAreNamedInTheFile) {
+  const double v[] = {1.0, 4.0, 2.0, 2.5, 7.0, -1.0, 3.0};
+  const Series s = make_series(1, 7, v, 3);
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{3, 1}).values, (std::vector<double>{4.0, 7.0}));
+  EXPECT_EQ(series_in_view(s, SeriesView::differences, Dilation{2, 0}).values, (std::vector<double>{1.0, 5.0, -4.0}));
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{8, 7}).values, std::vector<double>{3.0});
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{}).values, s.values);
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{3, 1}).index, 3);
+  for (const auto& [view, dilation] : {std::pair{SeriesView::values, Dilation{}},
+                                       std::pair{SeriesView::differences, Dilation{}},
+                                       std::pair{SeriesView::differences, Dilation{16, 15}}}) {
+    SeriesView read_view = SeriesView::values;
+    Dilation read_dilation{5, 4};
+    EXPECT_TRUE(read_view_text(view_text(view, dilation), read_view, read_dilation));
+    EXPECT_EQ(read_view, view);
+    EXPECT_EQ(read_dilation, dilation);
+  }
+  EXPECT_EQ(view_text(SeriesView::values, Dilation{4, 2}), "values dilation 4 phase 2");
+  SeriesView view;
+  Dilation dilation;
+  for (const char* bad : {"", "value", "values dilation 1 phase 0", "values dilation 4 phase 4",
+                          "values dilation 4", "values dilation 4 phase 1 more", "values 4 1"})
+    EXPECT_FALSE(read_view_text(bad, view, dilation)) << bad;
+}
+
+// A node's draw of candidate series: its share of the places (rounded, at least one), fixed by
+// the seed and the node's number alone; the first drawn place of a series is the one searched.
+TEST(Forest, EachNodeDrawsItsCandidateSeriesFromTheSeedAndItsNumber) {
+  const std::vector<bool> drawn = draw_candidate_series(40, 0.25, 11, 5);
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 10);
+  EXPECT_EQ(draw_candidate_series(40, 0.25, 11, 5), drawn);
+  EXPECT_NE(draw_candidate_series(40, 0.25, 11, 6), drawn);
+  EXPECT_NE(draw_candidate_series(40, 0.25, 12, 5), drawn);
+  const std::vector<bool> one = draw_candidate_series(7, 0.01, 3, 1);
+  EXPECT_EQ(std::count(one.begin(), one.end(), true), 1);
+  const double v[] = {1.0, 2.0, 0.5};
+  const Series a = make_series(0, 3, v, 0), b = make_series(1, 3, v, 1);
+  const Series* places[] = {&a, &b, &a, &b, &a};
+  const std::vector<bool> some = {false, true, true, true, true};
+  EXPECT_EQ(searched_copies(places, 5, &some), (std::vector<int32_t>{-1, 1, 2, 1, 2}));
+  EXPECT_EQ(searched_copies(places, 5, nullptr), (std::vector<int32_t>{0, 1, 0, 1, 0}));
+}
+
+// The plan of a thinned tree: its lengths are of the thinned series, and a dilation that would
+// leave the longest length fewer than 8 values is not used.
+TEST(Forest, ThinnedTreesTakeTheSameSpansOnShorterSeries) {
+  ForestSettings settings{8, 1, 0.75, true, LengthGrid{10, 40, 20}};
+  settings.dilation_count = 3;
+  settings.dilations = {1, 4, 8};
+  const std::vector<TreePlan> plans = plan_forest(10, settings);
+  for (size_t k = 0; k < plans.size(); ++k) {
+    const TreePlan& plan = plans[k];
+    EXPECT_EQ(plan.dilation.every, (k / 2) % 2 == 0 ? 1 : 4) << k;
+    EXPECT_LT(plan.dilation.from, plan.dilation.every) << k;
+    if (plan.dilation.every == 4) {
+      EXPECT_EQ(plan.lengths.max_length, 10);
+      EXPECT_EQ(plan.lengths.step, 5);
+      EXPECT_GE(plan.lengths.min_length, 3);
+      EXPECT_LT(plan.lengths.min_length, 8);
     }
   }
 }
@@ -199,13 +282,12 @@ TEST(Forest, SubtreesGrownElsewhereKeepTheirPlace) {
 
 TEST(Forest, ACancelledRunStopsTheForest) {
   const std::vector<Series> values = make_set(12, 2, 24, 4);
-  const std::vector<Series> differences = differences_of(values);
   const std::vector<TreePlan> plans = plan_forest(12, ForestSettings{6, 1, 0.75, true, LengthGrid{4, 20, 4}});
   const std::atomic<bool> cancel{true};
   for (const int32_t threads : {1, 3, 8}) {
     WorkerPool workers(threads);
     ProgressLine progress(false, &cancel);
-    EXPECT_THROW(grow_forest(values, differences, plans, make_exhaustive_search, workers, progress), Cancelled)
+    EXPECT_THROW(grow_forest(values, plans, make_exhaustive_search, workers, progress), Cancelled)
         << threads;
   }
 }
@@ -258,7 +340,6 @@ std::unique_ptr<NodeSearch> make_failing_search(const NodeSearchInput& input) {
 // forest ends with that failure, no other thread finishing more than the search it was in.
 TEST(Forest, OneTreesFailureStopsEveryTreeWithThatFailure) {
   const std::vector<Series> values = unlearnable_set(100, 4, 24);
-  const std::vector<Series> differences = differences_of(values);
   struct Case {
     int32_t trees, threads;
   };
@@ -275,7 +356,7 @@ TEST(Forest, OneTreesFailureStopsEveryTreeWithThatFailure) {
     ProgressLine progress(false);
     planted = &failure;
     try {
-      grow_forest(values, differences, plans, make_failing_search, workers, progress);
+      grow_forest(values, plans, make_failing_search, workers, progress);
       ADD_FAILURE() << "the forest was grown";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()), "a node of the chosen tree failed");

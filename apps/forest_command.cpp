@@ -1,5 +1,6 @@
 #include "apps/forest_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -17,28 +18,34 @@ namespace {
 
 constexpr int32_t kMostTrees = 100000;
 constexpr std::string_view kOptions =
-    "--trees=K, --seed=S, --max-samples=F, --no-bootstrap, --candidates=F, --dilations=E,..., --max-depth=D, "
-    "--threads=T and --help";
+    "--trees=K, --seed=S, --max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, --dilations=E,..., "
+    "--classic, --max-depth=D, --threads=T and --help";
 
 std::string usage_text(const std::string& program) {
-  return "usage: " + program + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" +
-         std::string(8 + program.size(), ' ') + "[--max-samples=F] [--no-bootstrap] [--candidates=F] [--dilations=E,...]\n" +
-         std::string(8 + program.size(), ' ') + "[--max-depth=D] [--threads=T]\n\n"
+  const std::string indent(8 + program.size(), ' ');
+  return "usage: " + program + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" + indent +
+         "[--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n" + indent +
+         "[--classic] [--max-depth=D] [--threads=T]\n\n"
          "Grows a forest of exact shapelet trees from the first N series of train_file and writes it\n"
          "to train_file_forest. Each tree is the matrix search's tree of its own draw of the series,\n"
          "on its own length grid (the given one from an offset below the step), on the values (odd\n"
-         "trees) or their first differences (even trees).\n\n" + series_arguments_help() +
+         "trees) or their first differences (even trees), each node exact over the candidates it\n"
+         "searches.\n\n" + series_arguments_help() +
          "  stepsize     step between a tree's shapelet lengths (default: " + std::to_string(kDefaultForestStep) + ")\n\n"
          "options:\n"
          "  --trees=K        trees in the forest (default: " + std::to_string(kDefaultTrees) + ")\n"
          "  --seed=S         the seed of every tree's draws (default: 0)\n"
-         "  --max-samples=F  series per tree, as a share of N, above 0 and at most 1 (default: 0.75)\n"
-         "  --no-bootstrap   draw each tree's series without replacement (default: with)\n"
-         "  --candidates=F   each node searches the candidates of a draw of F of its series, above 0\n"
-         "                   and at most 1 (default: 1, every series)\n"
+         "  --max-samples=F  series per tree, as a share of N, above 0 and at most 1 (default: every\n"
+         "                   series, at most " + std::to_string(kDefaultMostSeries) + ")\n"
+         "  --bootstrap      draw each tree's series with replacement (default: without)\n"
+         "  --no-bootstrap   draw each tree's series without replacement\n"
+         "  --candidates=F   each node searches the candidates of a draw of F of its series (at least\n"
+         "                   one), above 0 and at most 1 (default: 0.02)\n"
          "  --dilations=E,.. trees 1 and 2 read every E1-th value, 3 and 4 every E2-th, ... in turn,\n"
          "                   from a phase of their own, on lengths divided by E; a dilation that leaves\n"
-         "                   the longest length fewer than 8 values is left out (default: 1)\n"
+         "                   the longest length fewer than 8 values is left out (default: 1,2,4,8,16)\n"
+         "  --classic        the classic forest: 100 trees, a bootstrap of 0.75 N, every candidate of\n"
+         "                   every node, every value (the other options change it)\n"
          "  --max-depth=D    leaves at most D levels below the root (default: no limit)\n"
          "  --threads=T      threads in all (default and 0: every core; at most " + std::to_string(kMaxThreads) + ")\n"
          "  --help           print this text and exit\n";
@@ -91,18 +98,27 @@ std::string forest_help(const std::string& program) { return usage_text(program)
 ForestCommand read_forest_command(const std::string& program, int argc, const char* const* argv) {
   ForestCommand command;
   ForestSettings& settings = command.settings;
+  // The classic forest's settings, or today's defaults; the other options change either.
+  const bool classic = std::any_of(argv + std::min(argc, 1), argv + argc,
+                                   [](const char* word) { return std::string_view(word) == "--classic"; });
+  if (!classic) settings = default_forest_settings(LengthGrid{});
   std::vector<const char*> rest;
   for (int k = 0; k < argc; ++k) {
     const std::string_view word = argv[k];
     std::string_view value;
     if (k == 0 || !is_option(word) || option_value(word, "--threads=", value))
       rest.push_back(argv[k]);
+    else if (word == "--classic")
+      continue;
     else if (option_value(word, "--trees=", value))
       settings.trees = whole_number<int32_t>(value, "--trees", 1, kMostTrees);
     else if (option_value(word, "--seed=", value))
       settings.seed = whole_number<uint64_t>(value, "--seed", 0, UINT64_MAX);
-    else if (option_value(word, "--max-samples=", value))
+    else if (option_value(word, "--max-samples=", value)) {
       settings.sample_share = share(value, "--max-samples");
+      settings.most_series = 0;
+    } else if (word == "--bootstrap")
+      settings.bootstrap = true;
     else if (option_value(word, "--dilations=", value))
       dilation_list(value, settings);
     else if (option_value(word, "--candidates=", value))

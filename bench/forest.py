@@ -3,11 +3,15 @@
 
 Usage: bench/forest.py [--apps DIR] [--data DIR] [--trees K] [--seeds S ...] [--sets NAME ...]
                        [--threads T] [--step S] [--option=--name=value ...] [--no-threads]
-                       [--thread-runs R]
+                       [--thread-runs R] [--yardstick PROGRAM | --no-yardstick]
 
 For each training set and seed: the forest's test accuracy, the processor seconds of growing it
 (user + system of the child, with --threads T, by default every core), and its wall seconds; then per set the mean and the
-spread over the seeds. Last, unless --no-threads, the forest of the first seed of the first
+spread over the seeds. Machines differ in speed from day to day, so every processor time is also
+given in yardsticks: the processor seconds of revision 5622324's
+`ardel_shapelet_matrix ArrowHead_TRAIN.txt 36 3 --threads=1`, timed before every forest (the
+median of those runs). The yardstick program is built once from that revision into
+build/yardstick-5622324 unless --yardstick names one. Last, unless --no-threads, the forest of the first seed of the first
 set grown on one thread against every core, and what the machine's cores give at the time: as
 many one-thread forests of the same set side by side as there are cores. Each of --thread-runs
 rounds times the three in turn; the medians are printed. A core that slows when the others work
@@ -46,6 +50,35 @@ def grow(apps, folder, name, count, classes, trees, seed, threads, extra=(), len
     subprocess.run(forest_command(apps, name, count, classes, trees, seed, threads, extra, lengths),
                    cwd=folder, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     return child_seconds() - before, time.perf_counter() - start
+
+
+YARDSTICK_REVISION = "5622324"
+
+
+def yardstick_program(repo, given):
+    """The yardstick's program: the one given, or revision 5622324's, built once beside the build."""
+    if given:
+        return given
+    place = os.path.join(repo, "build", "yardstick-" + YARDSTICK_REVISION)
+    program = os.path.join(place, "build", "apps", "ardel_shapelet_matrix")
+    if not os.path.exists(program):
+        os.makedirs(place, exist_ok=True)
+        archive = subprocess.run(["git", "-C", repo, "archive", YARDSTICK_REVISION], check=True,
+                                 stdout=subprocess.PIPE).stdout
+        subprocess.run(["tar", "-x", "-C", place], input=archive, check=True)
+        subprocess.run(["cmake", "-S", place, "-B", os.path.join(place, "build"), "-DARDEL_BUILD_TESTS=OFF"],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", os.path.join(place, "build"), "-j", "4", "--target",
+                        "ardel_shapelet_matrix"], check=True, stdout=subprocess.DEVNULL)
+    return program
+
+
+def yardstick_seconds(program, folder):
+    """Processor seconds of one yardstick run, on ArrowHead's training file in `folder`."""
+    before = child_seconds()
+    subprocess.run([program, "ArrowHead_TRAIN.txt", "36", "3", "--threads=1"], cwd=folder, check=True,
+                   stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    return child_seconds() - before
 
 
 def grid(options, length):
@@ -124,13 +157,22 @@ def main():
                         help="the length grid's step (default: the forest's own), lengths 10 to the series'")
     parser.add_argument("--option", action="append", default=[],
                         help="a further option of ardel_forest, e.g. --option=--max-depth=4")
+    parser.add_argument("--yardstick", default="",
+                        help="revision 5622324's ardel_shapelet_matrix (default: built into the build folder)")
+    parser.add_argument("--no-yardstick", action="store_true")
     options = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="ardel_forest_")
+    yards = []
+    if not options.no_yardstick:
+        yardstick = yardstick_program(repo, options.yardstick)
+        yard_folder = os.path.join(folder, "yardstick")
+        os.makedirs(yard_folder)
+        shutil.copy(os.path.join(options.data, "ArrowHead_TRAIN.txt"), yard_folder)
     try:
         print("%d trees, seeds %s, threads %s, step %s, options %s, nproc %d" % (
             options.trees, options.seeds, options.threads or "every core", options.step or "default",
             " ".join(options.option) or "none", os.cpu_count() or 1))
-        means = []
+        means, cpus = [], []
         for name in options.sets:
             count, classes, test_count, length = SETS[name]
             lengths = grid(options, length)
@@ -138,6 +180,8 @@ def main():
                 shutil.copy(os.path.join(options.data, name + part), folder)
             scores, cpu = [], []
             for seed in options.seeds:
+                if not options.no_yardstick:
+                    yards.append(yardstick_seconds(yardstick, yard_folder))
                 seconds, wall = grow(options.apps, folder, name, count, classes, options.trees, seed,
                                      options.threads, options.option, lengths)
                 scores.append(accuracy(options.apps, folder, name, test_count, classes))
@@ -145,9 +189,17 @@ def main():
                 print("%-18s seed %-3d accuracy %.3f   fit %7.2f s processor, %6.2f s wall" %
                       (name, seed, scores[-1], seconds, wall), flush=True)
             means.append(statistics.mean(scores))
-            print("%-18s mean %.3f  min %.3f  max %.3f   fit processor s median %.2f" %
-                  (name, means[-1], min(scores), max(scores), statistics.median(cpu)), flush=True)
+            print("%-18s mean %.3f  min %.3f  max %.3f   fit processor s median %.2f%s" %
+                  (name, means[-1], min(scores), max(scores), statistics.median(cpu),
+                   "" if not yards else ", %.2f yardsticks (so far one is %.3f s)" %
+                   (statistics.median(cpu) / statistics.median(yards), statistics.median(yards))), flush=True)
+            cpus.append(statistics.median(cpu))
         print("mean over the sets %.4f" % statistics.mean(means))
+        if yards:
+            yard = statistics.median(yards)
+            print("yardstick: %.3f s processor (median of %d runs, min %.3f, max %.3f); in yardsticks: %s" %
+                  (yard, len(yards), min(yards), max(yards),
+                   ", ".join("%s %.2f" % (name, c / yard) for name, c in zip(options.sets, cpus))))
         if not options.no_threads:
             threads_figures(options, folder)
     finally:

@@ -57,10 +57,24 @@ LengthGrid thinned_grid(const LengthGrid& grid, int32_t every) {
 
 }  // namespace
 
+ForestSettings default_forest_settings(const LengthGrid& lengths) {
+  ForestSettings settings;
+  settings.trees = kDefaultTrees;
+  settings.sample_share = 1.0;
+  settings.bootstrap = false;
+  settings.most_series = kDefaultMostSeries;
+  settings.candidate_share = kDefaultCandidateShare;
+  settings.dilations = {1, 2, 4, 8, 16};
+  settings.dilation_count = 5;
+  settings.lengths = lengths;
+  return settings;
+}
+
 std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings) {
   std::vector<TreePlan> plans;
   const auto wanted = static_cast<int32_t>(std::lround(settings.sample_share * series_count));
-  const int32_t size = std::clamp(wanted, std::min(2, series_count), series_count);
+  int32_t size = std::clamp(wanted, std::min(2, series_count), series_count);
+  if (settings.most_series > 0) size = std::min(size, std::max(settings.most_series, std::min(2, series_count)));
   // The dilations that leave the longest length at least kLeastThinned values.
   std::vector<int32_t> usable;
   for (int32_t d = 0; d < settings.dilation_count; ++d)

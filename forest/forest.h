@@ -29,21 +29,29 @@ struct TreePlan {
   uint64_t candidate_seed = 0;
 };
 
-// The forest's defaults, from its measured accuracy and cost (see the README): 100 trees,
-// each on a bootstrap of three quarters as many series as the training set holds, on lengths 20
-// apart from its own offset (the trees together try every length).
-inline constexpr int32_t kDefaultTrees = 100;
-inline constexpr double kDefaultSampleShare = 0.75;
+// The classic forest, the defaults of a plain ForestSettings: 100 trees, each on a bootstrap of
+// three quarters as many series as the training set holds, every node searching every
+// candidate, on lengths 20 apart from its own offset (the trees together try every length).
+inline constexpr int32_t kClassicTrees = 100;
+inline constexpr double kClassicSampleShare = 0.75;
 inline constexpr int32_t kDefaultForestStep = 20;
+
+// The forest's defaults, from its measured accuracy and cost (see the README): 500 trees, each
+// on at most 100 of the series drawn without replacement (every series of a smaller set),
+// each node searching the candidates of 2% of its series (at least one), the trees in turn on
+// every value and every 2nd, 4th, 8th and 16th.
+inline constexpr int32_t kDefaultTrees = 500;
+inline constexpr int32_t kDefaultMostSeries = 100;
+inline constexpr double kDefaultCandidateShare = 0.02;
 
 inline constexpr int32_t kMostDilations = 8;
 
 struct ForestSettings {
-  int32_t trees = kDefaultTrees;
+  int32_t trees = kClassicTrees;
   uint64_t seed = 0;
-  // Series per tree, as a share of the training set's (rounded, at least 2), drawn with
-  // replacement (a bootstrap) or without.
-  double sample_share = kDefaultSampleShare;
+  // Series per tree, as a share of the training set's (rounded, at least 2, and at most
+  // most_series when that is above 0), drawn with replacement (a bootstrap) or without.
+  double sample_share = kClassicSampleShare;
   bool bootstrap = true;
   LengthGrid lengths;         // the given grid; each tree starts it at its own offset below the
                               // step, short of the longest length
@@ -54,7 +62,11 @@ struct ForestSettings {
   // settings are sent between processes as they are.)
   std::array<int32_t, kMostDilations> dilations = {1};
   int32_t dilation_count = 1;
+  int32_t most_series = 0;
 };
+
+// The forest's defaults (above) on the length grid `lengths`.
+ForestSettings default_forest_settings(const LengthGrid& lengths);
 
 // The draws of every tree, fixed by the settings and the number of series alone: tree k reads
 // the values when k is even and their first differences when it is odd.

@@ -60,21 +60,31 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
 
     Each tree is the exact `ShapeletTreeClassifier` tree of its own draw of the training series,
     on its own length grid (the given one started at a random offset below `step`), on the
-    series' values (the 1st, 3rd, ... tree) or their first differences (the 2nd, 4th, ...). The
-    trees vote, and the class most trees give wins, the lowest of equally many: the lowest class
+    series' values (the 1st, 3rd, ... tree) or their first differences (the 2nd, 4th, ...), of
+    every value or every `dilations`-th, each node exact over the candidates of the share
+    `candidates` of its series that it draws. The trees vote, and the class most trees give wins, the lowest of equally many: the lowest class
     number as `save_forest` writes it (GunPoint's labels 1 and 2 are classes 1 and 0, so label
     2 wins a tie; word labels are their positions in `classes_`), as in `ardel_classify` on
     the saved forest.
 
     Parameters
     ----------
-    n_estimators : int, default=100
+    n_estimators : int, default=500
         Trees in the forest.
-    max_samples : float, default=0.75
+    max_samples : float or None, default=None
         Series per tree, as a share of the training set's (rounded, at least 2); above 0, at
-        most 1.
-    bootstrap : bool, default=True
+        most 1. None is every series, at most 100.
+    bootstrap : bool, default=False
         Draw each tree's series with replacement (True) or without.
+    candidates : float, default=0.02
+        The share of a node's series (rounded, at least one) whose candidates the node draws and
+        searches; 1 is every candidate.
+    dilations : sequence of int, default=(1, 2, 4, 8, 16)
+        Trees 1 and 2 read every value (dilation 1), 3 and 4 every dilations[1]-th, ... in turn,
+        from a phase of their own, on the length grid divided by the dilation; a dilation that
+        leaves the longest length fewer than 8 values is left out. The forest of earlier
+        releases is n_estimators=100, max_samples=0.75, bootstrap=True, candidates=1,
+        dilations=(1,) (`ardel_forest --classic`).
     min_length : int, default=10
         Shortest shapelet length tried.
     max_length : int or None, default=None
@@ -98,7 +108,8 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         The labels, in the order of `np.unique(y)`.
     estimators_ : list of ShapeletTreeClassifier
         The trees, each predicting, drawing (`to_svg`) and saving on its own; a tree's `view_`
-        is "values" or "differences" (it reads the first differences of what it is given),
+        is "values" or "differences" (it reads the first differences of what it is given), with
+        " dilation E phase F" when it reads every E-th value from value F,
         `sample_` the indices of its training series (a series drawn twice is there twice).
         Their search figures are not kept (None), as for a loaded tree; their `tree_` holds the
         shapelets and split distances they route with.
@@ -108,12 +119,15 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         The series length when X was a 2-D array.
     """
 
-    def __init__(self, n_estimators=_ardel.DEFAULT_TREES, max_samples=_ardel.DEFAULT_MAX_SAMPLES,
-                 bootstrap=True, min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None,
-                 step=_ardel.DEFAULT_FOREST_STEP, max_depth=None, random_state=None, n_jobs=None):
+    def __init__(self, n_estimators=_ardel.DEFAULT_TREES, max_samples=None, bootstrap=False,
+                 candidates=_ardel.DEFAULT_CANDIDATES, dilations=_ardel.DEFAULT_DILATIONS,
+                 min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_FOREST_STEP,
+                 max_depth=None, random_state=None, n_jobs=None):
         self.n_estimators = n_estimators
         self.max_samples = max_samples
         self.bootstrap = bootstrap
+        self.candidates = candidates
+        self.dilations = dilations
         self.min_length = min_length
         self.max_length = max_length
         self.step = step
@@ -139,8 +153,15 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         if not isinstance(trees, numbers.Integral) or isinstance(trees, bool) or not 1 <= trees <= _MOST_TREES:
             raise ValueError(f"n_estimators must be an integer from 1 to {_MOST_TREES}, not {trees!r}")
         share = self.max_samples
-        if (not isinstance(share, numbers.Real) or isinstance(share, bool) or not 0 < share <= 1):
-            raise ValueError(f"max_samples must be a number above 0 and at most 1, not {share!r}")
+        if share is not None and (not isinstance(share, numbers.Real) or isinstance(share, bool) or not 0 < share <= 1):
+            raise ValueError(f"max_samples must be None or a number above 0 and at most 1, not {share!r}")
+        candidates = self.candidates
+        if not isinstance(candidates, numbers.Real) or isinstance(candidates, bool) or not 0 < candidates <= 1:
+            raise ValueError(f"candidates must be a number above 0 and at most 1, not {candidates!r}")
+        dilations = [self.dilations] if isinstance(self.dilations, numbers.Integral) else list(self.dilations)
+        if (not 1 <= len(dilations) <= 8 or
+                any(not isinstance(d, numbers.Integral) or isinstance(d, bool) or not 1 <= d <= 64 for d in dilations)):
+            raise ValueError(f"dilations must be 1 to 8 integers from 1 to 64, not {self.dilations!r}")
         if not isinstance(self.bootstrap, (bool, np.bool_)):
             raise ValueError(f"bootstrap must be True or False, not {self.bootstrap!r}")
         depth = _check_depth(self.max_depth)
@@ -150,8 +171,9 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         threads = _thread_count(self.n_jobs)
         seed = self._seed()
         series, width, codes = _training_set(self, X, y)
-        grown = _ardel.grow_forest(series, codes, int(trees), seed, float(share), bool(self.bootstrap), min_length,
-                                   max_length, step, int(depth), threads)
+        grown = _ardel.grow_forest(series, codes, int(trees), seed, 0.0 if share is None else float(share),
+                                   bool(self.bootstrap), min_length, max_length, step, int(depth), threads,
+                                   float(candidates), [int(d) for d in dilations])
         self.seed_ = seed
         self._set_forest(grown["forest"], grown["trees"])
         _set_width(self, width)

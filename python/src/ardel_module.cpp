@@ -193,19 +193,32 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
 // its forest file's text and, per tree, its draws and records.
 py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
                         uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
-                        int32_t step, int32_t max_depth, int32_t threads) {
+                        int32_t step, int32_t max_depth, int32_t threads, double candidates,
+                        const std::vector<int32_t>& dilations) {
   check_training_set(arrays, classes, min_length, step);
   if (trees < 1) throw py::value_error("the number of trees must be at least 1");
-  if (!(max_samples > 0.0 && max_samples <= 1.0)) throw py::value_error("max_samples must be above 0 and at most 1");
+  // 0: the default draw, every series up to the default most.
+  if (!(max_samples >= 0.0 && max_samples <= 1.0)) throw py::value_error("max_samples must be above 0 and at most 1");
+  if (!(candidates > 0.0 && candidates <= 1.0)) throw py::value_error("candidates must be above 0 and at most 1");
+  if (dilations.empty() || dilations.size() > static_cast<size_t>(kMostDilations))
+    throw py::value_error("dilations must hold 1 to " + std::to_string(kMostDilations) + " dilations");
+  for (const int32_t d : dilations)
+    if (d < 1 || d > 64) throw py::value_error("every dilation must be from 1 to 64");
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
   const std::vector<Series> series = series_from(arrays, classes);
-  ForestSettings settings;
+  ForestSettings settings = default_forest_settings(
+      LengthGrid{min_length, max_length < 0 ? length_range(series).longest : max_length, step});
   settings.trees = trees;
   settings.seed = seed;
-  settings.sample_share = max_samples;
+  if (max_samples > 0.0) {
+    settings.sample_share = max_samples;
+    settings.most_series = 0;
+  }
   settings.bootstrap = bootstrap;
-  settings.lengths = LengthGrid{min_length, max_length < 0 ? length_range(series).longest : max_length, step};
   settings.max_depth = max_depth;
+  settings.candidate_share = candidates;
+  settings.dilation_count = static_cast<int32_t>(dilations.size());
+  std::copy(dilations.begin(), dilations.end(), settings.dilations.begin());
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
   const std::unique_ptr<WorkerPool> workers = start_pool(threads);
   std::vector<GrownTree> grown;
@@ -405,14 +418,21 @@ PYBIND11_MODULE(_ardel, m) {
         py::arg("max_depth") = -1, py::arg("verbose") = false);
   m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.attr("DEFAULT_TREES") = ardel::kDefaultTrees;
-  m.attr("DEFAULT_MAX_SAMPLES") = ardel::kDefaultSampleShare;
+  m.attr("DEFAULT_MOST_SERIES") = ardel::kDefaultMostSeries;
+  m.attr("DEFAULT_CANDIDATES") = ardel::kDefaultCandidateShare;
+  {
+    const ardel::ForestSettings defaults = ardel::default_forest_settings(ardel::LengthGrid{});
+    m.attr("DEFAULT_DILATIONS") = py::tuple(py::cast(std::vector<int32_t>(
+        defaults.dilations.begin(), defaults.dilations.begin() + defaults.dilation_count)));
+  }
   m.attr("DEFAULT_FOREST_STEP") = ardel::kDefaultForestStep;
   m.def("route", &ardel::route, py::arg("text"), py::arg("series"), py::arg("view") = "values");
   m.def("draw", &ardel::draw, py::arg("text"), py::arg("title"), py::arg("series"),
         py::arg("classes"), py::arg("view") = "values");
   m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
-        py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"));
+        py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
+        py::arg("dilations"));
   m.def("check_forest", &ardel::check_forest, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");

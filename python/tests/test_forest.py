@@ -34,10 +34,14 @@ def test_forest_file_and_predictions_are_the_programs(tmp_path):
     assert model.score(X_test, y_test) == pytest.approx(np.mean(expected == y_test))
 
 
+# The forest of earlier releases (ardel_forest --classic).
+CLASSIC = {"max_samples": 0.75, "bootstrap": True, "candidates": 1.0, "dilations": (1,)}
+
+
 def test_votes_trees_threads_and_round_trips(tmp_path):
     X, y = bumps(count=30)
     labels = np.where(y == 1, "bump", "flat")
-    model = ShapeletForestClassifier(n_estimators=7, step=8, random_state=2).fit(X, labels)
+    model = ShapeletForestClassifier(n_estimators=7, step=8, random_state=2, **CLASSIC).fit(X, labels)
     assert model.seed_ == 2 and len(model.estimators_) == 7
     assert [tree.view_ for tree in model.estimators_] == ["values", "differences"] * 3 + ["values"]
     # The vote shares are the trees' own predictions, each on the series as it reads them.
@@ -50,7 +54,7 @@ def test_votes_trees_threads_and_round_trips(tmp_path):
     for tree in model.estimators_:
         assert len(tree.sample_) == 23 and np.all(np.diff(tree.sample_) >= 0)  # 22.5 rounded up
 
-    threaded = ShapeletForestClassifier(n_estimators=7, step=8, random_state=2, n_jobs=-1).fit(X, labels)
+    threaded = ShapeletForestClassifier(n_estimators=7, step=8, random_state=2, n_jobs=-1, **CLASSIC).fit(X, labels)
     assert threaded._forest_text == model._forest_text
     assert pickle.loads(pickle.dumps(model))._forest_text == model._forest_text
 
@@ -61,13 +65,38 @@ def test_votes_trees_threads_and_round_trips(tmp_path):
     loaded.save_forest(tmp_path / "again")
     assert (tmp_path / "again").read_bytes() == path.read_bytes()
     # Another seed or draw, another forest; without replacement no series twice.
-    assert ShapeletForestClassifier(n_estimators=7, step=8, random_state=3).fit(X, labels)._forest_text \
+    assert ShapeletForestClassifier(n_estimators=7, step=8, random_state=3, **CLASSIC).fit(X, labels)._forest_text \
         != model._forest_text
     drawn = ShapeletForestClassifier(n_estimators=3, bootstrap=False, max_samples=0.5, max_depth=1,
                                      random_state=2).fit(X, labels)
     for tree in drawn.estimators_:
         assert len(set(tree.sample_)) == len(tree.sample_) == 15
         assert len(tree.tree_) <= 3  # one level: a root and two leaves
+
+
+def test_default_trees_read_every_few_values_and_search_a_draw_of_candidates(tmp_path):
+    # The defaults: every series in each tree (30, fewer than 100), the views in turn of every
+    # value and every 2nd, 4th, 8th, 16th (a series of 60 values leaves out 8 and 16), each
+    # record saying its draw; the program's forest, whatever the threads.
+    X, y = bumps(count=30)
+    model = ShapeletForestClassifier(n_estimators=8, random_state=5).fit(X, y)
+    views = [tree.view_ for tree in model.estimators_]
+    assert views[:2] == ["values", "differences"]
+    assert [view.split(" phase")[0] for view in views[2:]] == [
+        "values dilation 2", "differences dilation 2", "values dilation 4", "differences dilation 4"] * 1 + \
+        ["values", "differences"]
+    for tree in model.estimators_:
+        assert tree.sample_.tolist() == list(range(30))
+    assert model._forest_text.count("\ncandidates 0.02 seed ") == 8
+    assert ShapeletForestClassifier(n_estimators=8, random_state=5, n_jobs=-1).fit(X, y)._forest_text \
+        == model._forest_text
+    train = tmp_path / "bumps.txt"
+    train.write_text("".join(f"{label} " + " ".join(f"{v:.17g}" for v in x) + "\n" for label, x in zip(y, X)))
+    run_program("ARDEL_FOREST_PROGRAM", train.name, len(X), 2, "--trees=8", "--seed=5", cwd=tmp_path)
+    model.save_forest(tmp_path / "saved")
+    assert (tmp_path / "saved").read_bytes() == (tmp_path / "bumps.txt_forest").read_bytes()
+    expected = cli_predictions(tmp_path, tmp_path / "saved", train, len(X), 2)
+    np.testing.assert_array_equal(model.predict(X), expected)
 
 
 def test_tied_votes_go_to_the_lowest_class_number_in_python_and_the_program(tmp_path):
@@ -113,8 +142,11 @@ def test_save_forest_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
 
 @pytest.mark.parametrize("parameters, message", [
     ({"n_estimators": 0}, "n_estimators must be an integer from 1"),
-    ({"max_samples": 0.0}, "max_samples must be a number above 0"),
-    ({"max_samples": 1.5}, "max_samples must be a number above 0"),
+    ({"max_samples": 0.0}, "max_samples must be None or a number above 0"),
+    ({"max_samples": 1.5}, "max_samples must be None or a number above 0"),
+    ({"candidates": 0}, "candidates must be a number above 0"),
+    ({"dilations": (1, 0)}, "dilations must be 1 to 8 integers"),
+    ({"dilations": ()}, "dilations must be 1 to 8 integers"),
     ({"bootstrap": "yes"}, "bootstrap must be True or False"),
     ({"max_depth": -1}, "max_depth must be None or an integer from 0"),
     ({"step": 0}, "step must be an integer of at least 1"),

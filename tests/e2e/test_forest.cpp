@@ -102,9 +102,10 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
     int max_length, min_length, step;
     std::vector<int> dilations;        // of trees 1 and 2, 3 and 4
   };
-  for (const Case& c : {Case{{}, 23, true, 64, 10, 20, {1, 1}},
-                        Case{{"--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8, {1, 1}},
-                        Case{{"--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}}}) {
+  for (const Case& c : {Case{{"--classic"}, 23, true, 64, 10, 20, {1, 1}},
+                        Case{{"--classic", "--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8, {1, 1}},
+                        Case{{"--classic", "--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}},
+                        Case{{"--max-samples=0.75", "--bootstrap", "--candidates=1", "--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}}}) {
     std::string forest, console;
     for (const std::string threads : {"1", "3", "0"}) {
       ScratchFolder scratch;
@@ -162,6 +163,37 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
     EXPECT_EQ(drawn_twice, c.bootstrap);
     EXPECT_EQ(console, expected + "\nTotal Execution Time : <T>\n\n");
   }
+}
+
+// The defaults: every series in every tree (fewer than 100), views thinned in turn, each node
+// searching a draw of its candidates; the same forest on every thread count.
+TEST(Forest, TheDefaultForestIsTheSameOnEveryThreadCount) {
+  const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
+  std::string forest, console;
+  for (const std::string threads : {"1", "4", "0"}) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "cbf.txt", train);
+    const RunResult run =
+        run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=12", "--seed=8", "--threads=" + threads}, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.console;
+    const std::string written = read_file(scratch.path() / "cbf.txt_forest");
+    if (forest.empty()) {
+      forest = written;
+      console = mask_times(run.console);
+    }
+    EXPECT_EQ(written, forest) << threads << " threads";
+    EXPECT_EQ(mask_times(run.console), console) << threads << " threads";
+  }
+  const std::vector<ForestTree> trees = parse_forest(forest);
+  ASSERT_EQ(trees.size(), 12u);
+  const int dilations[] = {1, 2, 4, 8, 1, 2};  // 128 values: 16 would leave fewer than 8
+  for (size_t k = 0; k < trees.size(); ++k) {
+    EXPECT_EQ(trees[k].sample.size(), 30u);
+    EXPECT_EQ(trees[k].every, dilations[k / 2]) << k;
+    EXPECT_EQ(trees[k].candidates.substr(0, 21), "candidates 0.02 seed ") << k;
+  }
+  EXPECT_NE(console.find("Forest of 12 trees, seed 8, each on a draw of 30 series\n"), std::string::npos) << console;
+  EXPECT_NE(console.find(" , values , dilation 4 phase "), std::string::npos) << console;
 }
 
 // Per series of a classify run's console: its predicted class.
@@ -224,7 +256,7 @@ TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
   EXPECT_EQ(thinned[5].every, 2);
   EXPECT_EQ(thinned[0].candidates.substr(0, 20), "candidates 0.3 seed ");
   expect_forest_votes(scratch, lines, thinned);
-  ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=3", "--seed=2"}, scratch.path()).status, 0);
+  ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=3", "--seed=2", "--classic"}, scratch.path()).status, 0);
   const std::vector<ForestTree> trees = parse_forest(read_file(scratch.path() / "cbf.txt_forest"));
   ASSERT_EQ(trees.size(), 3u);
   EXPECT_EQ(trees[0].candidates, "");
@@ -274,9 +306,9 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
       {"--dilations=0", "ERROR!!! --dilations must be a whole number from 1 to 64, not \"0\"\n"},
       {"--dilations=1,,2", "ERROR!!! --dilations must be a whole number from 1 to 64, not \"\"\n"},
       {"--dilations=1,2,3,4,5,6,7,8,9", "ERROR!!! --dilations takes at most 8 dilations\n"},
-      {"--bootstrap", "ERROR!!! unknown option \"--bootstrap\" (the options are --trees=K, --seed=S, "
-                      "--max-samples=F, --no-bootstrap, --candidates=F, --dilations=E,..., --max-depth=D, "
-                      "--threads=T and --help)\n"},
+      {"--bootstraps", "ERROR!!! unknown option \"--bootstraps\" (the options are --trees=K, --seed=S, "
+                       "--max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, --dilations=E,..., --classic, "
+                       "--max-depth=D, --threads=T and --help)\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = run_program(kForestProgram, {"cbf.txt", "30", "3", c.option}, scratch.path());

@@ -154,6 +154,7 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
   ARDEL_REQUIRE_MPI();
   const std::vector<std::vector<std::string>> runs = {
       {"cbf_train.txt", "30", "3", "--trees=7", "--seed=3"},
+      {"cbf_train.txt", "30", "3", "--trees=5", "--seed=4", "--classic"},
       {"cbf_train.txt", "30", "3", "40", "8", "6", "--trees=4", "--no-bootstrap", "--max-depth=2", "--threads=2"},
       {"cbf_train.txt", "30", "3", "--trees=0"},
       {"missing.txt", "30", "3"},

@@ -447,8 +447,20 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
 
     def _view(self):
         """What the tree reads of each series: a forest's tree may read their first
-        differences (its `view_`)."""
+        differences, and of every value or every E-th (its `view_`)."""
         return getattr(self, "view_", "values")
+
+    def _dilation(self):
+        """(E, F) of a tree that reads every E-th value from value F; (1, 0) of every value."""
+        words = self._view().split()
+        return (int(words[2]), int(words[4])) if len(words) == 5 else (1, 0)
+
+    def _times(self, start, length):
+        """The indices of the values of a series that a window of the tree's view reads, the
+        later of each pair for first differences."""
+        every, phase = self._dilation()
+        later = 1 if self._view().startswith("differences") else 0
+        return [phase + every * (start + i + later) for i in range(length)]
 
     def predict(self, X):
         """The label of each series' leaf."""
@@ -476,11 +488,19 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         the series is shorter than the node's shapelet no window matches: that step's "start"
         and "distance" are None and, as `predict` routes it, its "side" is "upper" (the
         classifier's no-match distance, 9999999999999.99, is above any split distance between
-        two real distances). Plain Python values: `json.dumps` takes it."""
+        two real distances). A forest's tree that reads every E-th value (its `view_`) gives
+        "start" within those thinned values and adds "dilation" E and "times", the indices in x
+        of the values the match reads (the later of each pair for first differences). Plain
+        Python values: `json.dumps` takes it."""
         check_is_fitted(self, "_tree_text")
         series, _ = _series_list([x], name="x")
         steps = _ardel.explain(self._tree_text, series[0], self._view())
         leaf = steps.pop()
+        every, _ = self._dilation()
+        if every > 1:
+            for step in steps:
+                step["dilation"] = every
+                step["times"] = None if step["start"] is None else self._times(step["start"], step["length"])
         steps.append({"node": leaf["node"], "leaf": True, "label": _plain(self.classes_[leaf["class_code"]])})
         return steps
 

@@ -109,7 +109,9 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     estimators_ : list of ShapeletTreeClassifier
         The trees, each predicting, drawing (`to_svg`) and saving on its own; a tree's `view_`
         is "values" or "differences" (it reads the first differences of what it is given), with
-        " dilation E phase F" when it reads every E-th value from value F,
+        " dilation E phase F" when it reads every E-th value from value F (its `tree_`'s internal
+        nodes then hold "dilation" and "phase", their shapelets' values E apart, and `explain`
+        gives the times of each match),
         `sample_` the indices of its training series (a series drawn twice is there twice).
         Their search figures are not kept (None), as for a loaded tree; their `tree_` holds the
         shapelets and split distances they route with.
@@ -188,6 +190,11 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
             model.min_length, model.max_length, model.step = tree["min_length"], tree["max_length"], tree["step"]
             model.view_ = tree["view"]
             model.sample_ = np.asarray(tree["sample"], dtype=np.int64)
+            every, phase = model._dilation()
+            if every > 1:  # its shapelets' values lie every E-th value apart
+                for node in model.tree_:
+                    if not node["leaf"]:
+                        node["dilation"], node["phase"] = every, phase
             self.estimators_.append(model)
 
     def _votes(self, X):

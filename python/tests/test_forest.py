@@ -99,6 +99,28 @@ def test_default_trees_read_every_few_values_and_search_a_draw_of_candidates(tmp
     np.testing.assert_array_equal(model.predict(X), expected)
 
 
+def test_a_thinned_trees_shapelets_are_shown_at_their_times():
+    # Trees of every third value: tree_ says the dilation, and the values of x at the times
+    # explain names give the very distance it reports against the node's shapelet.
+    X, y = bumps(count=24)
+    model = ShapeletForestClassifier(n_estimators=4, dilations=(3,), random_state=6).fit(X, y)
+    normalised = lambda a: (a - a.mean()) / a.std()
+    for tree in model.estimators_:
+        every, phase = 3, int(tree.view_.split()[-1])
+        nodes = {n["node"]: n for n in tree.tree_}
+        assert all(n["dilation"] == every and n["phase"] == phase for n in tree.tree_ if not n["leaf"])
+        for x in X[:5]:
+            for step in tree.explain(x)[:-1]:
+                times = np.array(step["times"])
+                assert step["dilation"] == every and len(times) == step["length"]
+                assert np.all(np.diff(times) == every) and times[0] % every == phase
+                seen = x[times] if tree.view_.startswith("values") else x[times] - x[times - every]
+                shapelet = np.array(nodes[step["node"]]["shapelet"])
+                distance = np.sqrt(((normalised(seen) - normalised(shapelet)) ** 2).sum())
+                # near 0 the two ways of computing a distance differ by rounding of order 1e-9
+                assert step["distance"] == pytest.approx(distance, rel=1e-11, abs=1e-7)
+
+
 def test_tied_votes_go_to_the_lowest_class_number_in_python_and_the_program(tmp_path):
     # Labels 1 and 2 are classes 1 and 0 of the forest file (modulo C = 2): of two trees'
     # equal votes, predict and ardel_classify on the saved forest both give class 0, label 2.

@@ -201,6 +201,17 @@ TEST(Classify, SeriesFarFromZeroAreLearnedAndClassifiedAsNearIt) {
 
 // --explain=K: after the report, the K-th series' path: a line per internal node, then the
 // leaf with the class the report gives the series.
+// What an --explain=K run prints after the classification report, less its first line, which
+// names series K.
+std::string explained_path(const RunResult& run, const RunResult& plain, int k) {
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.console.rfind(plain.console, 0), 0u) << "the usual report first";
+  const std::string rest = run.console.substr(std::min(plain.console.size(), run.console.size()));
+  const std::string first = "Path of series " + std::to_string(k) + ":\n";
+  EXPECT_EQ(rest.substr(0, first.size()), first);
+  return rest.substr(std::min(first.size(), rest.size()));
+}
+
 TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
   ScratchFolder scratch;
   for (const std::string name : {"cbf_train.txt", "cbf_test.txt"})
@@ -210,12 +221,8 @@ TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
   for (const int k : {1, 5, 90}) {
     const RunResult run = run_program(
         kClassify, {"cbf_train.txt_tree", "--explain=" + std::to_string(k), "cbf_test.txt", "90", "3"}, scratch.path());
-    ASSERT_EQ(run.status, 0) << run.console;
-    ASSERT_EQ(run.console.rfind(plain.console, 0), 0u) << "the usual report first";
-    std::istringstream path(run.console.substr(plain.console.size()));
+    std::istringstream path(explained_path(run, plain, static_cast<int>(k)));
     std::string line;
-    std::getline(path, line);
-    EXPECT_EQ(line, "Path of series " + std::to_string(k) + ":");
     long long node = 1, expected_node = 1;
     int length = 0, start = 0, steps = 0;
     double distance = 0, split = 0;
@@ -321,12 +328,8 @@ TEST(Classify, ExplainFollowsTheReportOnSeriesShorterThanShapelets) {
   for (size_t k = 1; k <= lengths.size(); ++k) {
     const RunResult run = run_program(
         kClassify, {"train.txt_tree", "test.txt", count, "3", "--explain=" + std::to_string(k)}, scratch.path());
-    ASSERT_EQ(run.status, 0) << run.console;
-    ASSERT_EQ(run.console.rfind(plain.console, 0), 0u) << "the usual report first";
-    std::istringstream path(run.console.substr(plain.console.size()));
+    std::istringstream path(explained_path(run, plain, static_cast<int>(k)));
     std::string line;
-    std::getline(path, line);
-    EXPECT_EQ(line, "Path of series " + std::to_string(k) + ":");
     long long node = 1, expected_node = 1;
     int length = 0, start = 0;
     double distance = 0, split = 0;

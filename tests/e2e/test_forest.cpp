@@ -92,6 +92,29 @@ std::string sample_file(const std::vector<std::string>& lines, const ForestTree&
   return out;
 }
 
+// The forest file and console (times masked) of ardel_forest `arguments` on `train` as cbf.txt,
+// the same on 1, 3 and every core's threads.
+std::pair<std::string, std::string> forest_on_every_thread_count(const std::string& train,
+                                                                 const std::vector<std::string>& arguments) {
+  std::string forest, console;
+  for (const std::string threads : {"1", "3", "0"}) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "cbf.txt", train);
+    std::vector<std::string> run_arguments = arguments;
+    run_arguments.push_back("--threads=" + threads);
+    const RunResult run = run_program(kForestProgram, run_arguments, scratch.path());
+    EXPECT_EQ(run.status, 0) << run.console;
+    const std::string written = read_file(scratch.path() / "cbf.txt_forest");
+    if (forest.empty()) {
+      forest = written;
+      console = mask_times(run.console);
+    }
+    EXPECT_EQ(written, forest) << threads << " threads";
+    EXPECT_EQ(mask_times(run.console), console) << threads << " threads";
+  }
+  return {forest, console};
+}
+
 TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
   const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
   const std::vector<std::string> lines = lines_of(train);
@@ -106,22 +129,9 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
                         Case{{"--classic", "--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8, {1, 1}},
                         Case{{"--classic", "--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}},
                         Case{{"--max-samples=0.75", "--bootstrap", "--candidates=1", "--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}}}) {
-    std::string forest, console;
-    for (const std::string threads : {"1", "3", "0"}) {
-      ScratchFolder scratch;
-      write_file(scratch.path() / "cbf.txt", train);
-      std::vector<std::string> arguments{"cbf.txt", "30", "3", "--trees=4", "--seed=11", "--threads=" + threads};
-      arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-      const RunResult run = run_program(kForestProgram, arguments, scratch.path());
-      ASSERT_EQ(run.status, 0) << run.console;
-      const std::string written = read_file(scratch.path() / "cbf.txt_forest");
-      if (forest.empty()) {
-        forest = written;
-        console = mask_times(run.console);
-      }
-      EXPECT_EQ(written, forest) << threads << " threads";
-      EXPECT_EQ(mask_times(run.console), console) << threads << " threads";
-    }
+    std::vector<std::string> arguments{"cbf.txt", "30", "3", "--trees=4", "--seed=11"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto [forest, console] = forest_on_every_thread_count(train, arguments);
     const std::vector<ForestTree> trees = parse_forest(forest);
     ASSERT_EQ(trees.size(), 4u);
     std::string expected = "maxlen 64 minLen 64\nForest of 4 trees, seed 11, each on " +
@@ -169,21 +179,7 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
 // searching a draw of its candidates; the same forest on every thread count.
 TEST(Forest, TheDefaultForestIsTheSameOnEveryThreadCount) {
   const std::string train = read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt");
-  std::string forest, console;
-  for (const std::string threads : {"1", "4", "0"}) {
-    ScratchFolder scratch;
-    write_file(scratch.path() / "cbf.txt", train);
-    const RunResult run =
-        run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=12", "--seed=8", "--threads=" + threads}, scratch.path());
-    ASSERT_EQ(run.status, 0) << run.console;
-    const std::string written = read_file(scratch.path() / "cbf.txt_forest");
-    if (forest.empty()) {
-      forest = written;
-      console = mask_times(run.console);
-    }
-    EXPECT_EQ(written, forest) << threads << " threads";
-    EXPECT_EQ(mask_times(run.console), console) << threads << " threads";
-  }
+  const auto [forest, console] = forest_on_every_thread_count(train, {"cbf.txt", "30", "3", "--trees=12", "--seed=8"});
   const std::vector<ForestTree> trees = parse_forest(forest);
   ASSERT_EQ(trees.size(), 12u);
   const int dilations[] = {1, 2, 4, 8, 1, 2};  // 128 values: 16 would leave fewer than 8

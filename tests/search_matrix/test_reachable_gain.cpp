@@ -27,16 +27,26 @@ double gain_of(const std::vector<int32_t>& left, const std::vector<int32_t>& tot
          (static_cast<double>(n - l) / n) * right_entropy;
 }
 
+// n series' classes, every class at least once (the first `classes` series), the rest drawn;
+// with each class's total.
+struct NodeClasses {
+  std::vector<int32_t> class_of, totals;
+};
+NodeClasses draw_classes(int32_t n, int32_t classes, std::mt19937& random) {
+  NodeClasses node{std::vector<int32_t>(static_cast<size_t>(n)), std::vector<int32_t>(static_cast<size_t>(classes), 0)};
+  for (int32_t j = 0; j < n; ++j) {
+    node.class_of[j] = j < classes ? j : std::uniform_int_distribution<int32_t>(0, classes - 1)(random);
+    node.totals[node.class_of[j]] += 1;
+  }
+  return node;
+}
+
 TEST(ReachableGain, IsTheBestGainOfEveryPlacement) {
   std::mt19937 random(7);
   for (int trial = 0; trial < 400; ++trial) {
     const int32_t classes = 2 + trial % 4 + (trial % 50 == 0 ? 7 : 0);  // some past the corners
     const int32_t n = std::uniform_int_distribution<int32_t>(classes, 11)(random);
-    std::vector<int32_t> class_of(static_cast<size_t>(n)), totals(static_cast<size_t>(classes), 0);
-    for (int32_t j = 0; j < n; ++j) {
-      class_of[j] = j < classes ? j : std::uniform_int_distribution<int32_t>(0, classes - 1)(random);
-      totals[class_of[j]] += 1;
-    }
+    const auto [class_of, totals] = draw_classes(n, classes, random);
     DistanceLine line(n, classes, totals.data());
     const GainReach reach = make_gain_reach(line);
     // The first `measured` series of a shuffled order are measured, in that line order.
@@ -89,11 +99,7 @@ TEST(ReachableGain, TheMarginCoversTheRoundingForEveryClassCount) {
   std::mt19937 random(11);
   for (const int32_t classes : {2, 10, 100, 1000, 4000}) {
     const int32_t n = 5 * classes + 7;
-    std::vector<int32_t> class_of(static_cast<size_t>(n)), totals(static_cast<size_t>(classes), 0);
-    for (int32_t j = 0; j < n; ++j) {
-      class_of[j] = j < classes ? j : std::uniform_int_distribution<int32_t>(0, classes - 1)(random);
-      totals[class_of[j]] += 1;
-    }
+    const auto [class_of, totals] = draw_classes(n, classes, random);
     DistanceLine line(n, classes, totals.data());
     const GainReach reach = make_gain_reach(line);
     double worst = 0.0;

@@ -47,7 +47,8 @@ void add_point(std::string& points, double x, double y) {
 // The panel of a step, its top at `top`: the verdict, the series with the shapelet drawn over its
 // best-matching window, and the distance profile with the split distance and the match marked.
 std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& step, const Series& series,
-                          const std::vector<double>& values, double low, double high, double top) {
+                          const std::vector<double>& values, double low, double high, double top,
+                          Dilation dilation) {
   const size_t n = values.size();
   std::string svg;
   char line[512];
@@ -57,6 +58,9 @@ std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& 
   svg += line;
   const std::string verdict = "node " + std::to_string(step.node) + ": shapelet of length " +
                               std::to_string(step.length) + ", best match at " + std::to_string(step.start) +
+                              (dilation.every > 1 ? " (value " + std::to_string(dilation.from + dilation.every * step.start) +
+                                                        ", then every " + std::to_string(dilation.every) + ")"
+                                                  : "") +
                               ", distance " + svg_number(step.distance) + (step.lower ? " <= " : " > ") +
                               "split " + svg_number(step.split_distance) + ": " +
                               (step.lower ? "lower side, node " : "upper side, node ") +
@@ -164,7 +168,7 @@ std::string unmatched_panel(const PathStep& step, const std::vector<double>& val
 }  // namespace
 
 std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
-                             const std::string& title) {
+                             const std::string& title, Dilation dilation) {
   const Path path = explain_series(classifier, series);
   const auto n = static_cast<size_t>(series.length);
   std::vector<double> values(n);
@@ -188,7 +192,8 @@ std::string draw_explanation(const Classifier& classifier, const Series& series,
   double top = kTitleHeight;
   for (const PathStep& step : path.steps) {
     svg += no_match(step) ? unmatched_panel(step, values, low, high, top)
-                          : matched_panel(classifier.shapelets.at(step.node), step, series, values, low, high, top);
+                          : matched_panel(classifier.shapelets.at(step.node), step, series, values, low, high, top,
+                                          dilation);
     top += kPanel;
   }
   std::snprintf(line, sizeof line, "<g class=\"leaf-panel\" data-node=\"%lld\">\n", static_cast<long long>(path.leaf));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "classify/classify.h"
+#include "series/series_view.h"
 
 namespace ardel {
 
@@ -13,8 +14,10 @@ namespace ardel {
 // side taken, and under it the distance profile (the shapelet's distance at every start) with
 // the split distance marked; last, the leaf's class beside the series' own class.
 // `series_number` (from 1) names the series in the picture; a series' class below 0 is unknown
-// and not shown.
+// and not shown. A tree that reads every E-th value of what it is given (`dilation`), from
+// value F, draws `series` as those values and names each match also by the value of the given
+// series it starts at, F + E x start.
 std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
-                             const std::string& title);
+                             const std::string& title, Dilation dilation = {});
 
 }  // namespace ardel

@@ -389,7 +389,10 @@ std::string draw_path(const std::string& text, const Array& array, const std::st
                       const std::string& title, int32_t label_class) {
   const TreeModel model = parse_tree(text, "tree", 0);
   const std::vector<Series> series = series_in_view({array}, {label_class}, view);
-  return draw_explanation(make_classifier(model), series[0], number, title);
+  SeriesView kind = SeriesView::values;
+  Dilation dilation;
+  read_view_text(view, kind, dilation);  // series_in_view has checked it
+  return draw_explanation(make_classifier(model), series[0], number, title, dilation);
 }
 
 // The drawing; with test series (and their class codes, -1 for a label the tree does not

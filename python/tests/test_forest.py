@@ -119,6 +119,9 @@ def test_a_thinned_trees_shapelets_are_shown_at_their_times():
                 distance = np.sqrt(((normalised(seen) - normalised(shapelet)) ** 2).sum())
                 # near 0 the two ways of computing a distance differ by rounding of order 1e-9
                 assert step["distance"] == pytest.approx(distance, rel=1e-11, abs=1e-7)
+            first = tree.explain(x)[0]
+            begins = first["times"][0] - (every if tree.view_.startswith("differences") else 0)
+            assert f"best match at {first['start']} (value {begins}, then every 3)" in tree.explain_svg(x)
 
 
 def test_tied_votes_go_to_the_lowest_class_number_in_python_and_the_program(tmp_path):

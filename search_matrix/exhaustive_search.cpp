@@ -10,6 +10,7 @@
 #include "base/worker_chains.h"
 #include "search/candidate_loop.h"
 #include "search_matrix/cross_product_table.h"
+#include "search_matrix/diagonal_order.h"
 #include "search_matrix/diagonal_scan.h"
 #include "search_matrix/reachable_gain.h"
 #include "search_matrix/target_order.h"
@@ -18,7 +19,6 @@
 namespace ardel {
 namespace {
 
-constexpr int32_t kCoarseStep = 5;     // the first pass visits every 5th diagonal
 constexpr int32_t kLargestChunks = 16;  // parts a target series' diagonals are cut into
 constexpr int32_t kCheckBlock = 64;    // candidate starts per task of a check
 constexpr int32_t kSeedDiagonals = 4;  // coarse diagonals every part of a target series scans
@@ -359,10 +359,7 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
   // Diagonals are filled a batch at a time, then scanned in their order: the coarse ones four
   // at a time, four chains of additions side by side; the runs of four between them two runs
   // at a time, in vectors.
-  struct Unit {
-    int32_t first, direction, count;  // count 1: one diagonal; 4: a run of four
-  };
-  Unit batch[kBatch];
+  DiagonalUnit batch[kBatch];
   int32_t units = 0, diagonals = 0;
   const double* const A = candidate.values.data();
   const double* const B = target.values.data();
@@ -397,7 +394,7 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
     diagonals = 0;
   };
   int32_t seen = 0;
-  const auto take = [&](const Unit& unit) {
+  const auto take = [&](const DiagonalUnit& unit) {
     // Every part first takes the units seen first, nearest the centre, so that its trackers
     // start from close matches as a whole scan's would; then its share of the rest.
     const int32_t index = seen++;
@@ -407,28 +404,7 @@ void MatrixMatcher::scan_task(const CandidateGroup& group, int32_t j, const Task
     batch[units++] = unit;
     diagonals += unit.count;
   };
-  // The coarse diagonals first, centre out (0, 5, -5, 10, -10, ...): series of one task tend
-  // to be aligned, and a coarse pass finds close matches early, so that most pairs are passed
-  // over before their division. Then the runs of four between them, centre out; a run that
-  // the range cuts, diagonal by diagonal.
-  const int32_t reach = std::max(-lowest, highest);
-  for (int32_t d = 0; d <= reach; d += kCoarseStep) {
-    if (d <= highest) take(Unit{d, 1, 1});
-    if (d > 0 && -d >= lowest) take(Unit{-d, -1, 1});
-  }
-  for (int32_t d = 1; d <= reach; d += kCoarseStep) {
-    for (const int32_t direction : {1, -1}) {
-      const int32_t first = direction * d, last = direction * (d + kCoarseStep - 2);
-      if (std::min(first, last) >= lowest && std::max(first, last) <= highest) {
-        take(Unit{first, direction, 4});
-        continue;
-      }
-      for (int32_t k = 0; k < kCoarseStep - 1; ++k) {
-        const int32_t diagonal = first + direction * k;
-        if (diagonal >= lowest && diagonal <= highest) take(Unit{diagonal, direction, 1});
-      }
-    }
-  }
+  for (const DiagonalUnit& unit : diagonal_order(lowest, highest, kCoarseStep)) take(unit);
   scan_batch();
 }
 

@@ -12,6 +12,7 @@
 #include "search_matrix/cross_product_table.h"
 #include "search_matrix/diagonal_order.h"
 #include "search_matrix/diagonal_scan.h"
+#include "search_matrix/reachable_check.h"
 #include "search_matrix/reachable_gain.h"
 #include "search_matrix/target_order.h"
 #include "series/segment_stats.h"
@@ -141,8 +142,7 @@ class MatrixMatcher final : public GroupMatcher {
   struct Worker {
     std::array<CrossProductTable, kBatch> tables;  // diagonals filled four side by side
     std::vector<DiagonalLength> per_length;
-    ReachScratch reach;
-    std::vector<std::pair<double, int32_t>> arrivals;
+    CheckScratch check;
     TaskTrackers own;  // the trackers of a task that scans a target whole
   };
 
@@ -219,10 +219,8 @@ class MatrixMatcher final : public GroupMatcher {
   // [length][start][k]: the measured series in line order, and their distances
   std::vector<double> measured_distance_;
   std::vector<int32_t> measured_series_;
-  // [length][start]: the series before the cut that reached at the last check (kBeforeAll:
-  // the cut before every series; -1: none yet)
+  // [length][start]: the series before the cut that reached at the last check
   std::vector<int32_t> witness_;
-  static constexpr int32_t kBeforeAll = -2;
   const CandidateGroup* group_ = nullptr;  // the group being measured
   std::vector<Wave> waves_;
   std::vector<Chain> chains_;
@@ -593,56 +591,12 @@ void MatrixMatcher::check(const Wave& wave, size_t g, int32_t begin, int32_t end
 
 bool MatrixMatcher::check_candidate(Worker& worker, size_t g, int32_t i, int32_t before, int32_t to,
                                     const int32_t* counts) {
-  // The new series in line order (distance, then series), merged into those before.
-  worker.arrivals.clear();
-  for (int32_t k = before; k < to; ++k) {
-    // In by insertion: a wave brings a few series.
-    const std::pair<double, int32_t> arrival{best_[at(g, holder_[order_[k]], i)], order_[k]};
-    worker.arrivals.push_back(arrival);
-    size_t place = worker.arrivals.size() - 1;
-    for (; place > 0 && arrival < worker.arrivals[place - 1]; --place)
-      worker.arrivals[place] = worker.arrivals[place - 1];
-    worker.arrivals[place] = arrival;
-  }
-  double* distance = measured_distance_.data() + measured_at(g, i);
-  int32_t* series = measured_series_.data() + measured_at(g, i);
-  int32_t old_end = before, new_end = to - before, out = to;
-  while (new_end > 0) {
-    const auto& arrival = worker.arrivals[new_end - 1];
-    if (old_end > 0 && (distance[old_end - 1] > arrival.first ||
-                        (distance[old_end - 1] == arrival.first && series[old_end - 1] > arrival.second))) {
-      --out;
-      --old_end;
-      distance[out] = distance[old_end];
-      series[out] = series[old_end];
-    } else {
-      --out;
-      --new_end;
-      distance[out] = arrival.first;
-      series[out] = arrival.second;
-    }
-  }
-  // The cut that reached at the last check, named by the series before it.
+  const CheckTerms terms{&reach_, class_of_.data(), order_.data(), threshold_};
+  const CandidateMatches matches{best_.data() + at(g, 0, i), row(), holder_.data()};
   const size_t candidate = g * starts_ + i;
-  int32_t hint = -1;
-  const int32_t witness = witness_[candidate];
-  if (witness == kBeforeAll) {
-    hint = 0;
-  } else if (witness >= 0) {
-    const double d = best_[at(g, holder_[witness], i)];
-    int32_t low = 0, high = to;
-    while (low < high) {
-      const int32_t middle = (low + high) / 2;
-      if (distance[middle] < d || (distance[middle] == d && series[middle] <= witness)) low = middle + 1;
-      else high = middle;
-    }
-    hint = low;
-  }
-  int32_t reached = -1;
-  if (!can_reach(reach_, series, class_of_.data(), to, counts, threshold_, hint, reached, worker.reach))
-    return false;
-  witness_[candidate] = reached == 0 ? kBeforeAll : series[reached - 1];
-  return true;
+  const MeasuredLine line{measured_distance_.data() + measured_at(g, i), measured_series_.data() + measured_at(g, i),
+                          witness_.data() + candidate};
+  return still_reaches(terms, matches, before, to, counts, line, worker.check);
 }
 
 void MatrixMatcher::match_group(const CandidateGroup& group) {

@@ -1,6 +1,7 @@
 #include "search_matrix/exhaustive_search.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "base/worker_chains.h"
@@ -12,7 +13,7 @@
 #include "search_matrix/target_order.h"
 #include "search_matrix/target_scan.h"
 #include "search_matrix/wave_plan.h"
-#include "series/segment_stats.h"
+#include "series/series.h"
 
 namespace ardel {
 namespace {
@@ -276,10 +277,9 @@ void MatrixMatcher::match_group(const CandidateGroup& group) {
   plan_.threads = input_.workers.size();
   // Below a threshold of 0 nothing can be abandoned: the gain of a split with every series on
   // one side is 0.
-  static const std::vector<int32_t> kNoPoints;
   const bool checks = !node_.check_points.empty() && series_.threshold > 0.0;
-  plan_waves(plan_, checks ? node_.check_points : kNoPoints, series_.order, node_.class_of.data(),
-             node_.reach.class_count);
+  plan_waves(plan_, checks ? std::span<const int32_t>(node_.check_points) : std::span<const int32_t>(),
+             series_.order, node_.class_of.data(), node_.reach.class_count);
   plan_chains(plan_, group.lengths.size());
   run_chains(
       input_.workers, plan_.subsets, [&](int32_t c) { return next_step(plan_, plan_.chains[c], live_); },

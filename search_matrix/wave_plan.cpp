@@ -4,7 +4,7 @@
 
 namespace ardel {
 
-void plan_waves(WavePlan& plan, const std::vector<int32_t>& points, const std::vector<int32_t>& order,
+void plan_waves(WavePlan& plan, std::span<const int32_t> points, const std::vector<int32_t>& order,
                 const int32_t* class_of, int32_t class_count) {
   const auto n = static_cast<int32_t>(order.size());
   // Among threads a wave runs on over check points until it holds enough series for every

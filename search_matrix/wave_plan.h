@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "search_matrix/live_starts.h"
@@ -48,7 +49,7 @@ struct WavePlan {
 
 // The waves of a candidate series' groups: the node's series in `order` (of classes
 // `class_of`, of `class_count` classes), a check at each of `points` (none: one wave).
-void plan_waves(WavePlan& plan, const std::vector<int32_t>& points, const std::vector<int32_t>& order,
+void plan_waves(WavePlan& plan, std::span<const int32_t> points, const std::vector<int32_t>& order,
                 const int32_t* class_of, int32_t class_count);
 
 // The chains of a group of `lengths` lengths.

@@ -1,9 +1,10 @@
-// Both node searches against a plain one: every candidate of every series, every window of
-// every series, each dot product its own sum, each distance line sorted, the best split by the
-// split rule, and of equally good candidates the first one enumerated. The two searches sum
-// their dot products differently (directly, or as a difference of running sums along a
-// diagonal of the product table), so the plain search sums each the way the search it checks
-// does; everything else, winner and whole distance line, must then match bit for bit.
+// Both node searches against a plain one that computes everything itself: every candidate of
+// every series, each window z-normalised value by value, each best match the nearest window,
+// each distance line sorted, the split scan and the rule between candidates written out as
+// they are defined. It shares nothing with the searches but the series record. The searches
+// take dot products from running sums and tables, so their distances differ from the plain
+// ones in the last digits: the winner and every place must match exactly, the figures to
+// rounding.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,94 +16,150 @@
 
 #include "search_bound/bounded_search.h"
 #include "search_matrix/exhaustive_search.h"
-#include "series/segment_stats.h"
-#include "split/distance_line.h"
-#include "split/split_scoring.h"
 
 namespace ardel {
 namespace {
 
-enum class Dots { direct, diagonal };
-
-// The dot product of windows (s, L) of a and (k, L) of b.
-double plain_dot(const Series& a, int32_t s, const Series& b, int32_t k, int32_t L, Dots dots) {
-  if (dots == Dots::direct) {
-    double sum = 0.0;
-    for (int32_t t = 0; t < L; ++t) sum = sum + a.values[s + t] * b.values[k + t];
-    return sum;
-  }
-  // Along the diagonal k - s from its first cell, in row 0 or column 0: the sum up to the
-  // window's last row less the sum up to the row before its first.
-  const int32_t shift = k - s;
-  const int32_t first_row = shift < 0 ? -shift : 0;
-  double before = 0.0, running = 0.0;
-  for (int32_t r = first_row; r <= s + L - 1; ++r) {
-    if (r == s) before = running;
-    running = a.values[r] * b.values[r + shift] + running;
-  }
-  return running - before;
-}
+// The distance of a series with no window of the candidate's length: after every real one.
+constexpr double kNoWindow = 9999999999999.99;
 
 struct Node {
   std::vector<Series> series;
-  std::vector<int32_t> classes;
+  std::vector<const Series*> places;  // the node's list; a series may stand in it more than once
+  std::vector<int32_t> classes;       // per place
   int32_t class_count = 0;
   LengthGrid lengths;
 };
 
+// The window's values less their mean over their population deviation; empty when the window
+// is flat (every value the same).
+std::vector<double> normalised(const Series& x, int32_t start, int32_t length) {
+  const double* v = x.values.data() + start;
+  if (std::all_of(v, v + length, [&](double value) { return value == v[0]; })) return {};
+  double sum = 0.0;
+  for (int32_t t = 0; t < length; ++t) sum += v[t];
+  const double mean = sum / length;
+  double squares = 0.0;
+  for (int32_t t = 0; t < length; ++t) squares += (v[t] - mean) * (v[t] - mean);
+  const double deviation = std::sqrt(squares / length);
+  std::vector<double> z(static_cast<size_t>(length));
+  for (int32_t t = 0; t < length; ++t) z[t] = (v[t] - mean) / deviation;
+  return z;
+}
+
+// The Euclidean distance of a normalised candidate to a target window. A flat target stands
+// at deviation 1: its normalised values are all 0 and it correlates with nothing, which puts
+// it at the square root of 2L (the candidate's squares add up to L, and the distance is taken
+// as that of a window whose squares do too).
+double distance(const std::vector<double>& candidate, const Series& target, int32_t start) {
+  const auto length = static_cast<int32_t>(candidate.size());
+  const std::vector<double> z = normalised(target, start, length);
+  if (z.empty()) return std::sqrt(2.0 * length);
+  double squares = 0.0;
+  for (int32_t t = 0; t < length; ++t) squares += (candidate[t] - z[t]) * (candidate[t] - z[t]);
+  return std::sqrt(squares);
+}
+
+struct Entry {
+  int32_t series = -1, position = -1;
+  double distance = kNoWindow;
+  int32_t class_index = -1;
+};
+
+// Class entropy, natural logarithm, class by class in order. Mirror-image splits have the
+// same gain in exact arithmetic; the order of the operations, the one the split rule is
+// defined by, decides which of them rounds higher.
+double entropy(const std::vector<int32_t>& counts, double size) {
+  double e = 0.0;
+  for (const int32_t count : counts) {
+    const double p = count / size;
+    if (p > 0) e = e - std::log(p) * p;
+  }
+  return e;
+}
+
+struct Split {
+  double gain = 0.0, gap = 0.0;
+  int32_t position = -1;
+  double distance = 0.0;
+};
+
+// Cuts between two different distances only (the last position is none): higher gain, then
+// higher gap, both strict, from a gain and gap of 0.
+Split best_split(const std::vector<Entry>& line, int32_t class_count, int32_t length) {
+  const auto n = static_cast<int32_t>(line.size());
+  std::vector<int32_t> totals(static_cast<size_t>(class_count), 0);
+  for (const Entry& e : line) totals[e.class_index] += 1;
+  const double node_entropy = entropy(totals, n);
+  Split best;
+  std::vector<int32_t> left(static_cast<size_t>(class_count), 0);
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    left[line[i].class_index] += 1;
+    if (line[i].distance == line[i + 1].distance) continue;
+    std::vector<int32_t> right = totals;
+    for (int32_t c = 0; c < class_count; ++c) right[c] -= left[c];
+    const double left_size = i + 1, right_size = n - i - 1;
+    const double gain = (node_entropy - (left_size / n) * entropy(left, left_size)) -
+                        (right_size / n) * entropy(right, right_size);
+    double left_sum = 0.0, right_sum = 0.0;
+    for (int32_t k = 0; k <= i; ++k) left_sum += line[k].distance;
+    for (int32_t k = i + 1; k < n; ++k) right_sum += line[k].distance;
+    // The right mean's divisor is one more than the entries it sums.
+    const double gap = (right_sum / (n - i) - left_sum / (i + 1)) / std::sqrt(static_cast<double>(length));
+    if (gain > best.gain || (gain == best.gain && gap > best.gap))
+      best = Split{gain, gap, i, (line[i + 1].distance + line[i].distance) * 0.5};
+  }
+  return best;
+}
+
+struct Found {
+  int32_t series = 0, start = 0, length = 0;
+  Split split;
+  std::vector<Entry> line;
+};
+
 // The node's best candidate by the plain rules; nothing when none beats a gain and gap of 0.
-std::optional<DistanceLine> plain_search(const Node& node, Dots dots) {
-  const auto n = static_cast<int32_t>(node.series.size());
-  std::vector<int32_t> totals(static_cast<size_t>(node.class_count), 0);
-  for (const int32_t c : node.classes) totals[c] += 1;
-  DistanceLine line(n, node.class_count, totals.data());
-  std::optional<DistanceLine> best;
-  double best_gain = 0.0, best_gap = 0.0;
-  std::vector<DistanceLineEntry> entries(static_cast<size_t>(n));
+std::optional<Found> plain_search(const Node& node) {
+  const auto n = static_cast<int32_t>(node.places.size());
+  std::optional<Found> best;
   for (int32_t c = 0; c < n; ++c) {
-    const Series& a = node.series[c];
+    const Series& a = *node.places[c];
     for (int64_t L = node.lengths.min_length; L <= node.lengths.max_length && L <= a.length;
          L += node.lengths.step) {
       const auto length = static_cast<int32_t>(L);
       for (int32_t s = 0; s + length <= a.length; ++s) {
-        const WindowStats stats = segment_stats(a, s, length);
-        const double deviation = candidate_deviation(stats.variance);
-        if (deviation == 0.0) continue;  // a flat window is no candidate
-        const CandidateTerms terms = candidate_terms(length, stats.mean, deviation);
+        const std::vector<double> candidate = normalised(a, s, length);
+        if (candidate.empty()) continue;  // a flat window is no candidate
+        std::vector<Entry> line;
         for (int32_t j = 0; j < n; ++j) {
-          const Series& b = node.series[j];
-          double nearest = kNoMatchDistance;
-          int32_t position = -1;
+          const Series& b = *node.places[j];
+          Entry entry{j, -1, kNoWindow, node.classes[j]};
+          // The nearest window, the earliest of equals.
           for (int32_t k = 0; k + length <= b.length; ++k) {
-            const WindowStats target = segment_stats(b, k, length);
-            const double d = normalised_distance(plain_dot(a, s, b, k, length, dots), terms, target.mean,
-                                                 target_deviation(target.variance));
-            if (d < nearest) {
-              nearest = d;
-              position = k;
+            const double d = distance(candidate, b, k);
+            if (d < entry.distance) {
+              entry.distance = d;
+              entry.position = k;
             }
           }
-          entries[j] = DistanceLineEntry{j, position, length, nearest, node.classes[j]};
+          // Ascending, equal distances in series order: after every entry not farther.
+          auto at = line.begin();
+          while (at != line.end() && at->distance <= entry.distance) ++at;
+          line.insert(at, entry);
         }
-        reset(line, c, s, length);
-        insert_all(line, entries.data());
-        find_best_split(line);
-        if (line.split.gain > best_gain || (line.split.gain == best_gain && line.split.gap > best_gap)) {
-          best_gain = line.split.gain;
-          best_gap = line.split.gap;
-          if (!best) best.emplace();
-          copy_from(*best, line);
-        }
+        const Split split = best_split(line, node.class_count, length);
+        const double best_gain = best ? best->split.gain : 0.0, best_gap = best ? best->split.gap : 0.0;
+        if (split.gain > best_gain || (split.gain == best_gain && split.gap > best_gap))
+          best = Found{c, s, length, split, std::move(line)};
       }
     }
   }
   return best;
 }
 
-std::optional<DistanceLine> node_search(const Node& node, SearchStep step, int32_t threads) {
-  const auto n = static_cast<int32_t>(node.series.size());
-  std::vector<const Series*> pointers;
-  for (const Series& s : node.series) pointers.push_back(&s);
+std::optional<DistanceLine> node_search(const Node& node, SearchStep step, int32_t threads,
+                                        bool abandon = true) {
+  const auto n = static_cast<int32_t>(node.places.size());
   std::vector<int32_t> totals(static_cast<size_t>(node.class_count), 0);
   for (const int32_t c : node.classes) totals[c] += 1;
   const DistanceLine working(n, node.class_count, totals.data());
@@ -110,14 +167,20 @@ std::optional<DistanceLine> node_search(const Node& node, SearchStep step, int32
   ProgressLine line(false);
   const NodeProgress progress{line, 1, 0.0};
   NodeCounters counters;
-  return step(NodeSearchInput{pointers.data(), node.classes.data(), n, node.lengths, workers, progress})
-      ->search(working, counters);
+  NodeSearchInput input{node.places.data(), node.classes.data(), n, node.lengths, workers, progress};
+  input.abandon_candidates = abandon;
+  return step(input)->search(working, counters);
 }
 
 // Real values: per class a bump of its own width and place on a random walk, with noise; a
-// few series copy an earlier one or hold a flat stretch.
+// few series copy an earlier one, or, `twice`, every odd one the one before it with its class
+// (whichever candidate wins, a copy of it comes later). One series holds a flat stretch at 0,
+// exactly flat in its running sums too; windows on its edges are the only ones of their shape.
+// Another repeats its first half: of two equally near windows the earlier is the best match.
+// Values are multiples of 2^-12, so that every sum of values and of products is exact: equal
+// windows then give equal distances in every search, as they do in the plain one.
 Node make_node(int32_t count, int32_t classes, int32_t shortest, int32_t longest, LengthGrid lengths,
-               uint64_t seed) {
+               uint64_t seed, bool twice) {
   std::mt19937_64 random(seed);
   std::normal_distribution<double> noise(0.0, 0.4);
   std::uniform_int_distribution<int32_t> length_of(shortest, longest);
@@ -125,51 +188,65 @@ Node make_node(int32_t count, int32_t classes, int32_t shortest, int32_t longest
   node.class_count = classes;
   node.lengths = lengths;
   for (int32_t k = 0; k < count; ++k) {
-    const int32_t c = (k * 7 + 3) % classes;
+    const int32_t c = twice && k % 2 == 1 ? node.classes[k - 1] : (k * 7 + 3) % classes;
     const int32_t n = length_of(random);
     std::vector<double> x(static_cast<size_t>(n));
     double walk = noise(random) * 10.0;
     for (int32_t t = 0; t < n; ++t) {
       walk += noise(random);
       const double place = (t - (4.0 + 5.0 * c)) / (1.5 + c);
-      x[t] = 0.5 * walk + 2.5 * std::exp(-place * place) + 0.1 * noise(random);
+      x[t] = std::round((0.5 * walk + 2.5 * std::exp(-place * place) + 0.1 * noise(random)) * 4096.0) / 4096.0;
     }
-    if (k % 6 == 5) std::fill(x.begin() + n / 4, x.begin() + n / 2, x[n / 4]);
-    if (k % 9 == 8) x = node.series[k - 1].values;
+    if (k == 1) std::fill(x.begin() + n / 4, x.begin() + n / 2, 0.0);
+    if (k == 2) std::copy(x.begin(), x.begin() + n / 2, x.begin() + (n + 1) / 2);
+    if (twice ? k % 2 == 1 : k % 9 == 8) x = node.series[k - 1].values;
     node.series.push_back(make_series(c, static_cast<int32_t>(x.size()), x.data(), k));
     node.classes.push_back(c);
   }
+  for (const Series& s : node.series) node.places.push_back(&s);
   return node;
 }
 
-void expect_same(const std::optional<DistanceLine>& plain, const std::optional<DistanceLine>& found,
+void expect_same(const std::optional<Found>& plain, const std::optional<DistanceLine>& found,
                  const std::string& what) {
   ASSERT_EQ(plain.has_value(), found.has_value()) << what;
   if (!plain) return;
-  const DistanceLine& a = *plain;
+  const Found& a = *plain;
   const DistanceLine& b = *found;
-  EXPECT_EQ(a.candidate.series_index, b.candidate.series_index) << what;
-  EXPECT_EQ(a.candidate.start, b.candidate.start) << what;
-  EXPECT_EQ(a.candidate.length, b.candidate.length) << what;
-  EXPECT_EQ(a.split.gain, b.split.gain) << what;
-  EXPECT_EQ(a.split.gap, b.split.gap) << what;
+  // Distances near 0 are square roots of rounding (of 2L times a correlation near 1): there to
+  // 1e-6 times the square root of L, elsewhere relative 1e-9.
+  const double rounding = 1e-6 * std::sqrt(static_cast<double>(a.length));
+  const auto near = [&](double x, double y) { return std::abs(x - y) <= rounding + 1e-9 * std::abs(x); };
+  EXPECT_EQ(a.series, b.candidate.series_index) << what;
+  EXPECT_EQ(a.start, b.candidate.start) << what;
+  EXPECT_EQ(a.length, b.candidate.length) << what;
   EXPECT_EQ(a.split.position, b.split.position) << what;
-  EXPECT_EQ(a.split.distance, b.split.distance) << what;
-  ASSERT_EQ(a.capacity, b.capacity) << what;
-  for (int32_t k = 0; k < a.capacity; ++k) {
-    const DistanceLineEntry &x = a.entries[k], &y = b.entries[k];
-    EXPECT_EQ(x.series_index, y.series_index) << what << ", entry " << k;
+  EXPECT_PRED2(near, a.split.gain, b.split.gain) << what;
+  EXPECT_PRED2(near, a.split.gap, b.split.gap) << what;
+  EXPECT_PRED2(near, a.split.distance, b.split.distance) << what;
+  ASSERT_EQ(static_cast<int32_t>(a.line.size()), b.capacity) << what;
+  for (int32_t k = 0; k < b.capacity; ++k) {
+    const Entry& x = a.line[k];
+    const DistanceLineEntry& y = b.entries[k];
+    EXPECT_EQ(x.series, y.series_index) << what << ", entry " << k;
     EXPECT_EQ(x.position, y.position) << what << ", entry " << k;
-    EXPECT_EQ(x.length, y.length) << what << ", entry " << k;
-    EXPECT_EQ(x.distance, y.distance) << what << ", entry " << k;
+    EXPECT_EQ(a.length, y.length) << what << ", entry " << k;
+    EXPECT_PRED2(near, x.distance, y.distance) << what << ", entry " << k;
     EXPECT_EQ(x.class_index, y.class_index) << what << ", entry " << k;
   }
+}
+
+std::string name_of(const Node& node) {
+  return std::to_string(node.places.size()) + " series, " + std::to_string(node.class_count) +
+         " classes, lengths " + std::to_string(node.lengths.min_length) + ".." +
+         std::to_string(node.lengths.max_length) + " step " + std::to_string(node.lengths.step);
 }
 
 TEST(ReferenceSearch, BothSearchesFindThePlainWinnerAndLine) {
   struct Case {
     int32_t count, classes, shortest, longest;
     LengthGrid lengths;
+    bool twice = false;
   };
   const Case cases[] = {
       {2, 2, 12, 12, {3, 12, 1}},     // two series, every length
@@ -178,20 +255,23 @@ TEST(ReferenceSearch, BothSearchesFindThePlainWinnerAndLine) {
       {12, 4, 25, 25, {10, 25, 3}},
       {17, 3, 30, 34, {8, 24, 8}},    // the longest length below the series' lengths
       {21, 2, 24, 24, {6, 24, 9}},
+      {8, 2, 16, 40, {3, 40, 2}},
+      {14, 5, 20, 28, {2, 6, 1}},     // the shortest windows: many equal distances
+      {10, 2, 20, 26, {4, 20, 4}, true},  // equal candidates: the first stays
+      {12, 3, 15, 30, {3, 15, 3}, true},
       {6, 3, 420, 420, {200, 400, 100}},  // long: the matrix search fills and scans four diagonals at a time
   };
-  uint64_t seed = 11;
-  for (const Case& c : cases) {
-    const Node node = make_node(c.count, c.classes, c.shortest, c.longest, c.lengths, seed++);
-    const std::string name = std::to_string(c.count) + " series, " + std::to_string(c.classes) +
-                             " classes, lengths " + std::to_string(c.lengths.min_length) + ".." +
-                             std::to_string(c.lengths.max_length) + " step " + std::to_string(c.lengths.step);
-    const std::optional<DistanceLine> direct = plain_search(node, Dots::direct);
-    const std::optional<DistanceLine> diagonal = plain_search(node, Dots::diagonal);
-    for (const int32_t threads : {1, 3, 8}) {
-      const std::string what = name + ", " + std::to_string(threads) + " threads";
-      expect_same(direct, node_search(node, make_bounded_search, threads), "bounded search, " + what);
-      expect_same(diagonal, node_search(node, make_exhaustive_search, threads), "matrix search, " + what);
+  for (const uint64_t seed : {11, 12, 13}) {
+    for (const Case& c : cases) {
+      const Node node = make_node(c.count, c.classes, c.shortest, c.longest, c.lengths, seed * 100 + c.count, c.twice);
+      const std::string name = name_of(node) + ", seed " + std::to_string(seed);
+      const std::optional<Found> plain = plain_search(node);
+      for (const int32_t threads : {1, 3, 8}) {
+        const std::string what = name + ", " + std::to_string(threads) + " threads";
+        expect_same(plain, node_search(node, make_bounded_search, threads), "bounded search, " + what);
+        expect_same(plain, node_search(node, make_exhaustive_search, threads), "matrix search, " + what);
+      }
+      expect_same(plain, node_search(node, make_exhaustive_search, 1, false), "matrix search measuring all, " + name);
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -123,6 +124,9 @@ std::optional<Found> plain_search(const Node& node) {
   const auto n = static_cast<int32_t>(node.places.size());
   std::optional<Found> best;
   for (int32_t c = 0; c < n; ++c) {
+    // A later place of a series has the very lines of its first place, which it cannot beat.
+    if (std::find(node.places.begin(), node.places.begin() + c, node.places[c]) != node.places.begin() + c)
+      continue;
     const Series& a = *node.places[c];
     for (int64_t L = node.lengths.min_length; L <= node.lengths.max_length && L <= a.length;
          L += node.lengths.step) {
@@ -131,17 +135,24 @@ std::optional<Found> plain_search(const Node& node) {
         const std::vector<double> candidate = normalised(a, s, length);
         if (candidate.empty()) continue;  // a flat window is no candidate
         std::vector<Entry> line;
+        std::map<const Series*, Entry> nearest;  // per series: its places have the same match
         for (int32_t j = 0; j < n; ++j) {
           const Series& b = *node.places[j];
           Entry entry{j, -1, kNoWindow, node.classes[j]};
+          const auto known = nearest.find(&b);
+          if (known != nearest.end()) {
+            entry.position = known->second.position;
+            entry.distance = known->second.distance;
+          }
           // The nearest window, the earliest of equals.
-          for (int32_t k = 0; k + length <= b.length; ++k) {
+          for (int32_t k = 0; known == nearest.end() && k + length <= b.length; ++k) {
             const double d = distance(candidate, b, k);
             if (d < entry.distance) {
               entry.distance = d;
               entry.position = k;
             }
           }
+          nearest.emplace(&b, entry);
           // Ascending, equal distances in series order: after every entry not farther.
           auto at = line.begin();
           while (at != line.end() && at->distance <= entry.distance) ++at;
@@ -158,7 +169,7 @@ std::optional<Found> plain_search(const Node& node) {
 }
 
 std::optional<DistanceLine> node_search(const Node& node, SearchStep step, int32_t threads,
-                                        bool abandon = true) {
+                                        bool abandon = true, const Distribution* distribution = nullptr) {
   const auto n = static_cast<int32_t>(node.places.size());
   std::vector<int32_t> totals(static_cast<size_t>(node.class_count), 0);
   for (const int32_t c : node.classes) totals[c] += 1;
@@ -169,6 +180,7 @@ std::optional<DistanceLine> node_search(const Node& node, SearchStep step, int32
   NodeCounters counters;
   NodeSearchInput input{node.places.data(), node.classes.data(), n, node.lengths, workers, progress};
   input.abandon_candidates = abandon;
+  input.distribution = distribution;
   return step(input)->search(working, counters);
 }
 
@@ -273,6 +285,47 @@ TEST(ReferenceSearch, BothSearchesFindThePlainWinnerAndLine) {
       }
       expect_same(plain, node_search(node, make_exhaustive_search, 1, false), "matrix search measuring all, " + name);
     }
+  }
+}
+
+// A process alone that notes the groups of lengths: each group's best per length is gathered
+// once, in as many slots as a group holds lengths.
+struct GroupCount final : Distribution {
+  mutable int32_t groups = 0;
+  mutable size_t slots = 0;
+  int32_t rank() const override { return 0; }
+  int32_t ranks() const override { return 1; }
+  void gather_bests(const std::vector<CandidateBest>& mine, std::vector<CandidateBest>& all) const override {
+    groups += 1;
+    slots = mine.size();
+    all = mine;
+  }
+  int64_t max_over_ranks(int64_t value) const override { return value; }
+  void sum_counters(NodeCounters&) const override {}
+  void broadcast_line(DistanceLine&, int32_t) const override {}
+};
+
+// The lengths of a candidate series are grouped by the memory they take (window statistics of
+// every place, a scored line and best matches per candidate); a node of many places and many
+// lengths fills more than one group per series, whose bests carry from one to the next.
+TEST(ReferenceSearch, LengthsInSeveralGroupsGiveThePlainWinner) {
+  // 130 places of 6 series of 100 values, lengths 2..100: per length some 540 KB in the matrix
+  // search, 850 KB in the bounded one, against a budget of 48 MB for a thread.
+  Node node = make_node(6, 3, 100, 100, LengthGrid{2, 100, 1}, 5, false);
+  for (int32_t k = 6; k < 130; ++k) {
+    node.places.push_back(&node.series[static_cast<size_t>((k * 5) % 6)]);
+    node.classes.push_back(node.classes[static_cast<size_t>((k * 5) % 6)]);
+  }
+  const std::optional<Found> plain = plain_search(node);
+  ASSERT_TRUE(plain.has_value());
+  for (const SearchStep step : {make_bounded_search, make_exhaustive_search}) {
+    const std::string what = step == make_bounded_search ? "bounded search" : "matrix search";
+    const GroupCount count;
+    expect_same(plain, node_search(node, step, 1, true, &count), what);
+    // Every series in more than one group.
+    EXPECT_LT(count.slots, 99u) << what;
+    EXPECT_EQ(count.groups, 6 * ((99 + static_cast<int32_t>(count.slots) - 1) / static_cast<int32_t>(count.slots)))
+        << what;
   }
 }
 

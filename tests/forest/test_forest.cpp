@@ -304,10 +304,12 @@ std::vector<Series> unlearnable_set(int32_t count, int32_t classes, int32_t leng
 }
 
 // A failure planted in a forest: the search of a chosen node fails at its start (the first
-// one chosen, once). The node searches that run to their end after it are counted.
+// one chosen, once), or, with `cancel`, sets that flag and searches on (to its first check).
+// The node searches that run to their end after it are counted.
 struct PlantedFailure {
   std::function<bool(const NodeSearchInput&)> chosen = [](const NodeSearchInput&) { return false; };
   std::exception_ptr error;
+  std::atomic<bool>* cancel = nullptr;
   std::atomic<bool> failed{false};
   std::atomic<int32_t> searched{0}, searched_after{0};
 };
@@ -319,7 +321,10 @@ class FailingSearch final : public NodeSearch {
   std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters& counters) override {
     PlantedFailure& failure = *planted;
     ++failure.searched;
-    if (failure.chosen(input_) && !failure.failed.exchange(true)) std::rethrow_exception(failure.error);
+    if (failure.chosen(input_) && !failure.failed.exchange(true)) {
+      if (failure.cancel == nullptr) std::rethrow_exception(failure.error);
+      *failure.cancel = true;
+    }
     std::optional<DistanceLine> best = search_->search(working, counters);
     if (failure.failed) ++failure.searched_after;
     return best;
@@ -364,6 +369,36 @@ TEST(Forest, OneTreesFailureStopsEveryTreeWithThatFailure) {
     EXPECT_TRUE(failure.failed);
     EXPECT_LT(failure.searched_after, c.threads) << "of " << failure.searched << " node searches";
     planted = nullptr;
+  }
+}
+
+// A run cancelled while its trees grow, from within a node's search of one of them: every tree
+// stops at its next check, the forest throws Cancelled, and its threads grow the next forest
+// as fresh ones would.
+TEST(Forest, ACancelWhileTheTreesGrowStopsTheForestAtTheNextCheck) {
+  const std::vector<Series> values = unlearnable_set(100, 4, 24);
+  const std::vector<TreePlan> plans = plan_forest(100, ForestSettings{6, 3, 0.75, true, LengthGrid{4, 20, 4}});
+  WorkerPool one(1);
+  ProgressLine silent(false);
+  const std::vector<GrownTree> expected = grow_forest(values, plans, make_exhaustive_search, one, silent);
+  for (const int32_t threads : {1, 3, 8}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    const LengthGrid* tree = &plans[3].lengths;
+    std::atomic<bool> cancel{false};
+    PlantedFailure failure;
+    failure.chosen = [&](const NodeSearchInput& input) { return &input.lengths == tree && input.progress.node > 1; };
+    failure.cancel = &cancel;
+    WorkerPool workers(threads);
+    ProgressLine progress(false, &cancel);
+    planted = &failure;
+    EXPECT_THROW(grow_forest(values, plans, make_failing_search, workers, progress), Cancelled);
+    planted = nullptr;
+    EXPECT_TRUE(failure.failed);
+    EXPECT_LT(failure.searched_after, threads) << "of " << failure.searched << " node searches";
+    ProgressLine again(false);
+    const std::vector<GrownTree> grown = grow_forest(values, plans, make_exhaustive_search, workers, again);
+    ASSERT_EQ(grown.size(), expected.size());
+    for (size_t k = 0; k < grown.size(); ++k) EXPECT_EQ(grown[k].records, expected[k].records) << "tree " << k;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 #include "split/split_scoring.h"
 
@@ -33,34 +32,6 @@ int64_t loop_bytes_per_length(int64_t total_windows, int32_t length, int32_t ser
 }
 
 }  // namespace
-
-std::vector<int32_t> candidate_lengths(const LengthGrid& grid, int32_t series_length) {
-  std::vector<int32_t> lengths;
-  // 64-bit, so a step past the largest 32-bit length ends the loop instead of wrapping; a
-  // length past the series gives no window, nor does any longer one.
-  for (int64_t wide = grid.min_length; wide <= grid.max_length && wide <= series_length; wide += grid.step)
-    lengths.push_back(static_cast<int32_t>(wide));
-  return lengths;
-}
-
-std::vector<int32_t> first_copies(const Series* const* series, int32_t series_count) {
-  std::vector<int32_t> first(static_cast<size_t>(series_count));
-  std::unordered_map<const Series*, int32_t> seen;
-  for (int32_t j = 0; j < series_count; ++j) first[j] = seen.emplace(series[j], j).first->second;
-  return first;
-}
-
-std::vector<int32_t> searched_copies(const Series* const* series, int32_t series_count,
-                                     const std::vector<bool>* drawn) {
-  if (drawn == nullptr) return first_copies(series, series_count);
-  // The first drawn place of each series: a later one has the same candidates, which cannot
-  // win over those.
-  std::vector<int32_t> first(static_cast<size_t>(series_count), -1);
-  std::unordered_map<const Series*, int32_t> seen;
-  for (int32_t j = 0; j < series_count; ++j)
-    if ((*drawn)[static_cast<size_t>(j)]) first[j] = seen.emplace(series[j], j).first->second;
-  return first;
-}
 
 CandidateLoop::CandidateLoop(const NodeSearchInput& input)
     : input_(input),

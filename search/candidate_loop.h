@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "search/group_matcher.h"
+#include "search/node_candidates.h"
 #include "search/scored_candidates.h"
 #include "search/series_share.h"
 #include "search/window_table.h"
@@ -12,71 +14,11 @@
 
 namespace ardel {
 
-// One group of candidates: every start of candidate series `series` at a few of its lengths,
-// numbered length by length, start by start.
-struct CandidateGroup {
-  int32_t series;
-  std::vector<int32_t> lengths;        // ascending, none longer than the series
-  std::vector<int64_t> first;          // first candidate of each length; last: their number
-  const std::vector<WindowTable>* windows;  // per length, every window of every node series
-  // When above 0, a sample: only the starts of every `sample`-th block of kSampleBlock starts
-  // are measured, and the others count as abandoned.
-  int32_t sample = 0;
-  // Starts at the group's shortest length.
-  int32_t starts() const { return static_cast<int32_t>(first[1]); }
-  bool flat(size_t g, int32_t start) const {
-    const WindowTable& table = (*windows)[g];
-    return table.flat[table.offsets[series] + start] != 0;
-  }
-};
-
-constexpr int32_t kSampleBlock = 4;
-
 // The rule between candidates, written once: a higher gain wins, at equal gain a higher gap;
 // both strict, so of equally good candidates the first one enumerated stays.
 inline bool better_than(double gain, double gap, double best_gain, double best_gap) {
   return gain > best_gain || (gain == best_gain && gap > best_gap);
 }
-
-// What a search supplies to the candidate loop: the best matches of a group of candidates
-// against the node's series, and, where it needs them, steps of its own on the ordered pass.
-class GroupMatcher {
- public:
-  virtual ~GroupMatcher() = default;
-  // At the start of a node's search, with the node's line; at its end, the counters.
-  virtual void start_node(const DistanceLine&) {}
-  virtual void finish_node(NodeCounters&) {}
-  // Bytes of the search's own that one length adds to a group of candidate series `c`.
-  virtual int64_t bytes_per_length(int32_t c) const = 0;
-  // Whether the scored lines keep their entries (read by steps on the ordered pass).
-  virtual bool keeps_entries() const { return false; }
-  // Whether the search abandons candidates below a best gain and measures samples: the loop
-  // then scores a sample of the node's candidates first (see CandidateLoop::sample_best).
-  virtual bool abandons() const { return false; }
-  // Before the groups of candidate series `series`: a gain that some candidate of the node
-  // reaches, and the line of the candidate that holds it (none before a first best). On the
-  // ordered pass it is fixed by the data alone (the same for every thread and process count):
-  // the best of the sample and of every candidate of the series before it. A helper's series
-  // gets the best handed in so far or the sample's, whichever is higher, which depends on
-  // timing: still a gain some candidate reaches, so what it abandons can neither win nor tie.
-  virtual void start_series(int32_t /*series*/, double /*best_gain*/, const DistanceLine* /*best*/) {}
-  // Finds the best match of every candidate of the group in every series of the node.
-  virtual void match_group(const CandidateGroup& group) = 0;
-  // Whether match_group stopped measuring the candidate (length g, start): its gain is below
-  // the best gain start_series gave, so it can neither win nor tie.
-  virtual bool abandoned(const CandidateGroup&, size_t /*g*/, int32_t /*start*/) const { return false; }
-  // The entries of candidate (length g, start) in series order, as the search inserts them.
-  virtual void fill_entries(const CandidateGroup& group, size_t g, int32_t start,
-                            std::vector<DistanceLineEntry>& entries) const = 0;
-
-  // The ordered pass, in candidate order, after the group's lines are scored: a new length,
-  // then every candidate that passed the candidate rule, before and after the best-so-far
-  // rule (`best_gain` is the best after it), then the end of the group.
-  virtual void start_length(const CandidateGroup&, size_t) {}
-  virtual void before_rule(const CandidateGroup&, int64_t) {}
-  virtual void after_rule(const CandidateGroup&, int64_t, double, double) {}
-  virtual void finish_group(const CandidateGroup&, const ScoredCandidates&, NodeCounters&) {}
-};
 
 // The search of one node, shared by both programs: candidate series in node order, their
 // lengths from min_length by step up to the longest that gives a window, in groups of lengths
@@ -179,17 +121,5 @@ class LoopSearch final : public NodeSearch {
   CandidateLoop loop_;
   Matcher matcher_;
 };
-
-// The lengths a series of `series_length` values gives candidates at.
-std::vector<int32_t> candidate_lengths(const LengthGrid& grid, int32_t series_length);
-
-// Per series of a node, the first index that holds the same series (itself when it is the
-// first): a node may hold one series more than once (a bootstrap's draws).
-std::vector<int32_t> first_copies(const Series* const* series, int32_t series_count);
-
-// The series whose candidates a node searches, as first_copies gives them, among the drawn places
-// alone (-1 for the others; `drawn` none: every place is drawn).
-std::vector<int32_t> searched_copies(const Series* const* series, int32_t series_count,
-                                     const std::vector<bool>* drawn);
 
 }  // namespace ardel

@@ -36,20 +36,14 @@ void MpiDistribution::fail(const std::string& message, bool wait_for_key) const 
   throw PeerFailure(message, wait_for_key);  // not reached: a failed check-in throws
 }
 
-void MpiDistribution::gather_bests(const std::vector<CandidateBest>& mine,
-                                   std::vector<CandidateBest>& all) const {
+void MpiDistribution::gather_bests(const std::vector<CandidateRank>& mine,
+                                   std::vector<CandidateRank>& all) const {
   check_in();
   all.resize(mine.size() * static_cast<size_t>(ranks_));
-  const int doubles = static_cast<int>(2 * mine.size());
-  static_assert(sizeof(CandidateBest) == 2 * sizeof(double));
-  MPI_Allgather(mine.data(), doubles, MPI_DOUBLE, all.data(), doubles, MPI_DOUBLE, communicator_);
-}
-
-int64_t MpiDistribution::max_over_ranks(int64_t value) const {
-  check_in();
-  long long mine = value, largest = 0;
-  MPI_Allreduce(&mine, &largest, 1, MPI_LONG_LONG, MPI_MAX, communicator_);
-  return largest;
+  // As bytes: every process is the same program on the same kind of machine.
+  static_assert(std::is_trivially_copyable_v<CandidateRank>);
+  const int bytes = static_cast<int>(mine.size() * sizeof(CandidateRank));
+  MPI_Allgather(mine.data(), bytes, MPI_BYTE, all.data(), bytes, MPI_BYTE, communicator_);
 }
 
 void MpiDistribution::sum_counters(NodeCounters& counters) const {

@@ -32,9 +32,8 @@ class MpiDistribution final : public Distribution {
   explicit MpiDistribution(MPI_Comm communicator);
   int32_t rank() const override { return rank_; }
   int32_t ranks() const override { return ranks_; }
-  void gather_bests(const std::vector<CandidateBest>& mine,
-                    std::vector<CandidateBest>& all) const override;
-  int64_t max_over_ranks(int64_t value) const override;
+  void gather_bests(const std::vector<CandidateRank>& mine,
+                    std::vector<CandidateRank>& all) const override;
   void sum_counters(NodeCounters& counters) const override;
   void broadcast_line(DistanceLine& line, int32_t owner) const override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,23 +15,19 @@
 
 namespace ardel {
 
-// The rule between candidates, written once: a higher gain wins, at equal gain a higher gap;
-// both strict, so of equally good candidates the first one enumerated stays.
-inline bool better_than(double gain, double gap, double best_gain, double best_gap) {
-  return gain > best_gain || (gain == best_gain && gap > best_gap);
-}
-
 // The search of one node, shared by both programs: candidate series in node order, their
 // lengths from min_length by step up to the longest that gives a window, in groups of lengths
 // whose memory stays within a budget; each group's candidates matched by the search, their
-// lines filled and scored side by side, then the best so far taken in candidate order.
-// With P processes, each takes every P-th length of a block of P groups' lengths: the best of
-// each length is shared before the ordered pass, so that each process starts every length from
-// the best of all the candidates before it, as one process would (a process alone is a
-// distribution of one, whose block is one group).
+// lines filled and scored side by side, then the best so far taken in candidate order. This is
+// the loop of one thread alone; the runs shared with helpers and among processes are variants
+// of it that override its hooks (see SharedLoop, DistributedLoop).
 class CandidateLoop {
  public:
   explicit CandidateLoop(const NodeSearchInput& input);
+  virtual ~CandidateLoop() = default;
+  CandidateLoop(const CandidateLoop&) = delete;
+  CandidateLoop& operator=(const CandidateLoop&) = delete;
+
   std::optional<DistanceLine> run(GroupMatcher& matcher, const DistanceLine& working,
                                   NodeCounters& counters);
   // Searches series of `share` one after the other until none is left, handing in each one's
@@ -39,87 +36,113 @@ class CandidateLoop {
   const NodeSearchInput& input() const { return input_; }
   const Distribution& processes() const { return processes_; }
 
- private:
-  // The node's best so far: its line and its length, numbered over the node's candidate
-  // lengths (-1: none yet).
+ protected:
+  // The best of the sample the node's search starts from: its gain and the line that holds it.
+  struct Sample {
+    double gain = 0.0;
+    std::optional<DistanceLine> line;
+  };
+  // The last new best so far (its line and rank; position -1: none yet).
   struct NodeBest {
     std::optional<DistanceLine> line;
-    int64_t length = -1;
+    CandidateRank rank;
   };
+
+  // Hooks. Every candidate series of the node after the sample: one after the other.
+  virtual std::optional<DistanceLine> search_node(GroupMatcher& matcher, const DistanceLine& working,
+                                                  const Sample& sample, NodeCounters& counters);
+  // Lengths per block of a series (a group's `limit` each), and this loop's group of the block
+  // lengths[from..to) of candidate series c.
+  virtual size_t block_lengths(size_t limit) const { return limit; }
+  virtual CandidateGroup block_group(int32_t c, const std::vector<int32_t>& lengths, size_t from, size_t to);
+  // After the group of a block is scored (its lengths may be none): what the ordered pass needs
+  // from elsewhere. Then, on the pass, before each length g of the group; then after the block.
+  virtual void exchange_block(const GroupMatcher&, const CandidateGroup&, size_t /*limit*/, size_t /*count*/) {}
+  virtual void enter_length(size_t /*g*/) {}
+  virtual void leave_block() {}
+  // After each candidate series of the node, searched or not.
+  virtual void finish_series(NodeBest&) {}
+
+  // Lengths [from, to) of candidate series c as one group (series_lengths gave `lengths`).
+  CandidateGroup contiguous_group(int32_t c, const std::vector<int32_t>& lengths, size_t from, size_t to);
+  // Length k of `lengths` into the group, with the place of its first candidate.
+  void add_length(CandidateGroup& group, const std::vector<int32_t>& lengths, size_t k);
+  // The best of the measured candidates of the group's length g and `best`; `winner` becomes
+  // the index of one that is better than `best`, when any is.
+  CandidateRank length_best(const GroupMatcher& matcher, const CandidateGroup& group, size_t g,
+                            CandidateRank best, int64_t& winner) const;
+
+  NodeSearchInput input_;
+  const Distribution& processes_;
+  CandidateRank best_;  // the best so far on the ordered pass
+
+ private:
   struct Worker {
     DistanceLine line;
     std::vector<DistanceLineEntry> entries;
     std::vector<int32_t> order;  // the last line's order: where the next sort starts
   };
-  // Every candidate of candidate series c, block by block of lengths; `before` counts the
-  // node's candidate lengths of the series before c.
-  void search_series(GroupMatcher& matcher, int32_t c, int64_t before, NodeBest& best,
-                     NodeCounters& counters);
-  // This process's lengths of the block lengths[from..to) of candidate series c.
-  CandidateGroup block_group(int32_t c, const std::vector<int32_t>& lengths, size_t from, size_t to) const;
-  // The best of all processes before each length of this process's group, in candidate order,
-  // into `prefixes`; returns the best after the whole block.
-  CandidateBest block_prefixes(const GroupMatcher& matcher, const CandidateGroup& group, size_t limit,
-                               size_t block_lengths, std::vector<CandidateBest>& prefixes);
+  // For every thread, the node's line; the places of the node's candidates.
+  void start(const DistanceLine& working);
+  // Candidate series c's lengths, and the places of each one's first candidate.
+  std::vector<int32_t> series_lengths(int32_t c);
+  // Every candidate of candidate series c, block by block of lengths.
+  void search_series(GroupMatcher& matcher, int32_t c, NodeBest& best, NodeCounters& counters);
   // Matches and scores the group's candidates side by side.
   void score_group(GroupMatcher& matcher, CandidateGroup& group);
-  // The best of each length's scored candidates, into `maxima`.
-  void length_maxima(const GroupMatcher& matcher, const CandidateGroup& group,
-                     std::vector<CandidateBest>& maxima) const;
-  // The ordered pass: each length from the best so far before it, `prefixes`; sets winner_ to
-  // the last candidate that was a new best, -1 when none was.
-  void order_group(GroupMatcher& matcher, const CandidateGroup& group,
-                   const std::vector<CandidateBest>& prefixes, NodeCounters& counters);
+  // The ordered pass: each length from the best so far before it; sets winner_ to the last
+  // candidate that was a new best, -1 when none was.
+  void order_group(GroupMatcher& matcher, const CandidateGroup& group, NodeCounters& counters);
+  // One candidate of the ordered pass that the search abandoned, or that it scored.
+  void record(const CandidateGroup& group, size_t g, int32_t start, bool abandoned, int64_t index);
   // Lengths per group of candidate series c: as many as the memory budget holds.
   size_t group_limit(const GroupMatcher& matcher, int32_t c) const;
   // The line of the group's candidate `index` again, as its split scan leaves it, into `line`.
   void take_line(GroupMatcher& matcher, const CandidateGroup& group, int64_t index,
                  std::optional<DistanceLine>& line);
-  // The best gain of a sample of the node's candidates, all lengths of a few candidate series
-  // and a few starts of each, and the line of the candidate that holds it (when above 0).
-  // Every process scores the same sample in full.
-  double sample_best(GroupMatcher& matcher, std::optional<DistanceLine>& line);
-  // The run with the node's series shared out among its own thread and helpers.
-  std::optional<DistanceLine> run_shared(GroupMatcher& matcher, const DistanceLine& working, double sampled_gain,
-                                         const std::optional<DistanceLine>& sampled, NodeCounters& counters);
-  // Every process takes the line of the last new best of all, so that each holds the same best
-  // line; returns that candidate's rank-numbered length (-1: none).
-  int64_t share_best(NodeBest& best) const;
+  CandidateRank rank_of(const CandidateGroup& group, size_t g, int64_t index) const;
+  // The best of a sample of the node's candidates, all lengths of a few candidate series and a
+  // few starts of each (see candidate_sample.cpp). Every process scores the same sample in full.
+  Sample sample_best(GroupMatcher& matcher);
 
-  NodeSearchInput input_;
-  const Distribution& processes_;
   EntropyTerms terms_;
   std::vector<Worker> workers_;
   std::vector<WindowTable> windows_;      // per length of the group
   std::vector<int32_t> windows_lengths_;  // the lengths windows_ holds
   ScoredCandidates scored_;
-  double best_gain_ = 0.0, best_gap_ = 0.0;
+  std::vector<int64_t> series_places_;   // per series of the node, its first candidate's place
+  std::vector<int64_t> length_places_;   // per length of the current series, the same
+  std::vector<int64_t> group_places_;    // per length of the current group, the same
   double series_threshold_ = 0.0;  // the best gain before the current candidate series
   int64_t winner_ = -1;  // in the last group
+  CandidateRank winner_rank_;
 };
+
+// The loop for a node's search with this matcher: shared with helpers, among processes or alone.
+std::unique_ptr<CandidateLoop> make_candidate_loop(const NodeSearchInput& input, const GroupMatcher& matcher);
 
 // A node's search: the candidate loop with the search's matcher.
 template <typename Matcher>
 class LoopSearch final : public NodeSearch {
  public:
-  explicit LoopSearch(const NodeSearchInput& input) : loop_(input), matcher_(input) {}
+  explicit LoopSearch(const NodeSearchInput& input) : matcher_(input), loop_(make_candidate_loop(input, matcher_)) {}
   std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters& counters) override {
     matcher_.start_node(working);
-    std::optional<DistanceLine> best = loop_.run(matcher_, working, counters);
+    std::optional<DistanceLine> best = loop_->run(matcher_, working, counters);
     matcher_.finish_node(counters);
-    loop_.processes().sum_counters(counters);
+    loop_->processes().sum_counters(counters);
     return best;
   }
   void help(const DistanceLine& working, SeriesShare& share) override {
     NodeCounters counters;  // a helper's figures are not reported: they vary with the timing
     matcher_.start_node(working);
-    loop_.help(matcher_, working, share, counters);
+    loop_->help(matcher_, working, share, counters);
     matcher_.finish_node(counters);
   }
 
  private:
-  CandidateLoop loop_;
   Matcher matcher_;
+  std::unique_ptr<CandidateLoop> loop_;
 };
 
 }  // namespace ardel

@@ -32,4 +32,14 @@ std::vector<int32_t> searched_copies(const Series* const* series, int32_t series
   return first;
 }
 
+std::vector<int64_t> series_places(const Series* const* series, int32_t series_count, const LengthGrid& grid) {
+  std::vector<int64_t> places(static_cast<size_t>(series_count) + 1, 0);
+  for (int32_t j = 0; j < series_count; ++j) {
+    int64_t starts = 0;
+    for (const int32_t length : candidate_lengths(grid, series[j]->length)) starts += series[j]->length - length + 1;
+    places[static_cast<size_t>(j) + 1] = places[static_cast<size_t>(j)] + starts;
+  }
+  return places;
+}
+
 }  // namespace ardel

@@ -20,4 +20,8 @@ std::vector<int32_t> first_copies(const Series* const* series, int32_t series_co
 std::vector<int32_t> searched_copies(const Series* const* series, int32_t series_count,
                                      const std::vector<bool>* drawn);
 
+// Per series of a node, the place of its first candidate in the node's candidate order (series
+// by series, length by length, start by start); the last entry is their number.
+std::vector<int64_t> series_places(const Series* const* series, int32_t series_count, const LengthGrid& grid);
+
 }  // namespace ardel

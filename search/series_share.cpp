@@ -4,8 +4,6 @@
 #include <limits>
 #include <utility>
 
-#include "search/candidate_loop.h"
-
 namespace ardel {
 
 SeriesShare::SeriesShare(const std::vector<int32_t>& first_copy, double sampled_gain, const DistanceLine* sampled)
@@ -17,7 +15,7 @@ SeriesShare::SeriesShare(const std::vector<int32_t>& first_copy, double sampled_
 int32_t SeriesShare::take(double& threshold, std::optional<DistanceLine>& order, uint64_t& order_version) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (next_ >= to_search_.size()) return -1;
-  threshold = leader_ < 0 ? sampled_gain_ : std::max(found_[leader_].gain, sampled_gain_);
+  threshold = leader_ < 0 ? sampled_gain_ : std::max(found_[leader_].rank.gain, sampled_gain_);
   if (order_version != leader_version_) {
     const DistanceLine* line = leader_ >= 0 ? &*found_[leader_].line : sampled_;
     if (line == nullptr) {
@@ -31,11 +29,11 @@ int32_t SeriesShare::take(double& threshold, std::optional<DistanceLine>& order,
   return to_search_[next_++];
 }
 
-void SeriesShare::hand_in(int32_t c, double gain, double gap, std::optional<DistanceLine> line) {
+void SeriesShare::hand_in(int32_t c, const CandidateRank& rank, std::optional<DistanceLine> line) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!line) return;
-  found_[c] = SeriesBest{gain, gap, std::move(line)};
-  if (leader_ < 0 || better_than(gain, gap, found_[leader_].gain, found_[leader_].gap)) {
+  found_[c] = SeriesBest{rank, std::move(line)};
+  if (leader_ < 0 || rank > found_[leader_].rank) {
     leader_ = c;
     ++leader_version_;
   }
@@ -55,13 +53,9 @@ int32_t SeriesShare::series_left() {
 std::optional<DistanceLine> SeriesShare::best() {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (failure_) std::rethrow_exception(failure_);
-  // In candidate order, a later series only when strictly better: the first of equals stays.
   int32_t winner = -1;
-  for (int32_t c = 0; c < static_cast<int32_t>(found_.size()); ++c) {
-    if (!found_[c].line) continue;
-    if (winner < 0 || better_than(found_[c].gain, found_[c].gap, found_[winner].gain, found_[winner].gap))
-      winner = c;
-  }
+  for (int32_t c = 0; c < static_cast<int32_t>(found_.size()); ++c)
+    if (found_[c].line && (winner < 0 || found_[c].rank > found_[winner].rank)) winner = c;
   if (winner < 0) return std::nullopt;
   return std::move(found_[winner].line);
 }

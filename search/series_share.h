@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "split/distance_line.h"
+#include "tree/distribution.h"
 
 namespace ardel {
 
@@ -14,8 +15,8 @@ namespace ardel {
 // together: each takes the next series no one has taken, searches it alone and hands in its
 // best. A series is searched against the best gain of the series handed in so far (or of the
 // sample the search started from): a gain some candidate of the node reaches, so that what it
-// abandons can neither win nor tie, whoever searched what. The node's best, the first of the
-// best in candidate order, is then the same as one thread's.
+// abandons can neither win nor tie, whoever searched what. The node's best, the best of the
+// bests handed in by their ranks, is then the same as one thread's, in whatever order they came.
 class SeriesShare {
  public:
   // `first_copy` as first_copies gives it (later copies of a series are not searched); the
@@ -27,18 +28,18 @@ class SeriesShare {
   // `order` already holds it; none when there is neither).
   int32_t take(double& threshold, std::optional<DistanceLine>& order, uint64_t& order_version);
   // Series c's best, when any candidate of it beat a gain and gap of 0.
-  void hand_in(int32_t c, double gain, double gap, std::optional<DistanceLine> line);
+  void hand_in(int32_t c, const CandidateRank& rank, std::optional<DistanceLine> line);
   // Stops the hand-out: a search of one of the series failed.
   void fail(std::exception_ptr failure);
   // Series not yet taken.
   int32_t series_left();
 
-  // After every taker has left: rethrows a failure, else the node's best in candidate order.
+  // After every taker has left: rethrows a failure, else the node's best.
   std::optional<DistanceLine> best();
 
  private:
   struct SeriesBest {
-    double gain = 0.0, gap = 0.0;
+    CandidateRank rank;
     std::optional<DistanceLine> line;
   };
 
@@ -48,8 +49,8 @@ class SeriesShare {
   double sampled_gain_;
   const DistanceLine* sampled_;
   std::vector<SeriesBest> found_;
-  // The best handed in so far (in the order handed in, the first of equals) and its version:
-  // what the next series abandon below and order their targets by.
+  // The best handed in so far and its version: what the next series abandon below and order
+  // their targets by.
   int32_t leader_ = -1;
   uint64_t leader_version_ = 0;
   std::exception_ptr failure_;

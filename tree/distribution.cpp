@@ -7,10 +7,9 @@ class Alone final : public Distribution {
  public:
   int32_t rank() const override { return 0; }
   int32_t ranks() const override { return 1; }
-  void gather_bests(const std::vector<CandidateBest>& mine, std::vector<CandidateBest>& all) const override {
+  void gather_bests(const std::vector<CandidateRank>& mine, std::vector<CandidateRank>& all) const override {
     all = mine;
   }
-  int64_t max_over_ranks(int64_t value) const override { return value; }
   void sum_counters(NodeCounters&) const override {}
   void broadcast_line(DistanceLine&, int32_t) const override {}
 };

@@ -14,14 +14,16 @@ MpiDistribution world() { return MpiDistribution(MPI_COMM_WORLD); }
 TEST(MpiDistribution, GathersInRankOrderAndReduces) {
   const MpiDistribution processes = world();
   const double r = processes.rank();
-  std::vector<CandidateBest> all;
-  processes.gather_bests({{r, -r}, {10 + r, 0.5}}, all);
+  std::vector<CandidateRank> all;
+  processes.gather_bests({{r, -r, int64_t{1} << (40 + processes.rank())}, {10 + r, 0.5, -1}}, all);
   ASSERT_EQ(all.size(), 2u * processes.ranks());
   for (int32_t k = 0; k < processes.ranks(); ++k) {
     EXPECT_EQ(all[2 * k].gain, k);
+    EXPECT_EQ(all[2 * k].gap, -k);
+    EXPECT_EQ(all[2 * k].position, int64_t{1} << (40 + k));
     EXPECT_EQ(all[2 * k + 1].gain, 10 + k);
   }
-  EXPECT_EQ(processes.max_over_ranks(processes.rank() == 1 ? 7 : -1), processes.ranks() > 1 ? 7 : -1);
+  EXPECT_EQ(best_place(all), 2u * processes.ranks() - 1);
   NodeCounters counters;
   counters.total_candidates = 1 + processes.rank();
   counters.bound_violations = 2;
@@ -77,7 +79,7 @@ TEST(MpiDistribution, AFailureReachesEveryProcessWithTheLowestFailedRanksMessage
   try {
     // Ranks 1 and 2 fail, at different points; rank 0 goes on to its next exchange.
     if (processes.rank() == 2) processes.fail("ERROR two\n", false);
-    std::vector<CandidateBest> all;
+    std::vector<CandidateRank> all;
     if (processes.rank() == 1) processes.fail("ERROR one\n", true);
     processes.gather_bests({{0, 0}}, all);
     ADD_FAILURE() << "no failure seen";
@@ -87,7 +89,9 @@ TEST(MpiDistribution, AFailureReachesEveryProcessWithTheLowestFailedRanksMessage
   }
   EXPECT_EQ(seen, "ERROR one\n");
   // Everyone left at the same exchange: the next one still matches.
-  EXPECT_EQ(processes.max_over_ranks(processes.rank()), processes.ranks() - 1);
+  std::vector<CandidateRank> all;
+  processes.gather_bests({{0, 0, processes.rank()}}, all);
+  EXPECT_EQ(all.back().position, processes.ranks() - 1);
 }
 
 }  // namespace

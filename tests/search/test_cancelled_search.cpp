@@ -18,24 +18,24 @@
 namespace ardel {
 namespace {
 
-// A process alone that sets `cancel` once `series` candidate series are done (their bests are
-// exchanged after each one), and counts the series done.
+// The first of two processes, the other a copy of it, that sets `cancel` once `series`
+// candidate series are done (the best line is handed out after each one that has a best), and
+// counts the series done.
 struct CancelAfter final : Distribution {
   CancelAfter(int32_t series_in, std::atomic<bool>& cancel_in) : series(series_in), cancel(cancel_in) {}
   int32_t series;
   std::atomic<bool>& cancel;
   mutable int32_t done = 0;
   int32_t rank() const override { return 0; }
-  int32_t ranks() const override { return 1; }
-  void gather_bests(const std::vector<CandidateBest>& mine, std::vector<CandidateBest>& all) const override {
+  int32_t ranks() const override { return 2; }
+  void gather_bests(const std::vector<CandidateRank>& mine, std::vector<CandidateRank>& all) const override {
     all = mine;
-  }
-  int64_t max_over_ranks(int64_t value) const override {
-    if (++done == series) cancel = true;
-    return value;
+    all.insert(all.end(), mine.begin(), mine.end());
   }
   void sum_counters(NodeCounters&) const override {}
-  void broadcast_line(DistanceLine&, int32_t) const override {}
+  void broadcast_line(DistanceLine&, int32_t) const override {
+    if (++done == series) cancel = true;
+  }
 };
 
 std::vector<Series> make_set(int32_t count, int32_t length) {

@@ -288,23 +288,6 @@ TEST(ReferenceSearch, BothSearchesFindThePlainWinnerAndLine) {
   }
 }
 
-// A process alone that notes the groups of lengths: each group's best per length is gathered
-// once, in as many slots as a group holds lengths.
-struct GroupCount final : Distribution {
-  mutable int32_t groups = 0;
-  mutable size_t slots = 0;
-  int32_t rank() const override { return 0; }
-  int32_t ranks() const override { return 1; }
-  void gather_bests(const std::vector<CandidateBest>& mine, std::vector<CandidateBest>& all) const override {
-    groups += 1;
-    slots = mine.size();
-    all = mine;
-  }
-  int64_t max_over_ranks(int64_t value) const override { return value; }
-  void sum_counters(NodeCounters&) const override {}
-  void broadcast_line(DistanceLine&, int32_t) const override {}
-};
-
 // The lengths of a candidate series are grouped by the memory they take (window statistics of
 // every place, a scored line and best matches per candidate); a node of many places and many
 // lengths fills more than one group per series, whose bests carry from one to the next.
@@ -320,12 +303,7 @@ TEST(ReferenceSearch, LengthsInSeveralGroupsGiveThePlainWinner) {
   ASSERT_TRUE(plain.has_value());
   for (const SearchStep step : {make_bounded_search, make_exhaustive_search}) {
     const std::string what = step == make_bounded_search ? "bounded search" : "matrix search";
-    const GroupCount count;
-    expect_same(plain, node_search(node, step, 1, true, &count), what);
-    // Every series in more than one group.
-    EXPECT_LT(count.slots, 99u) << what;
-    EXPECT_EQ(count.groups, 6 * ((99 + static_cast<int32_t>(count.slots) - 1) / static_cast<int32_t>(count.slots)))
-        << what;
+    expect_same(plain, node_search(node, step, 1, true), what);
   }
 }
 

@@ -58,17 +58,17 @@ TEST(SeriesShare, EachSeriesIsSearchedAgainstTheBestHandedInOrTheSample) {
   ASSERT_TRUE(order.has_value());
   EXPECT_EQ(order->candidate.series_index, 2);
   // A best below the sample's gain: the threshold stays the sample's, the order is the best's.
-  share.hand_in(0, 0.2, 0.4, best_line(0, 0.2, 0.4));
+  share.hand_in(0, CandidateRank{0.2, 0.4, 0}, best_line(0, 0.2, 0.4));
   ASSERT_EQ(share.take(threshold, order, version), 1);
   EXPECT_EQ(threshold, 0.3);
   EXPECT_EQ(order->candidate.series_index, 0);
   // A series with no best changes nothing; a taker that holds the latest order keeps its own.
-  share.hand_in(1, 0.0, 0.0, std::nullopt);
+  share.hand_in(1, CandidateRank{}, std::nullopt);
   order->candidate.start = 7;
   ASSERT_EQ(share.take(threshold, order, version), 2);
   EXPECT_EQ(order->candidate.start, 7);
   // A better best: its gain and its line.
-  share.hand_in(2, 0.6, 0.1, best_line(2, 0.6, 0.1));
+  share.hand_in(2, CandidateRank{0.6, 0.1, 2}, best_line(2, 0.6, 0.1));
   ASSERT_EQ(share.take(threshold, order, version), 3);
   EXPECT_EQ(threshold, 0.6);
   EXPECT_EQ(order->candidate.series_index, 2);
@@ -106,7 +106,8 @@ TEST(SeriesShare, TheBestIsTheFirstOfEqualsInCandidateOrderWhateverTheHandInOrde
     std::string handed;
     for (const size_t k : order) {
       const Best& b = bests[k];
-      share.hand_in(b.series, b.gain, b.gap,
+      // A series' place in candidate order stands for its candidates' places.
+      share.hand_in(b.series, b.gain > 0.0 ? CandidateRank{b.gain, b.gap, b.series} : CandidateRank{},
                     b.gain > 0.0 ? std::optional<DistanceLine>(best_line(b.series, b.gain, b.gap)) : std::nullopt);
       handed += std::to_string(b.series);
     }
@@ -125,7 +126,7 @@ TEST(SeriesShare, AFailureStopsTheHandOutAndIsWhatTheBestThrows) {
   std::optional<DistanceLine> order;
   uint64_t version = ~uint64_t{0};
   ASSERT_EQ(share.take(threshold, order, version), 0);
-  share.hand_in(0, 0.5, 0.5, best_line(0, 0.5, 0.5));
+  share.hand_in(0, CandidateRank{0.5, 0.5, 0}, best_line(0, 0.5, 0.5));
   share.fail(std::make_exception_ptr(std::runtime_error("first")));
   share.fail(std::make_exception_ptr(std::runtime_error("second")));
   EXPECT_EQ(share.series_left(), 0);

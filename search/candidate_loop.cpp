@@ -49,10 +49,14 @@ void CandidateLoop::add_length(CandidateGroup& group, const std::vector<int32_t>
   group_places_.push_back(length_places_[k]);
 }
 
+CandidateGroup CandidateLoop::new_group(int32_t c) {
+  group_places_.clear();
+  return CandidateGroup{c, {}, {}, nullptr};
+}
+
 CandidateGroup CandidateLoop::contiguous_group(int32_t c, const std::vector<int32_t>& lengths, size_t from,
                                                size_t to) {
-  CandidateGroup group{c, {}, {}, nullptr};
-  group_places_.clear();
+  CandidateGroup group = new_group(c);
   for (size_t k = from; k < to; ++k) add_length(group, lengths, k);
   return group;
 }

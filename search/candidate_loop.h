@@ -63,7 +63,9 @@ class CandidateLoop {
   // After each candidate series of the node, searched or not.
   virtual void finish_series(NodeBest&) {}
 
-  // Lengths [from, to) of candidate series c as one group (series_lengths gave `lengths`).
+  // A group of candidate series c with no length yet; lengths [from, to) of candidate series c
+  // as one group (series_lengths gave `lengths`).
+  CandidateGroup new_group(int32_t c);
   CandidateGroup contiguous_group(int32_t c, const std::vector<int32_t>& lengths, size_t from, size_t to);
   // Length k of `lengths` into the group, with the place of its first candidate.
   void add_length(CandidateGroup& group, const std::vector<int32_t>& lengths, size_t k);

@@ -11,7 +11,7 @@ size_t DistributedLoop::block_lengths(size_t limit) const {
 CandidateGroup DistributedLoop::block_group(int32_t c, const std::vector<int32_t>& lengths, size_t from,
                                             size_t to) {
   const auto ranks = static_cast<size_t>(processes_.ranks());
-  CandidateGroup group = contiguous_group(c, lengths, 0, 0);
+  CandidateGroup group = new_group(c);
   for (size_t k = from + static_cast<size_t>(processes_.rank()); k < to; k += ranks) add_length(group, lengths, k);
   return group;
 }

@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "search/distributed_loop.h"
-
 namespace ardel {
 namespace {
 
@@ -39,16 +37,6 @@ std::optional<DistanceLine> SharedLoop::search_node(GroupMatcher& matcher, const
   }
   // Every helper has left: the share holds the best of every series.
   return share.best();
-}
-
-std::unique_ptr<CandidateLoop> make_candidate_loop(const NodeSearchInput& input, const GroupMatcher& matcher) {
-  const Distribution& processes = input.distribution != nullptr ? *input.distribution : alone();
-  if (processes.ranks() > 1) return std::make_unique<DistributedLoop>(input);
-  // Only a search that abandons shares a node: the best is the same, what it abandons is not,
-  // which a trace would show.
-  if (input.helpers != nullptr && matcher.abandons() && input.trace == nullptr)
-    return std::make_unique<SharedLoop>(input);
-  return std::make_unique<CandidateLoop>(input);
 }
 
 }  // namespace ardel

@@ -62,7 +62,7 @@ void start_series_terms(const NodeTerms& node, int32_t n, double best_gain, cons
 // that ends at a check point, every candidate still measuring asks whether its gain can still
 // reach the best gain of the candidate series before its own; one that cannot is abandoned and
 // measures nothing more. Within a wave each target series is a task, or, among threads,
-// several: each with a share of the group's lengths, and where there are too few lengths for
+// several: each with a subset of the group's lengths, and where there are too few lengths for
 // the threads, with every K-th diagonal and trackers of its own, merged afterwards. A best
 // match is the smallest distance and of equal distances the earliest window, whatever order
 // or part its windows come in, so the matches, and what is abandoned, are the same for every
@@ -112,7 +112,7 @@ class MatrixMatcher final : public GroupMatcher {
   }
   void match_group(const CandidateGroup& group) override;
   bool abandoned(const CandidateGroup&, size_t g, int32_t start) const override {
-    return !live_.is_alive(g, start);
+    return !live_starts_.is_live(g, start);
   }
   void fill_entries(const CandidateGroup& group, size_t g, int32_t start,
                     std::vector<DistanceLineEntry>& entries) const override {
@@ -133,7 +133,7 @@ class MatrixMatcher final : public GroupMatcher {
 
   // Tracker rows, one per length and target (or task), padded: a scan's last vector may read
   // past its row's last start, and the padding keeps it off the next row.
-  size_t row() const { return static_cast<size_t>(live_.starts + kScanPadding); }
+  size_t row() const { return static_cast<size_t>(live_starts_.starts + kScanPadding); }
   size_t at(size_t g, int32_t j, int32_t i) const {
     return (g * input_.series_count + j) * row() + i;
   }
@@ -156,7 +156,7 @@ class MatrixMatcher final : public GroupMatcher {
   // matches [length][series][start], the checks' lines and the plan of its measuring.
   const CandidateGroup* group_ = nullptr;
   CandidateRows rows_;
-  LiveStarts live_;
+  LiveStarts live_starts_;
   std::vector<double> best_;
   std::vector<int32_t> position_;
   MeasuredLines measured_;
@@ -169,7 +169,7 @@ void MatrixMatcher::prepare_group(const CandidateGroup& group) {
   const size_t count = group.lengths.size();
   const int32_t La = input_.series[group.series]->length;
   const int32_t starts = La - group.lengths[0] + 1;
-  reset_live_starts(live_, count, starts);
+  reset_live_starts(live_starts_, count, starts);
   best_.resize(count * n * row());
   position_.resize(count * n * row());
   measured_.series_count = n;
@@ -177,15 +177,15 @@ void MatrixMatcher::prepare_group(const CandidateGroup& group) {
     measured_.distance.resize(count * starts * static_cast<size_t>(n));
     measured_.series.resize(count * starts * static_cast<size_t>(n));
   }
-  measured_.witness.assign(count * starts, -1);
+  measured_.reaching_cut.assign(count * starts, -1);
   fill_candidate_rows(group, *input_.series[group.series], starts, rows_);
   for (size_t g = 0; g < count; ++g) {
     for (int32_t i = 0; i + group.lengths[g] <= La; ++i) {
       // The candidate rule, and of a sample only its starts.
       const bool sampled = group.sample == 0 || i / kSampleBlock % group.sample == 0;
-      live_.alive[g * starts + i] = group.flat(g, i) || !sampled ? 0 : 1;
+      live_starts_.live[g * starts + i] = group.flat(g, i) || !sampled ? 0 : 1;
     }
-    build_blocks(live_, g);
+    build_blocks(live_starts_, g);
   }
 }
 
@@ -194,9 +194,9 @@ void MatrixMatcher::scan_task(Chain& chain, int64_t index, Worker& worker) {
   if (series_.holder[j] != j) return;  // its copy measures it
   const auto part = static_cast<int32_t>(index % chain.parts);
   TaskTrackers& trackers = chain.parts > 1 ? chain.trackers[index] : worker.own;
-  const GroupScan scan{group_, input_.series[group_->series], &rows_, &live_, input_.series_count, row(),
+  const GroupScan scan{group_, input_.series[group_->series], &rows_, &live_starts_, input_.series_count, row(),
                        best_.data(), position_.data()};
-  scan_target(scan, j, *input_.series[j], TaskShare{chain.subset, plan_.subsets, part, chain.parts}, trackers,
+  scan_target(scan, j, *input_.series[j], TaskPart{chain.subset, plan_.subsets, part, chain.parts}, trackers,
               worker.scan);
 }
 
@@ -205,8 +205,8 @@ void MatrixMatcher::merge_parts(const Chain& chain, int64_t index) {
   if (series_.holder[j] != j) return;
   const TaskTrackers* own = &chain.trackers[index * chain.parts];
   for (const size_t g : chain.lengths) {
-    for (const int32_t b : live_.blocks[g]) {
-      for (int32_t i = b * kStartBlock; i < live_.block_end(b); ++i) {
+    for (const int32_t b : live_starts_.blocks[g]) {
+      for (int32_t i = b * kStartBlock; i < live_starts_.block_end(b); ++i) {
         const size_t cell = g * row() + i;
         double best = own[0].best[cell];
         int32_t position = own[0].position[cell];
@@ -233,14 +233,14 @@ void MatrixMatcher::run_task(Chain& chain, int64_t index, Worker& worker) {
       merge_parts(chain, index);
       return;
     case Step::kCheck: {
-      const int64_t blocks = (live_.starts + kCheckBlock - 1) / kCheckBlock;
+      const int64_t blocks = (live_starts_.starts + kCheckBlock - 1) / kCheckBlock;
       const auto begin = static_cast<int32_t>(index % blocks) * kCheckBlock;
       check(plan_.waves[chain.wave], chain.lengths[index / blocks], begin,
-            std::min(live_.starts, begin + kCheckBlock), worker);
+            std::min(live_starts_.starts, begin + kCheckBlock), worker);
       return;
     }
     case Step::kBlocks:
-      build_blocks(live_, chain.lengths[index]);
+      build_blocks(live_starts_, chain.lengths[index]);
       return;
     case Step::kStart:
     case Step::kDone:
@@ -252,18 +252,18 @@ void MatrixMatcher::check(const Wave& wave, size_t g, int32_t begin, int32_t end
   const int32_t C = node_.reach.class_count;
   const CheckTerms terms{&node_.reach, node_.class_of.data(), series_.order.data(), series_.threshold};
   // Only the blocks that hold a start still measuring.
-  const std::vector<int32_t>& blocks = live_.blocks[g];
+  const std::vector<int32_t>& blocks = live_starts_.blocks[g];
   static_assert(kCheckBlock % kStartBlock == 0);
-  for (auto k = static_cast<size_t>(live_.first_block[g][begin]); k < blocks.size() && blocks[k] * kStartBlock < end;
+  for (auto k = static_cast<size_t>(live_starts_.first_block[g][begin]); k < blocks.size() && blocks[k] * kStartBlock < end;
        ++k) {
     for (int32_t i = blocks[k] * kStartBlock; i < std::min(end, (blocks[k] + 1) * kStartBlock); ++i) {
-      unsigned char& alive = live_.alive[g * live_.starts + i];
+      unsigned char& live = live_starts_.live[g * live_starts_.starts + i];
       const CandidateMatches matches{best_.data() + at(g, 0, i), row(), series_.holder.data()};
-      const MeasuredLine line = measured_.of(g * live_.starts + i);
-      for (size_t q = 0; q < wave.points.size() && alive != 0; ++q) {
+      const MeasuredLine line = measured_.of(g * live_starts_.starts + i);
+      for (size_t q = 0; q < wave.points.size() && live != 0; ++q) {
         const int32_t before = q == 0 ? wave.from : wave.points[q - 1];
         if (!still_reaches(terms, matches, before, wave.points[q], wave.counts.data() + q * C, line, worker.check))
-          alive = 0;
+          live = 0;
       }
     }
   }
@@ -272,7 +272,7 @@ void MatrixMatcher::check(const Wave& wave, size_t g, int32_t begin, int32_t end
 void MatrixMatcher::match_group(const CandidateGroup& group) {
   prepare_group(group);
   if (group.sample == 0)
-    for (const int64_t live : live_.live) series_to_measure_ += live * input_.series_count;
+    for (const int64_t live : live_starts_.live_count) series_to_measure_ += live * input_.series_count;
   group_ = &group;
   plan_.threads = input_.workers.size();
   // Below a threshold of 0 nothing can be abandoned: the gain of a split with every series on
@@ -282,7 +282,7 @@ void MatrixMatcher::match_group(const CandidateGroup& group) {
              series_.order, node_.class_of.data(), node_.reach.class_count);
   plan_chains(plan_, group.lengths.size());
   run_chains(
-      input_.workers, plan_.subsets, [&](int32_t c) { return next_step(plan_, plan_.chains[c], live_); },
+      input_.workers, plan_.subsets, [&](int32_t c) { return next_step(plan_, plan_.chains[c], live_starts_); },
       [&](int32_t c, int64_t index, int32_t w) { run_task(plan_.chains[c], index, workers_[w]); });
   group_ = nullptr;
 }

@@ -4,10 +4,10 @@ namespace ardel {
 
 void reset_live_starts(LiveStarts& live, size_t lengths, int32_t starts) {
   live.starts = starts;
-  live.alive.assign(lengths * starts, 0);
+  live.live.assign(lengths * starts, 0);
   live.blocks.resize(lengths);
   live.first_block.resize(lengths);
-  live.live.assign(lengths, 0);
+  live.live_count.assign(lengths, 0);
 }
 
 void build_blocks(LiveStarts& live, size_t g) {
@@ -16,10 +16,10 @@ void build_blocks(LiveStarts& live, size_t g) {
   std::vector<int32_t>& first = live.first_block[g];
   blocks.clear();
   first.resize(static_cast<size_t>(starts) + 1);
-  const unsigned char* alive = live.alive.data() + g * starts;
+  const unsigned char* flags = live.live.data() + g * starts;
   int64_t count = 0;
   for (int32_t b = 0; b * kStartBlock < starts; ++b) {
-    const auto in_block = std::count(alive + b * kStartBlock, alive + live.block_end(b), 1);
+    const auto in_block = std::count(flags + b * kStartBlock, flags + live.block_end(b), 1);
     if (in_block > 0) blocks.push_back(b);
     count += in_block;
   }
@@ -28,7 +28,7 @@ void build_blocks(LiveStarts& live, size_t g) {
     while (k < blocks.size() && blocks[k] * kStartBlock < i) ++k;
     first[i] = static_cast<int32_t>(k);
   }
-  live.live[g] = count;
+  live.live_count[g] = count;
 }
 
 }  // namespace ardel

@@ -34,15 +34,15 @@ void merge_measured(const CandidateMatches& matches, const int32_t* order, int32
   }
 }
 
-int32_t reach_hint(const CandidateMatches& matches, const MeasuredLine& line, int32_t measured) {
-  const int32_t witness = *line.witness;
-  if (witness == kBeforeAll) return 0;
-  if (witness < 0) return -1;
-  const double d = matches.of(witness);
+int32_t reaching_cut_place(const CandidateMatches& matches, const MeasuredLine& line, int32_t measured) {
+  const int32_t before = *line.reaching_cut;  // the series before the cut
+  if (before == kBeforeAll) return 0;
+  if (before < 0) return -1;
+  const double d = matches.of(before);
   int32_t low = 0, high = measured;
   while (low < high) {
     const int32_t middle = (low + high) / 2;
-    if (line.distance[middle] < d || (line.distance[middle] == d && line.series[middle] <= witness)) low = middle + 1;
+    if (line.distance[middle] < d || (line.distance[middle] == d && line.series[middle] <= before)) low = middle + 1;
     else high = middle;
   }
   return low;
@@ -51,13 +51,11 @@ int32_t reach_hint(const CandidateMatches& matches, const MeasuredLine& line, in
 bool still_reaches(const CheckTerms& terms, const CandidateMatches& matches, int32_t before, int32_t to,
                    const int32_t* counts, const MeasuredLine& line, CheckScratch& scratch) {
   merge_measured(matches, terms.order, before, to, line, scratch.arrivals);
-  // The cut that reached at the last check, named by the series before it.
-  const int32_t hint = reach_hint(matches, line, to);
-  int32_t reached = -1;
-  if (!can_reach(*terms.reach, line.series, terms.class_of, to, counts, terms.threshold, hint, reached,
-                 scratch.reach))
+  // The cut that reached at the last check first.
+  int32_t cut = reaching_cut_place(matches, line, to);
+  if (!can_reach(*terms.reach, line.series, terms.class_of, to, counts, terms.threshold, cut, scratch.reach))
     return false;
-  *line.witness = reached == 0 ? kBeforeAll : line.series[reached - 1];
+  *line.reaching_cut = cut == 0 ? kBeforeAll : line.series[cut - 1];
   return true;
 }
 

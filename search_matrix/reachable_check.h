@@ -20,27 +20,28 @@ struct CandidateMatches {
   double of(int32_t j) const { return best[static_cast<size_t>(holder[j]) * stride]; }
 };
 
-// The cut before every series, as a witness.
+// The cut before every series, as a reaching cut.
 constexpr int32_t kBeforeAll = -2;
 
 // What a candidate's checks keep from one to the next: the measured series in line order
-// (distance, then series) and their distances; the witness, the series before the cut that
-// reached at the last check (kBeforeAll: the cut before every series; -1: none yet).
+// (distance, then series) and their distances; the reaching cut, the cut that reached at the
+// last check, named by the series before it (kBeforeAll: the cut before every series; -1: none
+// yet).
 struct MeasuredLine {
   double* distance;
   int32_t* series;
-  int32_t* witness;
+  int32_t* reaching_cut;
 };
 
-// The measured lines of a group's candidates, [length][start][k], and their witnesses.
+// The measured lines of a group's candidates, [length][start][k], and their reaching cuts.
 struct MeasuredLines {
   std::vector<double> distance;
   std::vector<int32_t> series;
-  std::vector<int32_t> witness;  // [length][start]
+  std::vector<int32_t> reaching_cut;  // [length][start]
   int32_t series_count = 0;
   MeasuredLine of(size_t candidate) {
     const size_t at = candidate * static_cast<size_t>(series_count);
-    return MeasuredLine{distance.data() + at, series.data() + at, witness.data() + candidate};
+    return MeasuredLine{distance.data() + at, series.data() + at, reaching_cut.data() + candidate};
   }
 };
 
@@ -63,9 +64,9 @@ struct CheckScratch {
 void merge_measured(const CandidateMatches& matches, const int32_t* order, int32_t before, int32_t to,
                     const MeasuredLine& line, std::vector<std::pair<double, int32_t>>& arrivals);
 
-// The cut to try first among the `measured` series of the line: the one its witness names
-// (-1: none).
-int32_t reach_hint(const CandidateMatches& matches, const MeasuredLine& line, int32_t measured);
+// The line's reaching cut among its `measured` series, by the number of them before it (-1:
+// none): the cut to try first.
+int32_t reaching_cut_place(const CandidateMatches& matches, const MeasuredLine& line, int32_t measured);
 
 // One candidate's check with the series order[0..to) measured (`counts` of them per class),
 // those from `before` on new: whether its gain can still reach the threshold.

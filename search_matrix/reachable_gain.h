@@ -38,7 +38,7 @@ struct GainReach {
   double margin = kReachMargin;        // reach_margin(class_count)
   std::vector<int32_t> class_totals;
   std::vector<double> x_log_x;         // x ln x for x = 0..n
-  std::vector<double> size_share;      // L ln L + R ln R for a left side of L = 0..n series
+  std::vector<double> size_terms;      // L ln L + R ln R for a left side of L = 0..n series
 };
 
 GainReach make_gain_reach(const DistanceLine& node_line);
@@ -50,17 +50,17 @@ constexpr int32_t kCornerClasses = 8;
 // Working space of one caller, sized by can_reach.
 struct ReachScratch {
   std::vector<int32_t> prefix, unmeasured, open;
-  std::vector<double> low, high;  // per class, its share with its unmeasured on the right, left
+  std::vector<double> low, high;  // per class, its term with its unmeasured on the right, left
 };
 
 // Whether some split of some placement of the unmeasured series has a gain of at least
 // `gain` - margin. `series` lists the `measured` series in line order, `class_of` gives
 // each series' class, and `measured_counts` counts the measured series per class. False means
 // the candidate's gain is below `gain`. A cut is named by the number of measured series before
-// it: `hint`, when not negative, is tried first (the cut that reached at an earlier check
-// tends to reach again), and on a true result `reached` is the cut that did.
+// it. `cut` is the reaching cut: given, when not negative, the cut tried first (the one that
+// reached at an earlier check tends to reach again); on a true result, the cut that reached.
 bool can_reach(const GainReach& reach, const int32_t* series, const int32_t* class_of,
-               int32_t measured, const int32_t* measured_counts, double gain, int32_t hint,
-               int32_t& reached, ReachScratch& scratch);
+               int32_t measured, const int32_t* measured_counts, double gain, int32_t& cut,
+               ReachScratch& scratch);
 
 }  // namespace ardel

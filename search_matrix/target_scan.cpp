@@ -48,14 +48,14 @@ struct DiagonalSpan {
 
 // The trackers of the task's lengths, reset where they are merged or the scan reaches, and
 // the lengths to scan into scratch.per_length.
-DiagonalSpan set_up_lengths(const GroupScan& scan, int32_t j, const Series& target, const TaskShare& share,
+DiagonalSpan set_up_lengths(const GroupScan& scan, int32_t j, const Series& target, const TaskPart& task,
                             TaskTrackers& trackers, ScanScratch& scratch) {
   const std::vector<int32_t>& lengths = scan.group->lengths;
   const int32_t La = scan.candidate->length, Lb = target.length, starts = scan.live->starts;
-  const bool whole = share.parts == 1;
+  const bool whole = task.parts == 1;
   scratch.per_length.clear();
   int32_t first_live = starts, last_live = -1, last_row = -1;
-  for (size_t g = static_cast<size_t>(share.subset); g < lengths.size(); g += static_cast<size_t>(share.subsets)) {
+  for (size_t g = static_cast<size_t>(task.subset); g < lengths.size(); g += static_cast<size_t>(task.subsets)) {
     const std::vector<int32_t>& blocks = scan.live->blocks[g];
     const size_t base = g * scan.row, at = (g * scan.series_count + j) * scan.row;
     double* const best = whole ? scan.best + at : trackers.best.data() + base;
@@ -153,7 +153,7 @@ class DiagonalBatch {
 
 }  // namespace
 
-void scan_target(const GroupScan& scan, int32_t j, const Series& target, const TaskShare& share,
+void scan_target(const GroupScan& scan, int32_t j, const Series& target, const TaskPart& task,
                  TaskTrackers& trackers, ScanScratch& scratch) {
   const size_t cells = scan.group->lengths.size() * scan.row;
   // A target's only part keeps its best matches where they are read; parts of one keep theirs
@@ -162,19 +162,19 @@ void scan_target(const GroupScan& scan, int32_t j, const Series& target, const T
     trackers.best_squared.resize(cells);
     trackers.reject_scale.resize(cells);
   }
-  if (share.parts > 1 && trackers.best.size() < cells) {
+  if (task.parts > 1 && trackers.best.size() < cells) {
     trackers.best.resize(cells);
     trackers.position.resize(cells);
   }
-  const DiagonalSpan span = set_up_lengths(scan, j, target, share, trackers, scratch);
+  const DiagonalSpan span = set_up_lengths(scan, j, target, task, trackers, scratch);
   if (scratch.per_length.empty() || span.highest < span.lowest) return;
   DiagonalBatch batch(*scan.candidate, target, span.last_row, scratch);
   int32_t seen = 0;
   for (const DiagonalUnit& unit : diagonal_order(span.lowest, span.highest, kCoarseStep)) {
     // Every part first takes the units seen first, nearest the centre, so that its trackers
-    // start from close matches as a whole scan's would; then its share of the rest.
+    // start from close matches as a whole scan's would; then its part of the rest.
     const int32_t index = seen++;
-    if (share.parts > 1 && index >= kSeedDiagonals && (index - kSeedDiagonals) % share.parts != share.part)
+    if (task.parts > 1 && index >= kSeedDiagonals && (index - kSeedDiagonals) % task.parts != task.part)
       continue;
     batch.take(unit);
   }

@@ -28,7 +28,7 @@ constexpr int32_t kSeedDiagonals = 4;
 
 // What one task of a target series takes: the lengths g with g % subsets == subset, and of
 // their diagonals every parts-th from `part` on (after the first few, which every part takes).
-struct TaskShare {
+struct TaskPart {
   int32_t subset, subsets, part, parts;
 };
 
@@ -69,9 +69,9 @@ struct ScanScratch {
   int32_t batch = kBatch;  // diagonals filled and scanned together
 };
 
-// The best matches of the task's share of the group's candidates still measuring in target
+// The best matches of the task's part of the group's candidates still measuring in target
 // series j: into the group's rows where the task scans j whole, else into `trackers`.
-void scan_target(const GroupScan& scan, int32_t j, const Series& target, const TaskShare& share,
+void scan_target(const GroupScan& scan, int32_t j, const Series& target, const TaskPart& task,
                  TaskTrackers& trackers, ScanScratch& scratch);
 
 }  // namespace ardel

@@ -33,10 +33,10 @@ void plan_waves(WavePlan& plan, std::span<const int32_t> points, const std::vect
 }
 
 void plan_chains(WavePlan& plan, size_t lengths) {
-  // A share of the lengths for each chain: enough for every thread to have one and a half
-  // tasks in the first wave (each task fills the diagonals it scans itself, so every share
+  // A subset of the lengths for each chain: enough for every thread to have one and a half
+  // tasks in the first wave (each task fills the diagonals it scans itself, so every subset
   // more fills them once more); where there are too few lengths, the diagonals of a target
-  // are shared out too. One thread needs neither.
+  // are divided too. One thread needs neither.
   const int32_t threads = plan.threads;
   const auto count = static_cast<int32_t>(lengths);
   const int32_t first_wave = plan.waves.front().to - plan.waves.front().from;
@@ -72,7 +72,7 @@ int64_t start_wave(WavePlan& plan, Chain& chain, const LiveStarts& live) {
   const Wave& wave = plan.waves[chain.wave];
   const int32_t threads = plan.threads;
   const int32_t size = wave.to - wave.from;
-  plan.series_measured += live.live_in(chain.lengths) * size;
+  plan.series_measured += live.live_count_in(chain.lengths) * size;
   const int32_t wanted = threads == 1 ? 1 : (2 * threads + size - 1) / size;
   chain.parts = threads == 1 ? 1 : std::clamp((wanted + plan.subsets - 1) / plan.subsets, 1, kLargestChunks);
   chain.per_batch = std::max(1, std::max(8, 4 * threads) / (plan.subsets * chain.parts));
@@ -106,7 +106,7 @@ int64_t next_step(WavePlan& plan, Chain& chain, const LiveStarts& live) {
       chain.step = Step::kBlocks;
       return static_cast<int64_t>(chain.lengths.size());
     case Step::kBlocks:
-      if (live.live_in(chain.lengths) == 0) break;
+      if (live.live_count_in(chain.lengths) == 0) break;
       ++chain.wave;
       return start_wave(plan, chain, live);
     case Step::kDone:

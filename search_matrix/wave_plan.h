@@ -24,9 +24,9 @@ struct Wave {
   std::vector<int32_t> counts;  // [point][class]: the series measured by each point
 };
 
-// The measuring of one share of a group's lengths (g % subsets == subset), as a chain of
+// The measuring of one subset of a group's lengths (g % subsets == subset), as a chain of
 // steps: each batch of a wave's targets scanned (and, in parts, merged), then the wave's
-// check, then the blocks that still measure; the chains of other shares go on meanwhile.
+// check, then the blocks that still measure; the chains of other subsets go on meanwhile.
 struct Chain {
   enum class Step { kStart, kScan, kMerge, kCheck, kBlocks, kDone };
   Step step = Step::kStart;

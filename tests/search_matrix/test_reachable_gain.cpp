@@ -70,10 +70,10 @@ TEST(ReachableGain, IsTheBestGainOfEveryPlacement) {
     }
     SCOPED_TRACE("trial " + std::to_string(trial));
     ReachScratch scratch;
-    int32_t reached = -1;
-    const auto reaches = [&](double gain, int32_t hint) {
-      return can_reach(reach, order.data(), class_of.data(), measured, counts.data(), gain, hint,
-                       reached, scratch);
+    int32_t reached = -1;  // the cut of the last call
+    const auto reaches = [&](double gain, int32_t first) {
+      reached = first;
+      return can_reach(reach, order.data(), class_of.data(), measured, counts.data(), gain, reached, scratch);
     };
     EXPECT_TRUE(reaches(best, -1));
     EXPECT_TRUE(reaches(best - 1e-6, measured / 2));
@@ -111,7 +111,7 @@ TEST(ReachableGain, TheMarginCoversTheRoundingForEveryClassCount) {
           left[class_of[j]] += 1;
           l += 1;
         }
-      double w = reach.size_share[l];
+      double w = reach.size_terms[l];
       for (int32_t c = 0; c < classes; ++c) w -= reach.x_log_x[left[c]] + reach.x_log_x[totals[c] - left[c]];
       const double from_w = reach.entropy - w / n;
       worst = std::max(worst, std::fabs(from_w - gain_of(left, totals, line.entropy)));

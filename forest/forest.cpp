@@ -137,7 +137,8 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
     TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
     build.max_depth = plan.max_depth;
-    build.helpers = &helpers;
+    build.search_helpers = &helpers;
+    build.subtree_helpers = &helpers;
     build.candidate_share = plan.candidate_share;
     build.candidate_seed = plan.candidate_seed;
     grow_tree(build, std::move(sample));

@@ -25,51 +25,62 @@ void announce(std::mutex& mutex, std::condition_variable& changed, const Change&
 IdleThreads::IdleThreads(SearchStep step, int64_t trees) : step_(step), growing_(trees) {}
 
 void IdleThreads::open(SharedNode& node) {
-  announce(mutex_, changed_, [&] { open_.push_back(&node); });
+  announce(mutex_, changed_, [&] { open_.push_back(OpenSearch{&node}); });
 }
 
 void IdleThreads::close(SharedNode& node) noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
-  open_.erase(std::find(open_.begin(), open_.end(), &node));
+  const auto search =
+      std::find_if(open_.begin(), open_.end(), [&](const OpenSearch& open) { return open.node == &node; });
+  search->closing = true;
   // The helpers still in it read the node's series and line: they go first.
-  changed_.wait(lock, [&] { return node.helpers == 0; });
+  changed_.wait(lock, [&] { return search->helpers == 0; });
+  open_.erase(search);
 }
 
 void IdleThreads::offer(SharedSubtree& subtree) {
   announce(mutex_, changed_, [&] { offered_.push_back(&subtree); });
 }
 
-bool IdleThreads::withdraw(SharedSubtree& subtree) noexcept {
+bool IdleThreads::withdraw(SharedSubtree& subtree, std::exception_ptr& failure) noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!subtree.taken) {
-    offered_.erase(std::find(offered_.begin(), offered_.end(), &subtree));
+  const auto offered = std::find(offered_.begin(), offered_.end(), &subtree);
+  if (offered != offered_.end()) {
+    offered_.erase(offered);
     return true;
   }
+  const auto taken =
+      std::find_if(taken_.begin(), taken_.end(), [&](const TakenSubtree& t) { return t.subtree == &subtree; });
   // Its helper reads what the node holds: the node waits for it, meanwhile taking series of
   // the searches open (never a subtree, which could keep it from its own tree for long).
   for (;;) {
-    SharedNode* node = nullptr;
+    OpenSearch* search = nullptr;
     changed_.wait(lock, [&] {
-      if (subtree.done) return true;
-      node = neediest();
-      return node != nullptr;
+      if (taken->done) return true;
+      search = neediest();
+      return search != nullptr;
     });
-    if (subtree.done) return false;
-    help_in(*node, lock);
+    if (taken->done) break;
+    help_in(*search, lock);
   }
+  failure = taken->failure;
+  taken_.erase(taken);
+  return false;
 }
 
-void IdleThreads::grow_taken(SharedSubtree& subtree, std::unique_lock<std::mutex>& lock) {
+void IdleThreads::grow_taken(TakenSubtree& taken, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
+  std::exception_ptr failure;
   try {
-    subtree.grow();
+    taken.subtree->grow();
   } catch (...) {
-    subtree.failure = std::current_exception();
+    failure = std::current_exception();
   }
   lock.lock();
   // Its node rethrows the failure once done with its own side: the forest stops now.
-  if (subtree.failure) stop_with(subtree.failure);
-  subtree.done = true;
+  if (failure) stop_with(failure);
+  taken.failure = std::move(failure);
+  taken.done = true;
   changed_.notify_all();
 }
 
@@ -91,15 +102,16 @@ std::exception_ptr IdleThreads::failure() {
   return failure_;
 }
 
-SharedNode* IdleThreads::neediest() {
+IdleThreads::OpenSearch* IdleThreads::neediest() {
   // A stopped forest's searches end at their next check: no thread joins them.
   if (stopped_) return nullptr;
-  SharedNode* best = nullptr;
+  OpenSearch* best = nullptr;
   double most = 0.0;
-  for (SharedNode* node : open_) {
-    const double need = static_cast<double>(node->share->series_left()) / (node->helpers + 1);
+  for (OpenSearch& search : open_) {
+    if (search.closing) continue;
+    const double need = static_cast<double>(search.node->share->series_left()) / (search.helpers + 1);
     if (need > most) {
-      best = node;
+      best = &search;
       most = need;
     }
   }
@@ -109,31 +121,30 @@ SharedNode* IdleThreads::neediest() {
 void IdleThreads::help_until_done() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    SharedNode* node = nullptr;
+    OpenSearch* search = nullptr;
     changed_.wait(lock, [&] {
       if (stopped_ || growing_ == 0 || !offered_.empty()) return true;
-      node = neediest();
-      return node != nullptr;
+      search = neediest();
+      return search != nullptr;
     });
-    if (node == nullptr && !offered_.empty() && !stopped_) {
+    if (search == nullptr && !offered_.empty() && !stopped_) {
       // The subtree offered first: the one nearest its tree's root.
       SharedSubtree& subtree = *offered_.front();
       offered_.erase(offered_.begin());
-      subtree.taken = true;
-      grow_taken(subtree, lock);
+      grow_taken(taken_.emplace_back(TakenSubtree{&subtree, false, nullptr}), lock);
       continue;
     }
-    if (node == nullptr) return;
-    help_in(*node, lock);
+    if (search == nullptr) return;
+    help_in(*search, lock);
   }
 }
 
-void IdleThreads::help_in(SharedNode& node, std::unique_lock<std::mutex>& lock) {
-  ++node.helpers;
+void IdleThreads::help_in(OpenSearch& search, std::unique_lock<std::mutex>& lock) {
+  ++search.helpers;
   lock.unlock();
-  search_in(node);
+  search_in(*search.node);
   lock.lock();
-  if (--node.helpers == 0) changed_.notify_all();
+  if (--search.helpers == 0) changed_.notify_all();
 }
 
 void IdleThreads::search_in(SharedNode& node) {

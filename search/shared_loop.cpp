@@ -8,13 +8,13 @@ namespace {
 // A node's search open to helpers while it lives.
 class OpenNode {
  public:
-  OpenNode(SearchHelpers& helpers, SharedNode& node) : helpers_(helpers), node_(node) { helpers_.open(node_); }
+  OpenNode(NodeSearchHelpers& helpers, SharedNode& node) : helpers_(helpers), node_(node) { helpers_.open(node_); }
   ~OpenNode() { helpers_.close(node_); }
   OpenNode(const OpenNode&) = delete;
   OpenNode& operator=(const OpenNode&) = delete;
 
  private:
-  SearchHelpers& helpers_;
+  NodeSearchHelpers& helpers_;
   SharedNode& node_;
 };
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <map>
 #include <optional>
@@ -113,22 +114,25 @@ void grow_sides_apart(TreeBuild& build, const Series* const* series, const Dista
     TreeBuild own{build.lengths, records, build.tree_name, build.search_step, alone, line, nullptr};
     own.distribution = build.distribution;
     own.max_depth = build.max_depth;
-    own.helpers = build.helpers;
+    own.search_helpers = build.search_helpers;
+    own.subtree_helpers = build.subtree_helpers;
     own.candidate_share = build.candidate_share;
     own.candidate_seed = build.candidate_seed;
     build_node(own, node_set(std::move(higher)), child);
   };
-  build.helpers->offer(subtree);
+  SubtreeHelpers& helpers = *build.subtree_helpers;
+  helpers.offer(subtree);
+  std::exception_ptr failure;
   try {
     grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
   } catch (...) {
     // Before waiting for a helper's subtree: it need not be grown to its end.
-    build.helpers->fail(std::current_exception());
-    build.helpers->withdraw(subtree);
+    helpers.fail(std::current_exception());
+    helpers.withdraw(subtree, failure);
     throw;
   }
-  if (build.helpers->withdraw(subtree)) subtree.grow();
-  else if (subtree.failure) std::rethrow_exception(subtree.failure);
+  if (helpers.withdraw(subtree, failure)) subtree.grow();
+  else if (failure) std::rethrow_exception(failure);
   build.tree << records.str();
   check_written(build);
 }
@@ -204,7 +208,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     const NodeProgress progress{build.progress, node_number, start_time};
     NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
                           build.distribution};
-    input.helpers = build.helpers;
+    input.helpers = build.search_helpers;
     std::vector<bool> drawn;
     if (build.candidate_share < 1.0) {
       drawn = draw_candidate_series(series_count, build.candidate_share, build.candidate_seed, node_number);
@@ -253,7 +257,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   // Two sides to search (a side at the depth limit is a leaf at once): with helpers and no
   // report that follows the order of the nodes, side by side.
   const bool children_search = build.max_depth < 0 || depth + 1 < build.max_depth;
-  if (build.helpers != nullptr && build.console == nullptr && build.summaries == nullptr && children_search &&
+  if (build.subtree_helpers != nullptr && build.console == nullptr && build.summaries == nullptr && children_search &&
       best.left_entropy != 0.0 && best.right_entropy != 0.0) {
     grow_sides_apart(build, series, best, series_count, node_number);
     return;

@@ -49,7 +49,10 @@ struct TreeBuild {
   // Nodes at this depth (the root's is 0) are leaves of their majority class, searched for
   // no split (0: the root is the only leaf); -1 is no limit.
   int32_t max_depth = -1;
-  SearchHelpers* helpers = nullptr;  // lent to every node's search (see NodeSearchInput)
+  NodeSearchHelpers* search_helpers = nullptr;  // lent to every node's search (see NodeSearchInput)
+  // Lent to grow a node's higher side while its own thread grows the lower one; none: one
+  // thread grows both.
+  SubtreeHelpers* subtree_helpers = nullptr;
   // Below 1, each node searches the candidates of only this share of its series (see
   // draw_candidate_series), drawn from candidate_seed and the node's number alone.
   double candidate_share = 1.0;

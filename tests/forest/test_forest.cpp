@@ -238,23 +238,23 @@ TEST(Forest, ThinnedTreesTakeTheSameSpansOnShorterSeries) {
 
 // Helpers that take every subtree as it is offered and grow it there and then, before the
 // node's own thread grows the lower side (or fail it); they take no series.
-class EagerSubtrees final : public SearchHelpers {
+class EagerSubtrees final : public SubtreeHelpers {
  public:
   explicit EagerSubtrees(bool failing) : failing_(failing) {}
-  void open(SharedNode&) override {}
-  void close(SharedNode&) noexcept override {}
   void offer(SharedSubtree& subtree) override {
     ++offered;
-    subtree.taken = true;
-    if (failing_) subtree.failure = std::make_exception_ptr(std::runtime_error("a helper failed"));
+    if (failing_) failure_ = std::make_exception_ptr(std::runtime_error("a helper failed"));
     else subtree.grow();
-    subtree.done = true;
   }
-  bool withdraw(SharedSubtree&) noexcept override { return false; }
+  bool withdraw(SharedSubtree&, std::exception_ptr& failure) noexcept override {
+    failure = failure_;
+    return false;
+  }
   int32_t offered = 0;
 
  private:
   bool failing_;
+  std::exception_ptr failure_;
 };
 
 // A subtree grown by a helper, here even before its lower sibling, has its records where one
@@ -262,13 +262,13 @@ class EagerSubtrees final : public SearchHelpers {
 TEST(Forest, SubtreesGrownElsewhereKeepTheirPlace) {
   const std::vector<Series> set = make_set(30, 4, 28, 5);
   const LengthGrid lengths{4, 20, 4};
-  const auto grow = [&](SearchHelpers* helpers) {
+  const auto grow = [&](SubtreeHelpers* helpers) {
     WorkerPool workers(1);
     ProgressLine silent(false);
     std::ostringstream records;
     const std::string name = "set";
     TreeBuild build{lengths, records, name, make_exhaustive_search, workers, silent, nullptr};
-    build.helpers = helpers;
+    build.subtree_helpers = helpers;
     grow_tree(build, set);
     return records.str();
   };

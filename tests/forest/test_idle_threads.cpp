@@ -186,15 +186,16 @@ TEST_F(IdleThreadsTest, OfferedSubtreesAreGrownFirstInTheOrderOffered) {
   idle.offer(first);
   idle.offer(withdrawn);
   idle.offer(second);
+  std::exception_ptr failure;
   // One not taken yet comes back to its node, which grows it itself.
-  EXPECT_TRUE(idle.withdraw(withdrawn));
+  EXPECT_TRUE(idle.withdraw(withdrawn, failure));
   idle.help_until_done();
   idle.close(node.shared);
   EXPECT_EQ(grown, (std::vector<std::string>{"first", "second"}));
-  EXPECT_TRUE(first.taken && first.done && second.taken && second.done);
-  EXPECT_FALSE(withdrawn.taken);
-  // A subtree a helper grew is done when withdrawn.
-  EXPECT_FALSE(idle.withdraw(first));
+  // A subtree a helper grew is done when withdrawn, with no failure.
+  EXPECT_FALSE(idle.withdraw(first, failure));
+  EXPECT_FALSE(idle.withdraw(second, failure));
+  EXPECT_EQ(failure, nullptr);
   // The tree was done before any thread helped the search.
   EXPECT_EQ(node.share.series_left(), 4);
 }
@@ -217,8 +218,9 @@ TEST_F(IdleThreadsTest, WaitingForASubtreeTakenElsewhereTheNodeHelpsTheOpenSearc
   };
   idle.open(node.shared);
   // The helper is held in the subtree until this thread has searched the node.
-  EXPECT_FALSE(idle.withdraw(subtree));
-  EXPECT_TRUE(subtree.done);
+  std::exception_ptr failure;
+  EXPECT_FALSE(idle.withdraw(subtree, failure));
+  EXPECT_EQ(failure, nullptr);
   EXPECT_EQ(searched_on, std::this_thread::get_id());
   idle.close(node.shared);
   idle.tree_done();
@@ -238,12 +240,14 @@ TEST_F(IdleThreadsTest, AFailingSubtreeStopsTheForestWithItsFailure) {
   idle.help_until_done();  // returns though no tree is done
   EXPECT_TRUE(idle.stopped());
   EXPECT_TRUE(idle.stop_flag().load());
-  ASSERT_NE(failing.failure, nullptr);
-  EXPECT_EQ(idle.failure(), failing.failure);
-  EXPECT_TRUE(failing.done);
+  // Its node gets the failure when it withdraws the subtree.
+  std::exception_ptr failure;
+  EXPECT_FALSE(idle.withdraw(failing, failure));
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(idle.failure(), failure);
   // Nothing more is started: neither the next subtree nor the open search.
   EXPECT_FALSE(later_grown);
-  EXPECT_TRUE(idle.withdraw(later));
+  EXPECT_TRUE(idle.withdraw(later, failure));
   EXPECT_EQ(node.share.series_left(), 4);
   idle.close(node.shared);
 }

@@ -54,7 +54,7 @@ struct Outcome {
   std::vector<CandidateRecord> trace;
 };
 
-Outcome search(Node& node, bool abandon, int32_t threads, SearchHelpers* helpers = nullptr) {
+Outcome search(Node& node, bool abandon, int32_t threads, NodeSearchHelpers* helpers = nullptr) {
   std::vector<const Series*> pointers;
   std::vector<int32_t> classes;
   for (const Series& s : node.series) {
@@ -156,7 +156,7 @@ TEST(Abandoning, ChangesNothingButTheWorkAndThePrunedCount) {
 // Helpers that start as the node opens, each on a thread of its own with a search of its own,
 // and are joined as it closes; or one that searches every series before the node's own search
 // takes any; or helpers that fail the share at once.
-class TestHelpers final : public SearchHelpers {
+class TestHelpers final : public NodeSearchHelpers {
  public:
   enum class Kind { threads, one_takes_all, failing };
   TestHelpers(Kind kind, int32_t count) : kind_(kind), count_(count) {}
@@ -172,8 +172,6 @@ class TestHelpers final : public SearchHelpers {
     for (std::thread& t : threads_) t.join();
     threads_.clear();
   }
-  void offer(SharedSubtree&) override {}
-  bool withdraw(SharedSubtree&) noexcept override { return true; }
   int32_t opened = 0;
 
  private:

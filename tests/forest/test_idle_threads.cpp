@@ -200,6 +200,23 @@ TEST_F(IdleThreadsTest, OfferedSubtreesAreGrownFirstInTheOrderOffered) {
   EXPECT_EQ(node.share.series_left(), 4);
 }
 
+// What the helpers kept about a subtree ends with its withdrawal: offered again, it is
+// untaken until a helper takes it again.
+TEST_F(IdleThreadsTest, AWithdrawnSubtreeOfferedAgainStartsUntaken) {
+  IdleThreads idle(hooked_step, 1);
+  int32_t grown = 0;
+  SharedSubtree subtree = subtree_of([&] {
+    if (++grown == 1) idle.tree_done();
+  });
+  std::exception_ptr failure;
+  idle.offer(subtree);
+  idle.help_until_done();
+  EXPECT_FALSE(idle.withdraw(subtree, failure));
+  idle.offer(subtree);
+  EXPECT_TRUE(idle.withdraw(subtree, failure));
+  EXPECT_EQ(grown, 1);
+}
+
 TEST_F(IdleThreadsTest, WaitingForASubtreeTakenElsewhereTheNodeHelpsTheOpenSearches) {
   IdleThreads idle(hooked_step, 1);
   SearchedNode node(6);

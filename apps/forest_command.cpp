@@ -115,14 +115,14 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
     else if (option_value(word, "--seed=", value))
       settings.seed = whole_number<uint64_t>(value, "--seed", 0, UINT64_MAX);
     else if (option_value(word, "--max-samples=", value)) {
-      settings.sample_share = share(value, "--max-samples");
+      settings.sample_fraction = share(value, "--max-samples");
       settings.most_series = 0;
     } else if (word == "--bootstrap")
       settings.bootstrap = true;
     else if (option_value(word, "--dilations=", value))
       dilation_list(value, settings);
     else if (option_value(word, "--candidates=", value))
-      settings.candidate_share = share(value, "--candidates");
+      settings.candidate_fraction = share(value, "--candidates");
     else if (word == "--no-bootstrap")
       settings.bootstrap = false;
     else if (option_value(word, "--max-depth=", value))
@@ -151,7 +151,7 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
                 plan.lengths.min_length, plan.lengths.max_length, plan.lengths.step,
                 plan.view == SeriesView::values ? "values" : "first differences");
     if (plan.dilation.every > 1) std::printf(" , dilation %d phase %d", plan.dilation.every, plan.dilation.from);
-    if (plan.candidate_share < 1.0) std::printf(" , candidates of %g of each node's series", plan.candidate_share);
+    if (plan.candidate_fraction < 1.0) std::printf(" , candidates of %g of each node's series", plan.candidate_fraction);
     std::printf("\n");
   }
 }

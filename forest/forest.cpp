@@ -60,10 +60,10 @@ LengthGrid thinned_grid(const LengthGrid& grid, int32_t every) {
 ForestSettings default_forest_settings(const LengthGrid& lengths) {
   ForestSettings settings;
   settings.trees = kDefaultTrees;
-  settings.sample_share = 1.0;
+  settings.sample_fraction = 1.0;
   settings.bootstrap = false;
   settings.most_series = kDefaultMostSeries;
-  settings.candidate_share = kDefaultCandidateShare;
+  settings.candidate_fraction = kDefaultCandidateFraction;
   settings.dilations = {1, 2, 4, 8, 16};
   settings.dilation_count = 5;
   settings.lengths = lengths;
@@ -72,7 +72,7 @@ ForestSettings default_forest_settings(const LengthGrid& lengths) {
 
 std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings) {
   std::vector<TreePlan> plans;
-  const auto wanted = static_cast<int32_t>(std::lround(settings.sample_share * series_count));
+  const auto wanted = static_cast<int32_t>(std::lround(settings.sample_fraction * series_count));
   int32_t size = std::clamp(wanted, std::min(2, series_count), series_count);
   if (settings.most_series > 0) size = std::min(size, std::max(settings.most_series, std::min(2, series_count)));
   // The dilations that leave the longest length at least kLeastThinned values.
@@ -107,8 +107,8 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& se
     plan.view = k % 2 == 0 ? SeriesView::values : SeriesView::differences;
     plan.max_depth = settings.max_depth;
     if (every > 1) plan.dilation = Dilation{every, static_cast<int32_t>(draws.below(static_cast<uint64_t>(every)))};
-    plan.candidate_share = settings.candidate_share;
-    if (plan.candidate_share < 1.0) plan.candidate_seed = draws.next();
+    plan.candidate_fraction = settings.candidate_fraction;
+    if (plan.candidate_fraction < 1.0) plan.candidate_seed = draws.next();
     plans.push_back(std::move(plan));
   }
   return plans;
@@ -139,7 +139,7 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     build.max_depth = plan.max_depth;
     build.search_helpers = &helpers;
     build.subtree_helpers = &helpers;
-    build.candidate_share = plan.candidate_share;
+    build.candidate_fraction = plan.candidate_fraction;
     build.candidate_seed = plan.candidate_seed;
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};

@@ -25,7 +25,7 @@ struct TreePlan {
   int32_t max_depth = -1;  // the depth of its leaves at most (the root's is 0); -1: no limit
   // Below 1, each node searches the candidates of this share of its series, drawn
   // from candidate_seed and the node's number.
-  double candidate_share = 1.0;
+  double candidate_fraction = 1.0;
   uint64_t candidate_seed = 0;
 };
 
@@ -33,7 +33,7 @@ struct TreePlan {
 // three quarters as many series as the training set holds, every node searching every
 // candidate, on lengths 20 apart from its own offset (the trees together try every length).
 inline constexpr int32_t kClassicTrees = 100;
-inline constexpr double kClassicSampleShare = 0.75;
+inline constexpr double kClassicSampleFraction = 0.75;
 inline constexpr int32_t kDefaultForestStep = 20;
 
 // The forest's defaults, from its measured accuracy and cost (see the README): 500 trees, each
@@ -42,7 +42,7 @@ inline constexpr int32_t kDefaultForestStep = 20;
 // every value and every 2nd, 4th, 8th and 16th.
 inline constexpr int32_t kDefaultTrees = 500;
 inline constexpr int32_t kDefaultMostSeries = 100;
-inline constexpr double kDefaultCandidateShare = 0.02;
+inline constexpr double kDefaultCandidateFraction = 0.02;
 
 inline constexpr int32_t kMostDilations = 8;
 
@@ -51,12 +51,12 @@ struct ForestSettings {
   uint64_t seed = 0;
   // Series per tree, as a share of the training set's (rounded, at least 2, and at most
   // most_series when that is above 0), drawn with replacement (a bootstrap) or without.
-  double sample_share = kClassicSampleShare;
+  double sample_fraction = kClassicSampleFraction;
   bool bootstrap = true;
   LengthGrid lengths;         // the given grid; each tree starts it at its own offset below the
                               // step, short of the longest length
   int32_t max_depth = -1;     // of every tree; -1: no limit
-  double candidate_share = 1.0;  // of every node's series whose candidates it searches
+  double candidate_fraction = 1.0;  // of every node's series whose candidates it searches
   // Tree k reads every dilations[(k / 2) % dilation_count]-th value, from a phase of its own,
   // on the given length grid divided by that dilation; 1 is every value. (A plain array: the
   // settings are sent between processes as they are.)

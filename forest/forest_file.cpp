@@ -24,8 +24,8 @@ void write_forest(std::ostream& out, const std::vector<GrownTree>& trees) {
     for (const int32_t j : plan.sample) out << ' ' << j;
     out << "\nlengths " << plan.lengths.min_length << ' ' << plan.lengths.max_length << ' '
         << plan.lengths.step << "\nview " << view_text(plan.view, plan.dilation) << '\n';
-    if (plan.candidate_share < 1.0)
-      out << "candidates " << shortest_text(plan.candidate_share) << " seed " << plan.candidate_seed << '\n';
+    if (plan.candidate_fraction < 1.0)
+      out << "candidates " << shortest_text(plan.candidate_fraction) << " seed " << plan.candidate_seed << '\n';
     out << "records " << std::count(trees[k].records.begin(), trees[k].records.end(), '\n') << '\n'
         << trees[k].records;
   }

@@ -38,8 +38,8 @@ std::string read_forest(const std::string& text, std::string_view file_name, For
     if (!(in >> word)) return which + "\"records R\" was expected\n";
     if (word == "candidates") {
       // How the tree was grown; routing needs none of it.
-      if (!(in >> tree.candidate_share >> word >> tree.candidate_seed) || word != "seed" ||
-          !(tree.candidate_share > 0.0 && tree.candidate_share < 1.0))
+      if (!(in >> tree.candidate_fraction >> word >> tree.candidate_seed) || word != "seed" ||
+          !(tree.candidate_fraction > 0.0 && tree.candidate_fraction < 1.0))
         return which + "\"candidates F seed S\" was expected\n";
       if (!(in >> word)) return which + "\"records R\" was expected\n";
     }

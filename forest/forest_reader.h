@@ -19,7 +19,7 @@ struct ForestModel {
     TreeModel model;
     std::vector<int32_t> sample;  // training-set indices
     LengthGrid lengths;
-    double candidate_share = 1.0;
+    double candidate_fraction = 1.0;
     uint64_t candidate_seed = 0;
   };
   std::vector<Tree> trees;

@@ -116,7 +116,7 @@ void grow_sides_apart(TreeBuild& build, const Series* const* series, const Dista
     own.max_depth = build.max_depth;
     own.search_helpers = build.search_helpers;
     own.subtree_helpers = build.subtree_helpers;
-    own.candidate_share = build.candidate_share;
+    own.candidate_fraction = build.candidate_fraction;
     own.candidate_seed = build.candidate_seed;
     build_node(own, node_set(std::move(higher)), child);
   };
@@ -210,8 +210,8 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
                           build.distribution};
     input.helpers = build.search_helpers;
     std::vector<bool> drawn;
-    if (build.candidate_share < 1.0) {
-      drawn = draw_candidate_series(series_count, build.candidate_share, build.candidate_seed, node_number);
+    if (build.candidate_fraction < 1.0) {
+      drawn = draw_candidate_series(series_count, build.candidate_fraction, build.candidate_seed, node_number);
       input.candidate_series = &drawn;
     }
     const std::unique_ptr<NodeSearch> search = build.search_step(input);

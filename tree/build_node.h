@@ -55,7 +55,7 @@ struct TreeBuild {
   SubtreeHelpers* subtree_helpers = nullptr;
   // Below 1, each node searches the candidates of only this share of its series (see
   // draw_candidate_series), drawn from candidate_seed and the node's number alone.
-  double candidate_share = 1.0;
+  double candidate_fraction = 1.0;
   uint64_t candidate_seed = 0;
 };
 

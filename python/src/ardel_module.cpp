@@ -211,12 +211,12 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   settings.trees = trees;
   settings.seed = seed;
   if (max_samples > 0.0) {
-    settings.sample_share = max_samples;
+    settings.sample_fraction = max_samples;
     settings.most_series = 0;
   }
   settings.bootstrap = bootstrap;
   settings.max_depth = max_depth;
-  settings.candidate_share = candidates;
+  settings.candidate_fraction = candidates;
   settings.dilation_count = static_cast<int32_t>(dilations.size());
   std::copy(dilations.begin(), dilations.end(), settings.dilations.begin());
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
@@ -422,7 +422,7 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.attr("DEFAULT_TREES") = ardel::kDefaultTrees;
   m.attr("DEFAULT_MOST_SERIES") = ardel::kDefaultMostSeries;
-  m.attr("DEFAULT_CANDIDATES") = ardel::kDefaultCandidateShare;
+  m.attr("DEFAULT_CANDIDATES") = ardel::kDefaultCandidateFraction;
   {
     const ardel::ForestSettings defaults = ardel::default_forest_settings(ardel::LengthGrid{});
     m.attr("DEFAULT_DILATIONS") = py::tuple(py::cast(std::vector<int32_t>(

@@ -112,7 +112,7 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
   struct Case {
     bool bootstrap;
     int32_t max_depth;
-    double candidate_share;
+    double candidate_fraction;
     std::vector<int32_t> dilations;
   };
   const Case cases[] = {{false, -1, 1.0, {1}}, {true, -1, 1.0, {1}}, {true, 1, 1.0, {1}},
@@ -120,7 +120,7 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
   for (const Case& c : cases) {
     ForestSettings settings{6, 7, 0.5, c.bootstrap, LengthGrid{4, 24, 4}};
     settings.max_depth = c.max_depth;
-    settings.candidate_share = c.candidate_share;
+    settings.candidate_fraction = c.candidate_fraction;
     settings.dilation_count = static_cast<int32_t>(c.dilations.size());
     std::copy(c.dilations.begin(), c.dilations.end(), settings.dilations.begin());
     const std::vector<TreePlan> plans = plan_forest(16, settings);
@@ -163,7 +163,7 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
       const std::string name = "sample";
       TreeBuild build{record.lengths, own, name, make_exhaustive_search, workers, silent, nullptr};
       build.max_depth = c.max_depth;
-      build.candidate_share = record.candidate_share;
+      build.candidate_fraction = record.candidate_fraction;
       build.candidate_seed = record.candidate_seed;
       grow_tree(build, sample);
       EXPECT_EQ(records, own.str());

@@ -155,8 +155,8 @@ NodeSet node_set(std::vector<const Series*> series) {
   return node;
 }
 
-std::vector<bool> draw_candidate_series(int32_t series_count, double share, uint64_t seed, int64_t node_number) {
-  const int64_t wanted = std::clamp<int64_t>(std::llround(share * series_count), 1, series_count);
+std::vector<bool> draw_candidate_series(int32_t series_count, double fraction, uint64_t seed, int64_t node_number) {
+  const int64_t wanted = std::clamp<int64_t>(std::llround(fraction * series_count), 1, series_count);
   std::vector<int32_t> positions(static_cast<size_t>(series_count));
   for (int32_t j = 0; j < series_count; ++j) positions[j] = j;
   Draws draws(seed ^ (static_cast<uint64_t>(node_number) * 0x9e3779b97f4a7c15ULL));

@@ -53,7 +53,7 @@ struct TreeBuild {
   // Lent to grow a node's higher side while its own thread grows the lower one; none: one
   // thread grows both.
   SubtreeHelpers* subtree_helpers = nullptr;
-  // Below 1, each node searches the candidates of only this share of its series (see
+  // Below 1, each node searches the candidates of only this fraction of its series (see
   // draw_candidate_series), drawn from candidate_seed and the node's number alone.
   double candidate_fraction = 1.0;
   uint64_t candidate_seed = 0;
@@ -69,10 +69,10 @@ struct NodeSet {
 
 NodeSet node_set(std::vector<const Series*> series);
 
-// Per series of a node, whether its candidates are searched: `share` of its series (rounded, at
+// Per series of a node, whether its candidates are searched: `fraction` of its series (rounded, at
 // least 1), drawn without replacement from `seed` and the node's number. A series the node
 // holds twice is two places, drawn or not each, as two lines of a file holding it twice are.
-std::vector<bool> draw_candidate_series(int32_t series_count, double share, uint64_t seed, int64_t node_number);
+std::vector<bool> draw_candidate_series(int32_t series_count, double fraction, uint64_t seed, int64_t node_number);
 
 // Grows node `node_number` of `node` and, depth first, its whole subtree: report on the
 // console, records in the tree file, lower side first.

@@ -11,7 +11,6 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -176,10 +175,10 @@ int run(int argc, const char* const* argv) {
   std::set<int32_t> classes;
   int32_t correct = 0;
   // Each view some tree reads, of each test series in turn (for a tree file, the series itself).
-  std::vector<std::tuple<SeriesView, int32_t, int32_t>> views;
+  std::vector<std::pair<SeriesView, Dilation>> views;
   std::vector<size_t> view_of_tree;
   for (const ForestModel::Tree& tree : forest.trees) {
-    const auto key = std::make_tuple(tree.view, tree.dilation.every, tree.dilation.from);
+    const std::pair key{tree.view, tree.dilation};
     const auto at = std::find(views.begin(), views.end(), key);
     view_of_tree.push_back(static_cast<size_t>(at - views.begin()));
     if (at == views.end()) views.push_back(key);
@@ -188,7 +187,7 @@ int run(int argc, const char* const* argv) {
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
     for (size_t v = 0; v < views.size(); ++v)
-      in_views[v] = series_in_view(series, std::get<0>(views[v]), Dilation{std::get<1>(views[v]), std::get<2>(views[v])});
+      in_views[v] = series_in_view(series, views[v].first, views[v].second);
     // Each tree reads the series as it was grown on it; the forest's trees vote.
     for (size_t t = 0; t < classifiers.size(); ++t)
       predictions[t] = route_series(classifiers[t], in_views[view_of_tree[t]]).predicted_class;

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <mutex>
-#include <tuple>
 #include <sstream>
+#include <utility>
 
 #include "base/draws.h"
 #include "base/progress_line.h"
@@ -119,17 +118,23 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
                                    WorkerPool& workers, ProgressLine& progress) {
   std::vector<GrownTree> trees(plans.size());
   // Every view some tree reads, made once before the trees start.
-  std::map<std::tuple<SeriesView, int32_t, int32_t>, std::vector<Series>> views;
+  std::vector<std::pair<SeriesView, Dilation>> views;
+  std::vector<std::vector<Series>> view_series;
+  std::vector<size_t> view_of_plan;
   for (const TreePlan& plan : plans) {
-    const auto key = std::make_tuple(plan.view, plan.dilation.every, plan.dilation.from);
-    if (views.find(key) == views.end()) views.emplace(key, series_in_view(values, plan.view, plan.dilation));
+    const std::pair key{plan.view, plan.dilation};
+    const auto at = std::find(views.begin(), views.end(), key);
+    view_of_plan.push_back(static_cast<size_t>(at - views.begin()));
+    if (at != views.end()) continue;
+    views.push_back(key);
+    view_series.push_back(series_in_view(values, plan.view, plan.dilation));
   }
   const double start = elapsed_milliseconds();
   std::mutex reporting;
   int32_t grown = 0;
   const auto grow = [&](size_t k, WorkerPool& search_threads, IdleThreads& helpers) {
     const TreePlan& plan = plans[k];
-    const std::vector<Series>& view = views.at(std::make_tuple(plan.view, plan.dilation.every, plan.dilation.from));
+    const std::vector<Series>& view = view_series[view_of_plan[k]];
     std::vector<const Series*> sample;
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
     ProgressLine silent = progress.silent_until(helpers.stop_flag());

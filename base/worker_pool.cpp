@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "base/look_awhile.h"
@@ -37,13 +38,44 @@ int32_t usable_cores() {
   return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
 }
 
-WorkerPool::WorkerPool(int32_t workers) {
+WorkerPool::WorkerPool(int32_t workers, int32_t capacity)
+    : active_(std::max(1, workers)), capacity_(std::max(active_, capacity)) {
   try {
-    for (int32_t w = 1; w < workers; ++w) threads_.emplace_back([this, w] { work(w); });
+    for (int32_t w = 1; w < workers; ++w) threads_.emplace_back([this, w] { work(w, 0); });
   } catch (...) {
     stop();
     throw;
   }
+}
+
+void WorkerPool::take_lent() {
+  if (cores_ == nullptr || active_ >= capacity_) return;
+  const int32_t taken = cores_->take(capacity_ - active_);
+  int32_t started = active_ + taken;
+  // A worker joins in the run after the one going on, if any: no run is going on now.
+  const uint64_t now = generation_.load();
+  try {
+    while (static_cast<int32_t>(threads_.size()) + 1 < started) {
+      const auto w = static_cast<int32_t>(threads_.size()) + 1;
+      threads_.emplace_back([this, w, now] { work(w, now); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer workers than cores taken: the rest go back.
+    started = static_cast<int32_t>(threads_.size()) + 1;
+    cores_->give_back(active_ + taken - started);
+  }
+  active_ = std::max(active_, started);
+}
+
+void WorkerPool::lend_from(SharedCores* cores) {
+  cores_ = cores;
+  if (cores_ == nullptr) active_ = static_cast<int32_t>(threads_.size()) + 1;
+}
+
+int32_t WorkerPool::release() {
+  const int32_t held = active_;
+  active_ = 1;
+  return held;
 }
 
 WorkerPool::~WorkerPool() { stop(); }
@@ -76,14 +108,16 @@ void WorkerPool::take_indices(Run& run, int32_t worker) {
   }
 }
 
-void WorkerPool::work(int32_t worker) {
-  uint64_t seen = 0;
+void WorkerPool::work(int32_t worker, uint64_t seen) {
+  // A run with fewer workers than the pool's threads (it holds fewer cores than it once did)
+  // leaves the others asleep.
+  const auto called = [&] { return generation_.load() != seen && worker < run_workers_.load(); };
   for (;;) {
     Run* run = nullptr;
-    comes_soon([&] { return stopping_.load() || generation_.load() != seen; });
+    comes_soon([&] { return stopping_.load() || called(); });
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stopping_ || called(); });
       if (stopping_) return;
       seen = generation_;
       run = current_;
@@ -105,7 +139,7 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
   if (count <= 0) return;
   if (runs_here()) throw std::logic_error("a worker pool's run was started from one of its own workers");
   const InPool in(this);
-  if (threads_.empty() || count == 1) {
+  if (threads_.empty() || active_ == 1 || count == 1) {
     for (int64_t i = 0; i < count; ++i) body(i, 0);
     return;
   }
@@ -114,7 +148,8 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
   {
     std::lock_guard<std::mutex> lock(mutex_);
     current_ = &run;
-    pending_ = static_cast<int32_t>(threads_.size());
+    run_workers_ = active_;
+    pending_ = active_ - 1;
     failure_ = nullptr;
     ++generation_;
   }
@@ -123,7 +158,7 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
   comes_soon([&] { return pending_.load() == 0; });
   std::exception_ptr failure;
   {
-    // Every thread takes part in every run, if only to find nothing left: the run is over
+    // Every worker of the run takes part in it, if only to find nothing left: the run is over
     // when the last one has left it.
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return pending_ == 0; });

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/shared_cores.h"
+
 namespace ardel {
 
 // The cores this process may run on (its affinity mask, as mpirun or a batch system sets it),
@@ -29,13 +31,27 @@ int32_t usable_cores();
 class WorkerPool {
  public:
   // Starts workers - 1 threads; throws std::system_error, with no thread left running, when
-  // one cannot be started.
-  explicit WorkerPool(int32_t workers);
+  // one cannot be started. A pool that takes cores lent to it (lend_from) may grow to
+  // `capacity` workers.
+  explicit WorkerPool(int32_t workers) : WorkerPool(workers, workers) {}
+  WorkerPool(int32_t workers, int32_t capacity);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  int32_t size() const { return static_cast<int32_t>(threads_.size()) + 1; }
+  // The workers that take part in a run, and the most it may ever have: what callers size
+  // their per-worker state by.
+  int32_t size() const { return active_; }
+  int32_t capacity() const { return capacity_; }
+  // Runs share `cores` with other pools: the pool holds size() of them from now on and gives
+  // them back through release. None: every thread of the pool is its own again.
+  void lend_from(SharedCores* cores);
+  // Between runs, by the calling thread: takes the cores given back to the shared ones so far,
+  // up to the capacity, starting a thread for each new worker.
+  void take_lent();
+  // The cores this pool holds, given up: until it takes some again, its runs are the calling
+  // thread's alone.
+  int32_t release();
   void run(int64_t count, const std::function<void(int64_t index, int32_t worker)>& body);
   // Whether the calling thread is running a body of this pool.
   bool runs_here() const;
@@ -49,11 +65,14 @@ class WorkerPool {
     std::atomic<int64_t> next{0};  // the first index not yet taken
   };
 
-  void work(int32_t worker);
+  void work(int32_t worker, uint64_t seen);
   void take_indices(Run& run, int32_t worker);
   void stop();
 
   std::vector<std::thread> threads_;
+  int32_t active_ = 1;
+  int32_t capacity_ = 1;
+  SharedCores* cores_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   Run* current_ = nullptr;
@@ -61,6 +80,7 @@ class WorkerPool {
   // sleeping.
   std::atomic<uint64_t> generation_{0};
   std::atomic<int32_t> pending_{0};  // threads that have not yet left the current run
+  std::atomic<int32_t> run_workers_{1};  // the workers of the current run, the caller included
   std::atomic<bool> stopping_{false};
   std::exception_ptr failure_;
 };

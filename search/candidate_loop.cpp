@@ -30,7 +30,7 @@ CandidateLoop::CandidateLoop(const NodeSearchInput& input)
     : input_(input),
       processes_(input.distribution != nullptr ? *input.distribution : alone()),
       terms_(input.series_count),
-      workers_(static_cast<size_t>(input.workers.size())) {}
+      workers_(static_cast<size_t>(input.workers.capacity())) {}
 
 void CandidateLoop::start(const DistanceLine& working) {
   for (Worker& worker : workers_) copy_from(worker.line, working);
@@ -218,6 +218,7 @@ void CandidateLoop::help(GroupMatcher& matcher, const DistanceLine& working, Ser
 }
 
 void CandidateLoop::search_series(GroupMatcher& matcher, int32_t c, NodeBest& best, NodeCounters& counters) {
+  input_.workers.take_lent();
   const size_t limit = group_limit(matcher, c);
   const std::vector<int32_t> lengths = series_lengths(c);
   const size_t block = block_lengths(limit);

@@ -70,7 +70,7 @@ void start_series_terms(const NodeTerms& node, int32_t n, double best_gain, cons
 class MatrixMatcher final : public GroupMatcher {
  public:
   explicit MatrixMatcher(const NodeSearchInput& input)
-      : input_(input), workers_(static_cast<size_t>(input.workers.size())) {
+      : input_(input), workers_(static_cast<size_t>(input.workers.capacity())) {
     // Diagonals as long as the node's longest series.
     const int32_t longest = length_range(input.series, input.series_count).longest;
     for (Worker& worker : workers_) {

@@ -1,14 +1,19 @@
 #include "tree/build_node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/draws.h"
@@ -98,6 +103,21 @@ void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine
   build_node(build, node_set(side_series(series, best, first, size)), child_number);
 }
 
+// A build like `build` for one side of a node grown apart: its records, threads, progress line,
+// reports and summaries its own.
+TreeBuild side_build(const TreeBuild& build, std::ostream& records, WorkerPool& workers, ProgressLine& line,
+                     std::FILE* console, std::vector<NodeSummary>* summaries) {
+  TreeBuild own{build.lengths, records, build.tree_name, build.search_step, workers, line, console, summaries};
+  own.distribution = build.distribution;
+  own.max_depth = build.max_depth;
+  own.search_helpers = build.search_helpers;
+  own.subtree_helpers = build.subtree_helpers;
+  own.candidate_fraction = build.candidate_fraction;
+  own.candidate_seed = build.candidate_seed;
+  own.shared_cores = build.shared_cores;
+  return own;
+}
+
 // Both sides grown as children: the higher one offered to the helpers while this thread grows
 // the lower one, its records kept apart and written after the lower side's, as one thread
 // writes them.
@@ -111,13 +131,7 @@ void grow_sides_apart(TreeBuild& build, const Series* const* series, const Dista
     // On whichever thread grows it: a pool of one worker and a silent line of its own.
     WorkerPool alone(1);
     ProgressLine line = build.progress.silent();
-    TreeBuild own{build.lengths, records, build.tree_name, build.search_step, alone, line, nullptr};
-    own.distribution = build.distribution;
-    own.max_depth = build.max_depth;
-    own.search_helpers = build.search_helpers;
-    own.subtree_helpers = build.subtree_helpers;
-    own.candidate_fraction = build.candidate_fraction;
-    own.candidate_seed = build.candidate_seed;
+    TreeBuild own = side_build(build, records, alone, line, nullptr, nullptr);
     build_node(own, node_set(std::move(higher)), child);
   };
   SubtreeHelpers& helpers = *build.subtree_helpers;
@@ -135,6 +149,113 @@ void grow_sides_apart(TreeBuild& build, const Series* const* series, const Dista
   else if (failure) std::rethrow_exception(failure);
   build.tree << records.str();
   check_written(build);
+}
+
+// Whether a tree's nodes may grow their two sides at once, each on a share of the build's
+// threads: a tree grown alone (a forest lends its idle threads instead) in one process
+// (processes search every node together, in one order).
+bool splits_threads(const TreeBuild& build) {
+  return build.workers.size() > 1 && build.subtree_helpers == nullptr &&
+         (build.distribution == nullptr || build.distribution->ranks() == 1);
+}
+
+// The lower side's share of `threads` threads: a node's search measures each of its series'
+// candidates against every series, so a side's subtree costs about the square of its size.
+int32_t lower_side_threads(int32_t threads, int64_t lower, int64_t higher) {
+  const double share = static_cast<double>(lower * lower) / static_cast<double>(lower * lower + higher * higher);
+  return std::clamp(static_cast<int32_t>(std::lround(share * threads)), 1, threads - 1);
+}
+
+// Reports written to memory, to be copied out after those that come before them.
+class HeldReports {
+ public:
+  HeldReports() : file_(open_memstream(&text_, &size_)) {}
+  ~HeldReports() {
+    if (file_ != nullptr) std::fclose(file_);
+    std::free(text_);
+  }
+  HeldReports(const HeldReports&) = delete;
+  HeldReports& operator=(const HeldReports&) = delete;
+  std::FILE* file() const { return file_; }
+  void copy_to(std::FILE* out) {
+    std::fclose(file_);
+    file_ = nullptr;
+    std::fwrite(text_, 1, size_, out);
+    std::fflush(out);
+  }
+
+ private:
+  char* text_ = nullptr;
+  size_t size_ = 0;
+  std::FILE* file_;
+};
+
+// Both sides grown as children at once, on pools of their own that share the cores of the
+// build's: the lower one on this thread, the higher one on a thread of its own, its reports,
+// records and summaries kept apart and written after the lower side's, as one thread writes
+// them. A node's search finds the same candidate on any number of threads, so the tree and
+// every report are the same. False, with nothing grown, when the threads cannot be had.
+bool grow_sides_together(TreeBuild& build, const Series* const* series, const DistanceLine& best,
+                         int32_t series_count, int64_t node_number) {
+  const int32_t split = best.split.position;
+  const int32_t lower_size = split + 1;
+  const int32_t higher_size = series_count - lower_size;
+  const int32_t threads = build.workers.size();
+  if (threads < 2) return false;
+  const int32_t lower_threads = lower_side_threads(threads, lower_size, higher_size);
+  HeldReports reports;
+  if (build.console != nullptr && reports.file() == nullptr) return false;
+  std::unique_ptr<WorkerPool> lower_pool, higher_pool;
+  try {
+    lower_pool = std::make_unique<WorkerPool>(lower_threads, build.workers.capacity());
+    higher_pool = std::make_unique<WorkerPool>(threads - lower_threads, build.workers.capacity());
+  } catch (const std::system_error&) {
+    return false;
+  }
+  lower_pool->lend_from(build.shared_cores);
+  higher_pool->lend_from(build.shared_cores);
+  std::ostringstream records;
+  std::vector<NodeSummary> summaries;
+  std::atomic<bool> stop{false};  // the lower side failed: the higher one need not go on
+  ProgressLine higher_line = build.progress.silent_until(stop);
+  TreeBuild higher = side_build(build, records, *higher_pool, higher_line,
+                                build.console != nullptr ? reports.file() : nullptr,
+                                build.summaries != nullptr ? &summaries : nullptr);
+  std::exception_ptr higher_failure;
+  std::thread thread;
+  try {
+    thread = std::thread([&] {
+      try {
+        grow_side(higher, series, best, lower_size, higher_size, best.right_entropy, lower_size,
+                  2 * node_number + 1);
+      } catch (...) {
+        higher_failure = std::current_exception();
+      }
+      build.shared_cores->give_back(higher_pool->release());
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  // The node's cores are its sides' now; each side gives back what it holds when it is done,
+  // and this node's pool takes some again at its next search, if it has one.
+  build.workers.release();
+  TreeBuild lower = side_build(build, build.tree, *lower_pool, build.progress, build.console, build.summaries);
+  try {
+    grow_side(lower, series, best, 0, lower_size, best.left_entropy, split, 2 * node_number);
+  } catch (...) {
+    stop = true;
+    build.shared_cores->give_back(lower_pool->release());
+    thread.join();
+    throw;
+  }
+  build.shared_cores->give_back(lower_pool->release());
+  thread.join();
+  if (higher_failure) std::rethrow_exception(higher_failure);
+  if (build.console != nullptr) reports.copy_to(build.console);
+  build.tree << records.str();
+  check_written(build);
+  if (build.summaries != nullptr) build.summaries->insert(build.summaries->end(), summaries.begin(), summaries.end());
+  return true;
 }
 
 }  // namespace
@@ -179,7 +300,23 @@ void grow_tree(TreeBuild& build, const std::vector<Series>& series) {
 void grow_tree(TreeBuild& build, std::vector<const Series*> series) {
   // Only the classes that occur can matter: the root has them numbered as every child does;
   // an absent class adds nothing to any entropy or gain, so every figure stays the same.
-  build_node(build, node_set(std::move(series)), 1);
+  if (build.shared_cores != nullptr || !splits_threads(build)) {
+    build_node(build, node_set(std::move(series)), 1);
+    return;
+  }
+  SharedCores cores;
+  TreeBuild shared = side_build(build, build.tree, build.workers, build.progress, build.console, build.summaries);
+  shared.shared_cores = &cores;
+  // The run's pool holds every core until the root's sides share them out, and holds them again
+  // once the tree is grown.
+  build.workers.lend_from(&cores);
+  try {
+    build_node(shared, node_set(std::move(series)), 1);
+  } catch (...) {
+    build.workers.lend_from(nullptr);
+    throw;
+  }
+  build.workers.lend_from(nullptr);
 }
 
 void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
@@ -262,6 +399,9 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     grow_sides_apart(build, series, best, series_count, node_number);
     return;
   }
+  if (build.shared_cores != nullptr && children_search && best.left_entropy != 0.0 && best.right_entropy != 0.0 &&
+      grow_sides_together(build, series, best, series_count, node_number))
+    return;
   grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
   grow_side(build, series, best, split + 1, series_count - split - 1, best.right_entropy,
             split + 1, 2 * node_number + 1);

@@ -57,6 +57,10 @@ struct TreeBuild {
   // draw_candidate_series), drawn from candidate_seed and the node's number alone.
   double candidate_fraction = 1.0;
   uint64_t candidate_seed = 0;
+  // The cores a tree grown alone on several threads shares out: a node's two sides grow side
+  // by side, each on a pool of its own that takes the cores the other gives back (none: one
+  // side after the other, every node on `workers`).
+  SharedCores* shared_cores = nullptr;
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

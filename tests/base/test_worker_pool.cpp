@@ -109,5 +109,52 @@ TEST(WorkerPool, TasksWithPoolsOfTheirOwnAndRunsFromInsideABody) {
   }
 }
 
+// A pool that shares cores with others takes those given back at its next take_lent, up to
+// its capacity, and runs on them; once it has released them its runs are the caller's alone.
+TEST(WorkerPool, LentCoresJoinAtTheNextTakeAndLeaveOnRelease) {
+  SharedCores cores;
+  WorkerPool pool(2, 5);
+  pool.lend_from(&cores);
+  EXPECT_EQ(pool.size(), 2);
+  EXPECT_EQ(pool.capacity(), 5);
+  const auto workers_of_a_run = [&pool] {
+    std::vector<std::atomic<int32_t>> seen(static_cast<size_t>(pool.capacity()));
+    std::atomic<int32_t> strays{0};
+    std::atomic<int32_t> waiting{pool.size()};
+    // Each index waits for all the run's workers to arrive, so that every one of them takes one.
+    pool.run(pool.size(), [&](int64_t, int32_t worker) {
+      if (worker < 0 || worker >= pool.size()) strays.fetch_add(1);
+      else seen[static_cast<size_t>(worker)].fetch_add(1);
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) std::this_thread::yield();
+    });
+    int32_t workers = 0;
+    for (const auto& count : seen) workers += count.load() > 0 ? 1 : 0;
+    EXPECT_EQ(strays.load(), 0);
+    return workers;
+  };
+  EXPECT_EQ(workers_of_a_run(), 2);
+  cores.give_back(7);
+  pool.take_lent();
+  EXPECT_EQ(pool.size(), 5);  // three taken, four left for others
+  EXPECT_EQ(workers_of_a_run(), 5);
+  EXPECT_EQ(cores.take(100), 4);
+  EXPECT_EQ(pool.release(), 5);
+  EXPECT_EQ(pool.size(), 1);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int32_t> elsewhere{0};
+  pool.run(50, [&](int64_t, int32_t) {
+    if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+  });
+  EXPECT_EQ(elsewhere.load(), 0);
+  cores.give_back(2);
+  pool.take_lent();
+  EXPECT_EQ(pool.size(), 3);
+  EXPECT_EQ(workers_of_a_run(), 3);
+  pool.lend_from(nullptr);  // its own threads, all of them, again
+  EXPECT_EQ(pool.size(), 5);
+  EXPECT_EQ(workers_of_a_run(), 5);
+}
+
 }  // namespace
 }  // namespace ardel

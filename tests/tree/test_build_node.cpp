@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "base/fatal.h"
@@ -134,6 +135,45 @@ TEST(BuildNode, TheTreeFileRoutesEveryTrainingSeriesToItsLeaf) {
       EXPECT_EQ(routed, static_cast<int32_t>(series.size()));
       EXPECT_GT(leaves, 2);
     }
+  }
+}
+
+// With several threads a node's two sides grow side by side on shares of the cores: the
+// reports, the tree file and the summaries are those of one thread, in the same order.
+TEST(BuildNode, SidesGrownSideBySideWriteWhatOneThreadWrites) {
+  const std::vector<Series> series = tied_series();
+  const LengthGrid lengths{3, 27, 3};
+  struct Grown {
+    std::string tree, console;
+    std::vector<int64_t> nodes;
+  };
+  const auto grow_on = [&](int32_t threads) {
+    Grown grown;
+    std::ostringstream text;
+    char* console = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&console, &size);
+    WorkerPool workers(threads);
+    ProgressLine progress(false);
+    std::vector<NodeSummary> summaries;
+    const std::string name = "tree";
+    TreeBuild build{lengths, text, name, make_exhaustive_search, workers, progress, out, &summaries};
+    grow_tree(build, series);
+    std::fclose(out);
+    grown.console = std::regex_replace(std::string(console, size), std::regex("shapelet : [0-9.]+"), "shapelet : T");
+    std::free(console);
+    grown.tree = text.str();
+    for (const NodeSummary& node : summaries) grown.nodes.push_back(node.node_number);
+    EXPECT_EQ(workers.size(), threads);  // the run's pool holds its threads again
+    return grown;
+  };
+  const Grown one = grow_on(1);
+  ASSERT_GT(one.nodes.size(), 7u);
+  for (const int32_t threads : {2, 3, 7}) {
+    const Grown many = grow_on(threads);
+    EXPECT_EQ(many.console, one.console) << threads << " threads";
+    EXPECT_EQ(many.tree, one.tree) << threads << " threads";
+    EXPECT_EQ(many.nodes, one.nodes) << threads << " threads";
   }
 }
 

@@ -73,8 +73,11 @@ std::string read_number_label(std::string_view field, int32_t class_count, int32
 
 class Reader {
  public:
-  Reader(std::istream& in, int32_t class_count, std::string_view file_name, std::string_view kind)
-      : lines_(in), class_count_(class_count), file_name_(file_name), kind_(kind) {}
+  Reader(std::istream& in, int32_t class_count, std::string_view file_name, std::string_view kind,
+         Channels channels)
+      : lines_(in), class_count_(class_count), file_name_(file_name), kind_(kind) {
+    header_.channels_allowed = channels == Channels::several;
+  }
   ReadResult read(int32_t count);
   void read_all(int32_t count);
 
@@ -83,6 +86,7 @@ class Reader {
   bool next_series_line(std::string& line);
   std::string read_series_line(std::string_view line, std::vector<double>& values, int32_t& class_index,
                                std::string_view& label);
+  std::string read_channels(std::string_view series);
   void fail(int64_t line, const std::string& what) {
     result_.error = "ERROR : bad " + std::string(kind_) + " " + printable_name(file_name_) + ", line " +
                     std::to_string(line) + ": " + what + "\n";
@@ -96,6 +100,8 @@ class Reader {
   bool first_ = true;
   ReadResult result_;
   std::vector<std::string_view> fields_;
+  int64_t univariate_false_line_ = 0;  // where the header said "@univariate false"
+  std::vector<std::vector<double>> channel_values_;  // a case's channels after its first
 };
 
 bool Reader::next_series_line(std::string& line) {
@@ -120,12 +126,22 @@ bool Reader::next_series_line(std::string& line) {
     if (is_ts_comment(content)) continue;
     if (!header_.data_started) {
       if (content.empty()) continue;
+      const bool said_univariate_false = header_.univariate_false;
       std::string problem = read_ts_header_line(content, header_);
+      if (!said_univariate_false && header_.univariate_false) univariate_false_line_ = lines_.line_number();
       if (problem.empty() && header_.data_started) problem = ts_classes_problem(header_, class_count_);
       if (!problem.empty()) {
         fail(lines_.line_number(), problem);
         return false;
       }
+      if (header_.data_started && header_.univariate_false && header_.dimensions == 0) {
+        // Guessing the count from the first case would take a case of a missing channel for a
+        // file of fewer channels.
+        fail(univariate_false_line_, "\"@univariate false\" and no \"@dimensions\" before \"@data\": the number of "
+                                     "channels is not given");
+        return false;
+      }
+      if (header_.data_started) result_.other_channels.resize(static_cast<size_t>(channel_count(header_) - 1));
       continue;
     }
     return true;
@@ -139,13 +155,19 @@ std::string Reader::read_series_line(std::string_view line, std::vector<double>&
     if (colon == std::string_view::npos)
       return trimmed(line).empty() ? "the line is empty" : "the case has no ':' before its class label";
     const std::string_view series = line.substr(0, colon);
-    if (series.find(':') != std::string_view::npos)
+    if (header_.dimensions == 0 && series.find(':') != std::string_view::npos)
       return "the case has more than one dimension: multivariate series are not supported";
     label = trimmed(line.substr(colon + 1));
     const std::string problem = ts_class_of(header_, label, class_count_, class_index);
     if (!problem.empty()) return problem;
-    split_at_commas(series, fields_);
-    return read_values(fields_, 0, form_, values);
+    if (header_.dimensions == 0) {
+      split_at_commas(series, fields_);
+      return read_values(fields_, 0, form_, values);
+    }
+    const std::string channels_problem = read_channels(series);
+    if (!channels_problem.empty()) return channels_problem;
+    values.swap(channel_values_[0]);
+    return {};
   }
   if (form_ == Form::commas) {
     split_at_commas(line, fields_);
@@ -158,6 +180,35 @@ std::string Reader::read_series_line(std::string_view line, std::vector<double>&
   const std::string problem = read_number_label(fields_[0], class_count_, class_index);
   if (!problem.empty()) return problem;
   return read_values(fields_, 1, form_, values);
+}
+
+// The channels of a case whose header gives their number: each channel's values into
+// channel_values_, the first at 0.
+std::string Reader::read_channels(std::string_view series) {
+  const int32_t dimensions = header_.dimensions;
+  channel_values_.resize(static_cast<size_t>(dimensions));
+  size_t from = 0;
+  for (int32_t d = 0; d < dimensions; ++d) {
+    const size_t colon = series.find(':', from);
+    const bool last = d + 1 == dimensions;
+    if (last != (colon == std::string_view::npos)) {
+      int32_t found = 1;
+      for (const char c : series) found += c == ':' ? 1 : 0;
+      return "the case has " + std::to_string(found) + (found == 1 ? " channel" : " channels") +
+             ", but \"@dimensions\" says " + std::to_string(dimensions);
+    }
+    const std::string_view channel = series.substr(from, last ? std::string_view::npos : colon - from);
+    from = colon + 1;
+    split_at_commas(channel, fields_);
+    if (fields_.empty() && dimensions > 1) return "channel " + std::to_string(d + 1) + " has no values";
+    const std::string problem = read_values(fields_, 0, form_, channel_values_[d]);
+    if (!problem.empty()) return dimensions == 1 ? problem : "channel " + std::to_string(d + 1) + ": " + problem;
+    if (channel_values_[d].size() != channel_values_[0].size())
+      return "channel " + std::to_string(d + 1) + " holds " + std::to_string(channel_values_[d].size()) +
+             " values and channel 1 " + std::to_string(channel_values_[0].size()) +
+             ": the channels of a case must have one length";
+  }
+  return {};
 }
 
 ReadResult Reader::read(int32_t count) {
@@ -190,6 +241,9 @@ void Reader::read_all(int32_t count) {
       return;
     }
     result_.series.push_back(make_series(class_index, static_cast<int32_t>(values.size()), values.data(), i));
+    for (size_t d = 0; d < result_.other_channels.size(); ++d)
+      result_.other_channels[d].push_back(
+          make_series(class_index, static_cast<int32_t>(channel_values_[d + 1].size()), channel_values_[d + 1].data(), i));
     result_.labels.emplace_back(label);
   }
 }
@@ -197,8 +251,8 @@ void Reader::read_all(int32_t count) {
 }  // namespace
 
 ReadResult read_training_file(std::istream& in, int32_t count, int32_t class_count,
-                              std::string_view file_name, std::string_view kind) {
-  return Reader(in, class_count, file_name, kind).read(count);
+                              std::string_view file_name, std::string_view kind, Channels channels) {
+  return Reader(in, class_count, file_name, kind, channels).read(count);
 }
 
 std::string shared_classes_note(const ReadResult& read, int32_t class_count) {

@@ -30,8 +30,15 @@ std::string read_ts_header_line(std::string_view line, TsHeader& header) {
     return {};
   }
   if (key == "@timestamps" && value == "true") return "series with time stamps are not supported";
-  if (key == "@univariate" && value == "false") return "multivariate series are not supported";
-  if (key == "@dimensions" && value != "1" && !value.empty()) return "multivariate series are not supported";
+  if (key == "@univariate" && value == "false") header.univariate_false = true;
+  if (key == "@dimensions" && !value.empty()) {
+    const bool digits = value.size() <= 6 && value.find_first_not_of("0123456789") == std::string::npos;
+    const int32_t count = digits ? std::stoi(value) : 0;
+    if (count != 1 && !header.channels_allowed) return "multivariate series are not supported";
+    if (count < 1)
+      return "\"@dimensions\" must be a number of channels from 1 to 999999, not \"" + shown_text(words[1]) + "\"";
+    header.dimensions = count;
+  }
   if (key == "@targetlabel" && value == "true")
     return "the file holds a regression target, not class labels";
   if (key == "@classlabel") {

@@ -16,7 +16,14 @@ struct TsHeader {
   // those numbers.
   bool numeric_classes = false;
   std::vector<double> class_numbers;
+  // Whether the reader takes cases of several channels; else "@dimensions" above 1 is refused.
+  bool channels_allowed = false;
+  bool univariate_false = false;  // "@univariate false": "@dimensions" must say how many channels
+  int32_t dimensions = 0;         // "@dimensions D"; 0 when the header does not say
 };
+
+// The number of channels of every case: "@dimensions", else 1.
+inline int32_t channel_count(const TsHeader& header) { return header.dimensions > 0 ? header.dimensions : 1; }
 
 // Reads one header line (trimmed, starting with '@'); returns the error text, empty when the
 // line is understood or can be passed over.

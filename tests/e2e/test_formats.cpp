@@ -147,6 +147,21 @@ TEST(Formats, TsCommentLinesMayStartWithAPercentSign) {
   }
 }
 
+TEST(Formats, OneChannelOfAMultivariateFileIsTheUnivariateRun) {
+  std::string text = read_file(kForms / "words.ts");
+  text.replace(text.find("@univariate true"), 16, "@univariate false\n@dimensions 1");
+  ScratchFolder scratch;
+  write_file(scratch.path() / "one.ts", text);
+  fs::copy_file(kForms / "words.ts", scratch.path() / "words.ts");
+  for (const std::string& program : kPrograms) {
+    const RunResult one = run_program(program, {"one.ts", "6", "2", "6", "3", "1"}, scratch.path());
+    const RunResult words = run_program(program, {"words.ts", "6", "2", "6", "3", "1"}, scratch.path());
+    EXPECT_EQ(one.status, 0) << one.console;
+    EXPECT_EQ(mask_times(one.console), mask_times(words.console));
+    EXPECT_EQ(read_file(scratch.path() / "one.ts_tree"), read_file(scratch.path() / "words.ts_tree"));
+  }
+}
+
 TEST(Formats, RefusedInputNamesTheLineAndTheField) {
   const std::string ts_head = "@problemName p\n@classLabel true a b\n@data\n";
   const std::string prefix = "ERROR : bad training file f, line ";
@@ -169,7 +184,8 @@ TEST(Formats, RefusedInputNamesTheLineAndTheField) {
        prefix + "2: the \"@classLabel\" list holds 3 labels, more than C = 2: each label must be a class of its own\n"},
       {ts_head + "1,?,3:a\n", prefix + "4: value 2 \"?\": missing values are not supported\n"},
       {"@timeStamps true\n@data\n1,2:a\n", prefix + "1: series with time stamps are not supported\n"},
-      {"#c\n@univariate false\n", prefix + "2: multivariate series are not supported\n"},
+      {"#c\n@univariate false\n@data\n1,2:3,4:a\n",
+       prefix + "2: \"@univariate false\" and no \"@dimensions\" before \"@data\": the number of channels is not given\n"},
       {ts_head + "1,2,3\n", prefix + "4: the case has no ':' before its class label\n"},
       {ts_head, "ERROR : bad training file f: it ends after 0 cases, but N is 2\n"},
       {std::string("1 1 2\n1 3\0 4\n", 12), prefix + "2: the file holds a NUL byte: it is not a text file\n"},

@@ -68,6 +68,66 @@ TEST(TrainingReader, LabelsThatCMakesOneClassAreNamed) {
   }
 }
 
+ReadResult read_channels(const std::string& text, int32_t count, Channels channels = Channels::several) {
+  std::istringstream in(text);
+  return read_training_file(in, count, 2, "t.ts", "training file", channels);
+}
+
+const std::string kThreeChannels = "@univariate false\n@dimensions 3\n@equalLength false\n@classLabel true a b\n@data\n";
+
+TEST(TrainingReader, ACaseOfSeveralChannelsIsOneSeriesPerChannel) {
+  const ReadResult r = read_channels(kThreeChannels + "1,2,3:4,5,6:7,8,9:b\n0.5,1:2,3:-1,1:a\n", 2);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_EQ(r.series.size(), 2u);
+  ASSERT_EQ(r.other_channels.size(), 2u);
+  EXPECT_EQ(r.series[0].values, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(r.other_channels[0][0].values, (std::vector<double>{4, 5, 6}));
+  EXPECT_EQ(r.other_channels[1][0].values, (std::vector<double>{7, 8, 9}));
+  EXPECT_EQ(r.other_channels[1][1].values, (std::vector<double>{-1, 1}));
+  EXPECT_EQ(r.other_channels[1][1].sums, (std::vector<double>{-1, 0}));
+  for (const std::vector<Series>& channel : r.other_channels) {
+    EXPECT_EQ(channel[0].label_class, 1);
+    EXPECT_EQ(channel[1].label_class, 0);
+    EXPECT_EQ(channel[1].index, 1);
+  }
+  EXPECT_EQ(r.labels, (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(TrainingReader, OneDimensionReadsAsAUnivariateFile) {
+  const std::string cases = "1,2,3:b\n0.5,1:a\n";
+  for (const Channels channels : {Channels::one, Channels::several}) {
+    const ReadResult one = read_channels("@univariate false\n@dimensions 1\n@classLabel true a b\n@data\n" + cases, 2, channels);
+    const ReadResult plain = read_channels("@classLabel true a b\n@data\n" + cases, 2, channels);
+    ASSERT_TRUE(one.error.empty()) << one.error;
+    EXPECT_TRUE(one.other_channels.empty());
+    ASSERT_EQ(one.series.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(one.series[k].values, plain.series[k].values);
+      EXPECT_EQ(one.series[k].label_class, plain.series[k].label_class);
+    }
+  }
+}
+
+TEST(TrainingReader, RefusesChannelsThatDoNotMakeACase) {
+  const std::string prefix = "ERROR : bad training file t.ts, line ";
+  const std::pair<std::string, std::string> cases[] = {
+      {kThreeChannels + "1,2:3,4:5,6:a\n1,2:3,4:b\n", prefix + "7: the case has 2 channels, but \"@dimensions\" says 3\n"},
+      {kThreeChannels + "1,2:3,4:5,6:7,8:a\n", prefix + "6: the case has 4 channels, but \"@dimensions\" says 3\n"},
+      {kThreeChannels + "1,2:3,4,5:6,7:a\n",
+       prefix + "6: channel 2 holds 3 values and channel 1 2: the channels of a case must have one length\n"},
+      {kThreeChannels + "1,2:3,x:6,7:a\n", prefix + "6: channel 2: value 2 \"x\" is not a number\n"},
+      {kThreeChannels + "1,2::6,7:a\n", prefix + "6: channel 2 has no values\n"},
+      {"#c\n@univariate false\n@classLabel true a b\n@data\n1,2:3,4:a\n",
+       prefix + "2: \"@univariate false\" and no \"@dimensions\" before \"@data\": the number of channels is not given\n"},
+      {"@dimensions two\n@data\n", prefix + "1: \"@dimensions\" must be a number of channels from 1 to 999999, not \"two\"\n"},
+      {"@dimensions 0\n@data\n", prefix + "1: \"@dimensions\" must be a number of channels from 1 to 999999, not \"0\"\n"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_EQ(read_channels(text, 2).error, message) << text;
+  // A caller that takes one channel refuses more in the header, as before.
+  EXPECT_EQ(read_channels(kThreeChannels + "1:2:3:a\n", 1, Channels::one).error,
+            prefix + "2: multivariate series are not supported\n");
+}
+
 TEST(TrainingReader, ReportsTheFirstBadLine) {
   const ReadResult r = read("1 1 2\n1 2 3\n1 2 x\n1 a\n", 4, 2);
   EXPECT_EQ(r.error, "ERROR : bad training file t.txt, line 3: value 2 \"x\" is not a number\n");

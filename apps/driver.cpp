@@ -20,11 +20,11 @@
 namespace ardel {
 namespace {
 
-ReadResult read_series(std::string_view program, const Arguments& arguments) {
+ReadResult read_series(std::string_view program, const Arguments& arguments, Channels channels) {
   std::ifstream in;
   if (!open_input_file(arguments.train_file, in)) raise_fatal("ERROR : File not Found!!!\n\n", true);
-  ReadResult result =
-      read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file);
+  ReadResult result = read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file,
+                                         "training file", channels);
   if (!result.error.empty()) raise_fatal(result.error);
   warn_of_shared_classes(program, arguments.train_file, result, arguments.class_count);
   return result;
@@ -35,7 +35,7 @@ int run(int argc, const char* const* argv, const Learner& learner) {
     std::fputs(help.c_str(), stdout);
     return 0;
   }
-  LearnerInput input = read_learner_input(learner.name, argc, argv);
+  LearnerInput input = read_learner_input(learner.name, argc, argv, kDefaultStep, Channels::several);
   const double t1 = elapsed_milliseconds();
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   learn_tree(input, learner, *workers, nullptr, true);
@@ -52,14 +52,15 @@ std::string help_if_asked(int argc, const char* const* argv, const Learner& lear
 }
 
 LearnerInput read_learner_input(std::string_view program, int argc, const char* const* argv,
-                                int32_t default_step) {
+                                int32_t default_step, Channels channels) {
   Arguments arguments;
   const std::string problem = read_arguments(argc, argv, arguments);
   if (!problem.empty()) raise_fatal(problem);
 
   LearnerInput input;
-  ReadResult read = read_series(program, arguments);
+  ReadResult read = read_series(program, arguments, channels);
   input.series = std::move(read.series);
+  input.other_channels = std::move(read.other_channels);
   input.word_classes = std::move(read.word_classes);
   const LengthRange range = length_range(input.series);
   LengthGrid& grid = input.lengths;
@@ -91,6 +92,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
     TreeBuild build{input.lengths, nowhere, input.tree_name, learner.search_step, workers,
                     silent, nullptr, nullptr, distribution};
     build.max_depth = input.max_depth;
+    build.other_channels = &input.other_channels;
     grow_tree(build, input.series);
     return;
   }
@@ -100,6 +102,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   TreeBuild build{input.lengths, tree.out, tree.name, learner.search_step, workers, progress,
                   stdout, nullptr, distribution};
   build.max_depth = input.max_depth;
+  build.other_channels = &input.other_channels;
   grow_tree(build, input.series);
   commit_tree_file(tree);
   save_labels_beside(tree.name, input.word_classes);

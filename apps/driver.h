@@ -9,7 +9,9 @@
 
 #include "base/worker_pool.h"
 #include "series/length_grid.h"
+#include "input/training_reader.h"
 #include "series/series.h"
+#include "tree/channel_search.h"
 #include "tree/distribution.h"
 #include "tree/search_step.h"
 
@@ -37,6 +39,7 @@ struct LearnerInput {
   int32_t max_depth = -1;  // no leaf deeper; -1: no limit
   std::string tree_name;
   std::vector<Series> series;
+  OtherChannels other_channels;  // a .ts file of several channels: its channels after the first
   std::vector<std::string> word_classes;  // a .ts file's word labels, by class; else empty
 };
 
@@ -45,9 +48,10 @@ std::string help_if_asked(int argc, const char* const* argv, const Learner& lear
 
 // Reads the arguments and the training file, and prints the lengths line; a problem raises
 // the FatalError of its one message, and labels that C made one class are said on standard
-// error in `program`'s name. Without a stepsize the grid takes `default_step`.
+// error in `program`'s name. Without a stepsize the grid takes `default_step`; `channels`
+// says whether a .ts file of several channels is taken.
 LearnerInput read_learner_input(std::string_view program, int argc, const char* const* argv,
-                                int32_t default_step = kDefaultStep);
+                                int32_t default_step = kDefaultStep, Channels channels = Channels::one);
 
 // The run's threads, started before anything is written; a failure raises a FatalError.
 std::unique_ptr<WorkerPool> start_threads(int32_t requested);

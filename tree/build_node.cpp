@@ -115,6 +115,7 @@ TreeBuild side_build(const TreeBuild& build, std::ostream& records, WorkerPool& 
   own.candidate_fraction = build.candidate_fraction;
   own.candidate_seed = build.candidate_seed;
   own.shared_cores = build.shared_cores;
+  own.other_channels = build.other_channels;
   return own;
 }
 
@@ -335,6 +336,8 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   }
   NodeCounters counters;
   std::optional<DistanceLine> found;
+  const bool several_channels = build.other_channels != nullptr && !build.other_channels->empty();
+  int32_t channel = 0;  // the shapelet's, from 0
   // A single series has no split point, whatever its candidates: no search; nor has a node
   // at the deepest level allowed.
   const auto depth = static_cast<int32_t>(std::bit_width(static_cast<uint64_t>(node_number))) - 1;
@@ -351,8 +354,14 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
       drawn = draw_candidate_series(series_count, build.candidate_fraction, build.candidate_seed, node_number);
       input.candidate_series = &drawn;
     }
-    const std::unique_ptr<NodeSearch> search = build.search_step(input);
-    found = search->search(working, counters);
+    if (several_channels) {
+      ChannelBest best = search_channels(build.search_step, input, *build.other_channels, working, counters);
+      found = std::move(best.line);
+      channel = best.channel;
+    } else {
+      const std::unique_ptr<NodeSearch> search = build.search_step(input);
+      found = search->search(working, counters);
+    }
   }
   build.progress.clear();
   const double end_time = elapsed_milliseconds();
@@ -380,13 +389,18 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     // Each report as it is made, also when standard output is a pipe or a file.
     std::fflush(build.console);
   }
-  append_node_record(build.tree, node_number, best, series);
+  if (several_channels) {
+    const std::vector<const Series*> seen = channel_series(series, series_count, *build.other_channels, channel);
+    append_node_record(build.tree, node_number, best, seen.data());
+  } else {
+    append_node_record(build.tree, node_number, best, series);
+  }
   check_written(build);
   if (build.summaries != nullptr) {
     build.summaries->push_back(NodeSummary{
         node_number, false, 0, series_count, working.entropy, best.candidate.series_index,
         series[best.candidate.series_index]->index, best.candidate.start, best.candidate.length, best.split.gain, best.split.gap, best.split.distance, best.split.position,
-        counters, (end_time - start_time) / 1000.0, {}, {}});
+        counters, (end_time - start_time) / 1000.0, {}, {}, channel});
   }
   recompute_at_split(best);
 

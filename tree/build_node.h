@@ -9,6 +9,7 @@
 
 #include "series/length_grid.h"
 #include "series/series.h"
+#include "tree/channel_search.h"
 #include "tree/search_step.h"
 #include "tree/tree_file.h"
 
@@ -33,7 +34,9 @@ struct NodeSummary {
   std::vector<std::pair<int32_t, int32_t>> leaf_classes;
   // A leaf's series (their Series::index), in the order the node held them.
   std::vector<int32_t> leaf_series;
+  int32_t channel = 0;  // the shapelet's, from 0 (a training set of several channels)
 };
+
 
 // What every node of one run shares.
 struct TreeBuild {
@@ -61,6 +64,9 @@ struct TreeBuild {
   // by side, each on a pool of its own that takes the cores the other gives back (none: one
   // side after the other, every node on `workers`).
   SharedCores* shared_cores = nullptr;
+  // A training set of several channels: its channels after the first (the node's series are
+  // the first); a node searches every channel (search_channels). None, or empty: one channel.
+  const OtherChannels* other_channels = nullptr;
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

@@ -187,6 +187,12 @@ TEST(Formats, RefusedInputNamesTheLineAndTheField) {
       {"#c\n@univariate false\n@data\n1,2:3,4:a\n",
        prefix + "2: \"@univariate false\" and no \"@dimensions\" before \"@data\": the number of channels is not given\n"},
       {ts_head + "1,2,3\n", prefix + "4: the case has no ':' before its class label\n"},
+      {"@univariate false\n@dimensions 2\n" + ts_head + "1,2,3:4,5,6:a\n1,2,3:b\n",
+       prefix + "7: the case has 1 channel, but \"@dimensions\" says 2\n"},
+      {"@univariate false\n@dimensions 2\n" + ts_head + "1,2,3:4,5,6:7,8,9:a\n",
+       prefix + "6: the case has 3 channels, but \"@dimensions\" says 2\n"},
+      {"@univariate false\n@dimensions 2\n@equalLength false\n" + ts_head + "1,2,3:4,5,6:a\n1,2,3:4,5:b\n",
+       prefix + "8: channel 2 holds 2 values and channel 1 3: the channels of a case must have one length\n"},
       {ts_head, "ERROR : bad training file f: it ends after 0 cases, but N is 2\n"},
       {std::string("1 1 2\n1 3\0 4\n", 12), prefix + "2: the file holds a NUL byte: it is not a text file\n"},
   };

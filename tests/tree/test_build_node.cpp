@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -174,6 +176,73 @@ TEST(BuildNode, SidesGrownSideBySideWriteWhatOneThreadWrites) {
     EXPECT_EQ(many.console, one.console) << threads << " threads";
     EXPECT_EQ(many.tree, one.tree) << threads << " threads";
     EXPECT_EQ(many.nodes, one.nodes) << threads << " threads";
+  }
+}
+
+// Six cases of three channels, classes 0 and 1 in turn: a channel in `bumps` holds a bump in
+// the cases of class 1 (at a start of their own), every other channel the same values in
+// every case, which no candidate can split.
+struct ChannelCases {
+  std::vector<Series> first;
+  OtherChannels other;
+  explicit ChannelCases(const std::vector<int32_t>& bumps) {
+    const std::vector<double> plain = {0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0, 2};
+    other.resize(2);
+    for (int32_t k = 0; k < 6; ++k)
+      for (int32_t d = 0; d < 3; ++d) {
+        std::vector<double> values = plain;
+        const bool bump = k % 2 == 1 && std::find(bumps.begin(), bumps.end(), d) != bumps.end();
+        if (bump)
+          for (int32_t t = 3 + k / 2; t < 6 + k / 2; ++t) values[static_cast<size_t>(t)] += 5.0;
+        Series series = make_series(k % 2, 12, values.data(), k);
+        (d == 0 ? first : other[static_cast<size_t>(d - 1)]).push_back(std::move(series));
+      }
+  }
+  const std::vector<Series>& channel(int32_t d) const { return d == 0 ? first : other[static_cast<size_t>(d - 1)]; }
+};
+
+std::vector<NodeSummary> grow_summaries(const std::vector<Series>& series, const OtherChannels* other,
+                                        SearchStep step, std::string& text) {
+  std::ostringstream out;
+  WorkerPool workers(1);
+  ProgressLine progress;
+  std::vector<NodeSummary> summaries;
+  const std::string name = "tree";
+  const LengthGrid lengths{3, 6, 1};
+  TreeBuild build{lengths, out, name, step, workers, progress, nullptr, &summaries};
+  build.other_channels = other;
+  grow_tree(build, series);
+  text = out.str();
+  return summaries;
+}
+
+// A node of several channels searches each channel as a node of that channel alone, in
+// channel order: the shapelet is the best channel's, the earlier of equal channels.
+TEST(BuildNode, ANodeOfSeveralChannelsTakesTheBestChannelsShapelet) {
+  const struct {
+    std::vector<int32_t> bumps;
+    int32_t channel;
+  } cases[] = {{{1}, 1}, {{2}, 2}, {{0}, 0}, {{1, 2}, 1}, {{0, 2}, 0}};
+  for (const SearchStep step : {make_bounded_search, make_exhaustive_search}) {
+    for (const auto& c : cases) {
+      const ChannelCases input(c.bumps);
+      std::string channels_text, alone_text;
+      const std::vector<NodeSummary> channels = grow_summaries(input.first, &input.other, step, channels_text);
+      const std::vector<NodeSummary> alone = grow_summaries(input.channel(c.channel), nullptr, step, alone_text);
+      ASSERT_EQ(channels.size(), 3u) << channels_text;
+      ASSERT_EQ(alone.size(), 3u);
+      const NodeSummary& root = channels[0];
+      EXPECT_EQ(root.channel, c.channel);
+      EXPECT_DOUBLE_EQ(root.gain, std::log(2.0));
+      EXPECT_EQ(root.series_index, alone[0].series_index);
+      EXPECT_EQ(root.start, alone[0].start);
+      EXPECT_EQ(root.length, alone[0].length);
+      EXPECT_EQ(root.gap, alone[0].gap);
+      EXPECT_EQ(root.split_distance, alone[0].split_distance);
+      // Every channel's candidates are counted: three channels of the same lengths.
+      EXPECT_EQ(root.counters.total_candidates, 3 * alone[0].counters.total_candidates);
+      for (size_t n = 1; n < 3; ++n) EXPECT_EQ(channels[n].leaf_series, alone[n].leaf_series);
+    }
   }
 }
 

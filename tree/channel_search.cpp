@@ -1,0 +1,45 @@
+#include "tree/channel_search.h"
+
+#include "tree/distribution.h"
+
+namespace ardel {
+
+std::vector<const Series*> channel_series(const Series* const* series, int32_t series_count,
+                                          const OtherChannels& other_channels, int32_t channel) {
+  std::vector<const Series*> seen(series, series + series_count);
+  if (channel == 0) return seen;
+  const std::vector<Series>& cases = other_channels[static_cast<size_t>(channel - 1)];
+  for (const Series*& s : seen) s = &cases[static_cast<size_t>(s->index)];
+  return seen;
+}
+
+ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const OtherChannels& other_channels,
+                            const DistanceLine& working, NodeCounters& counters) {
+  ChannelBest best;
+  CandidateRank best_rank;
+  const auto channels = static_cast<int32_t>(other_channels.size()) + 1;
+  for (int32_t d = 0; d < channels; ++d) {
+    const std::vector<const Series*> seen = channel_series(input.series, input.series_count, other_channels, d);
+    NodeSearchInput channel_input = input;
+    channel_input.series = seen.data();
+    channel_input.helpers = nullptr;
+    NodeCounters channel_counters;
+    std::optional<DistanceLine> found = step(channel_input)->search(working, channel_counters);
+    counters.total_candidates += channel_counters.total_candidates;
+    counters.pruned_candidates += channel_counters.pruned_candidates;
+    counters.bound_violations += channel_counters.bound_violations;
+    counters.bound_time += channel_counters.bound_time;
+    counters.series_measured += channel_counters.series_measured;
+    counters.series_to_measure += channel_counters.series_to_measure;
+    if (!found) continue;
+    // Each channel's best is the earliest of its equals; a later channel's must beat it.
+    const CandidateRank rank{found->split.gain, found->split.gap, d};
+    if (best.line && !(rank > best_rank)) continue;
+    best.line = std::move(found);
+    best.channel = d;
+    best_rank = rank;
+  }
+  return best;
+}
+
+}  // namespace ardel

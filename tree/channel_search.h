@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "series/series.h"
+#include "split/distance_line.h"
+#include "tree/search_step.h"
+
+namespace ardel {
+
+// The channels of a training set of several channels after its first: channel d (from 0) of
+// the case whose first channel is series s is other_channels[d - 1][s.index].
+using OtherChannels = std::vector<std::vector<Series>>;
+
+// A node's series seen through channel `channel` (0: the series themselves).
+std::vector<const Series*> channel_series(const Series* const* series, int32_t series_count,
+                                          const OtherChannels& other_channels, int32_t channel);
+
+// The best candidate of a node of several channels and the channel it was cut from.
+struct ChannelBest {
+  std::optional<DistanceLine> line;
+  int32_t channel = 0;  // from 0
+};
+
+// A node's search over every channel: the search step once per channel, on the node's series
+// seen through it, in channel order, each channel's search made and dropped in turn (one
+// channel's search state at a time). The best is the best by gain, then gap, then the earlier
+// candidate, where every candidate of a channel comes after every candidate of the channel
+// before it; the counters are the sums over the channels. The channels' searches take no
+// helpers: the node's own threads search each.
+ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const OtherChannels& other_channels,
+                            const DistanceLine& working, NodeCounters& counters);
+
+}  // namespace ardel

@@ -98,6 +98,8 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   }
   TreeFile tree;
   create_tree_file(tree, input.tree_name);
+  if (!input.other_channels.empty())
+    append_channels_line(tree.out, static_cast<int32_t>(input.other_channels.size()) + 1);
   ProgressLine progress;
   TreeBuild build{input.lengths, tree.out, tree.name, learner.search_step, workers, progress,
                   stdout, nullptr, distribution};

@@ -65,7 +65,7 @@ ForestModel load_trees(const std::string& name) {
     if (const std::string problem = read_forest(text, name, forest); !problem.empty()) fatal(problem);
     return forest;
   }
-  TreeReadResult tree = read_tree_file(file, name);
+  TreeReadResult tree = read_tree_file(file, name, Channels::one, "ardel_classify");
   if (!tree.error.empty()) fatal(tree.error);
   ForestModel::Tree only;
   only.model = std::move(tree.model);

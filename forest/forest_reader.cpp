@@ -51,7 +51,8 @@ std::string read_forest(const std::string& text, std::string_view file_name, For
       records += line + "\n";
     }
     std::istringstream tree_text(records);
-    TreeReadResult read = read_tree_file(tree_text, std::string(file_name) + ", tree " + std::to_string(k));
+    TreeReadResult read = read_tree_file(tree_text, std::string(file_name) + ", tree " + std::to_string(k),
+                                         Channels::one, "a forest");
     if (!read.error.empty()) return read.error;
     tree.model = std::move(read.model);
     forest.trees.push_back(std::move(tree));

@@ -24,10 +24,15 @@
 namespace ardel {
 namespace {
 
+// `channel` from 0, or kNoChannel for a training set of one channel.
 void print_node_report(std::FILE* out, const DistanceLine& best, const NodeCounters& counters,
-                       double start_time, double end_time) {
-  std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d\n\n", best.candidate.series_index,
-              best.candidate.start, best.candidate.length);
+                       double start_time, double end_time, int32_t channel) {
+  if (channel == kNoChannel)
+    std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d\n\n", best.candidate.series_index,
+                 best.candidate.start, best.candidate.length);
+  else
+    std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d , Channel : %d\n\n",
+                 best.candidate.series_index, best.candidate.start, best.candidate.length, channel + 1);
   std::fprintf(
       out,
       "Split informationGain : %lf , split position %d , split distance %lf and the separation "
@@ -385,13 +390,13 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   }
 
   if (build.console != nullptr) {
-    print_node_report(build.console, best, counters, start_time, end_time);
+    print_node_report(build.console, best, counters, start_time, end_time, several_channels ? channel : kNoChannel);
     // Each report as it is made, also when standard output is a pipe or a file.
     std::fflush(build.console);
   }
   if (several_channels) {
     const std::vector<const Series*> seen = channel_series(series, series_count, *build.other_channels, channel);
-    append_node_record(build.tree, node_number, best, seen.data());
+    append_node_record(build.tree, node_number, best, seen.data(), channel);
   } else {
     append_node_record(build.tree, node_number, best, series);
   }

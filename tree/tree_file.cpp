@@ -235,10 +235,15 @@ void save_labels_beside(const std::string& tree_name, const std::vector<std::str
   }
 }
 
+void append_channels_line(std::ostream& out, int32_t channel_count) {
+  out << "ardel channels " << channel_count << std::endl;
+}
+
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
-                        const Series* const* series) {
+                        const Series* const* series, int32_t channel) {
   const Series& source = *series[best.candidate.series_index];
   out << node_number << std::endl;
+  if (channel != kNoChannel) out << "channel " << channel + 1 << std::endl;
   out << best.candidate.length << std::endl;
   out << best.split.distance << std::endl;
   // The shapelet's values as they were read.

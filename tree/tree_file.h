@@ -51,10 +51,20 @@ void commit_tree_file(TreeFile& tree);
 std::string labels_file_name(const std::string& tree_name);
 void save_labels_beside(const std::string& tree_name, const std::vector<std::string>& word_classes);
 
+// The first line of the tree file of a training set of several channels: "ardel channels D"
+// (a univariate tree file has no such line).
+void append_channels_line(std::ostream& out, int32_t channel_count);
+
+// No channel: the record of a univariate tree.
+inline constexpr int32_t kNoChannel = -1;
+
 // Node number, shapelet length, split distance, then the shapelet's values each followed by
 // one blank; doubles in the stream's default six-significant-digit form. Every line flushed.
+// A shapelet of channel `channel` (from 0) of a training set of several channels has the line
+// "channel c" (c from 1) after the node number; `series` are then the node's series in that
+// channel.
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
-                        const Series* const* series);
+                        const Series* const* series, int32_t channel = kNoChannel);
 
 // Node number, "0", and the class from the label of the leaf's series.
 void append_leaf_record(std::ostream& out, int64_t node_number, int32_t label_class);

@@ -24,7 +24,8 @@ std::string shown(std::string_view text) { return shown_text(trimmed(text)); }
 
 class Reader {
  public:
-  Reader(std::istream& in, std::string_view name) : in_(in), lines_(in), name_(name) {}
+  Reader(std::istream& in, std::string_view name, Channels channels, std::string_view reader)
+      : in_(in), lines_(in), name_(name), channels_(channels), reader_(reader) {}
 
   TreeReadResult read();
 
@@ -42,11 +43,14 @@ class Reader {
                       std::to_string(line) + ": " + what + "\n";
   }
   bool read_record(const std::string& first);
+  bool read_channels_line(const std::string& line);
   void check_structure();
 
   std::istream& in_;
   TextLines lines_;
   std::string_view name_;
+  Channels channels_;
+  std::string_view reader_;
   int64_t line_number_ = 0;
   TreeReadResult result_;
 };
@@ -61,9 +65,27 @@ bool Reader::read_record(const std::string& first) {
   const std::string ends_early = "the record of node " + std::to_string(record.number) + " ends early";
   std::string line;
   if (!next_line(line)) return fail(line_number_, ends_early), false;
+  const int32_t channel_count = result_.model.channel_count;
+  const bool has_channel = channel_count > 1 && trimmed(line) != "0";
+  if (has_channel) {
+    const std::vector<std::string_view> words = words_of(line);
+    int64_t channel = 0;
+    if (words.size() != 2 || words[0] != "channel" || !read_whole_integer(words[1], channel) || channel < 1 ||
+        channel > channel_count) {
+      fail(line_number_, "\"channel c\" (c from 1 to " + std::to_string(channel_count) +
+                             ") or 0 for a leaf was expected, not \"" + shown(line) + "\"");
+      return false;
+    }
+    record.channel = static_cast<int32_t>(channel - 1);
+    if (!next_line(line)) return fail(line_number_, ends_early), false;
+  }
   int64_t length = 0;
   if (!read_whole_integer(line, length) || length < 0 || length > std::numeric_limits<int32_t>::max()) {
     fail(line_number_, "a shapelet length (or 0 for a leaf) was expected, not \"" + shown(line) + "\"");
+    return false;
+  }
+  if (length == 0 && has_channel) {
+    fail(line_number_, "a shapelet length was expected after the channel, not \"" + shown(line) + "\"");
     return false;
   }
   if (!next_line(line)) return fail(line_number_, ends_early), false;
@@ -131,9 +153,31 @@ void Reader::check_structure() {
   }
 }
 
+// The first line of a tree of several channels, "ardel channels D"; false (with the error) when
+// it is not that, or the reader takes trees of one channel only.
+bool Reader::read_channels_line(const std::string& line) {
+  const std::vector<std::string_view> words = words_of(line);
+  int64_t count = 0;
+  if (words.size() != 3 || words[1] != "channels" || !read_whole_integer(words[2], count) || count < 2 ||
+      count > std::numeric_limits<int32_t>::max())
+    return fail(line_number_, "\"ardel channels D\" (D 2 or more) was expected, not \"" + shown(line) + "\""), false;
+  if (channels_ == Channels::one) {
+    result_.error = "ERROR : the tree file " + printable_name(name_) + " is a tree of " + std::to_string(count) +
+                    " channels (learned from multivariate series): " + std::string(reader_) +
+                    " reads trees of one channel only\n";
+    return false;
+  }
+  result_.model.channel_count = static_cast<int32_t>(count);
+  return true;
+}
+
 TreeReadResult Reader::read() {
   std::string line;
   while (next_line(line)) {
+    if (line_number_ == 1 && !words_of(line).empty() && words_of(line)[0] == "ardel") {
+      if (!read_channels_line(line)) return result_;
+      continue;
+    }
     if (trimmed(line).empty()) {
       // Blank lines may only close the file.
       const int64_t blank = line_number_;
@@ -151,8 +195,9 @@ TreeReadResult Reader::read() {
 
 }  // namespace
 
-TreeReadResult read_tree_file(std::istream& in, std::string_view file_name) {
-  return Reader(in, file_name).read();
+TreeReadResult read_tree_file(std::istream& in, std::string_view file_name, Channels channels,
+                              std::string_view reader) {
+  return Reader(in, file_name, channels, reader).read();
 }
 
 std::string check_leaf_classes(const TreeModel& model, std::string_view file_name,
@@ -168,10 +213,10 @@ std::string check_leaf_classes(const TreeModel& model, std::string_view file_nam
   return {};
 }
 
-TreeModel load_tree(const std::string& name) {
+TreeModel load_tree(const std::string& name, std::string_view reader) {
   std::ifstream in;
   if (!open_input_file(name, in)) fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
-  TreeReadResult tree = read_tree_file(in, name);
+  TreeReadResult tree = read_tree_file(in, name, Channels::one, reader);
   if (!tree.error.empty()) fatal(tree.error);
   return std::move(tree.model);
 }

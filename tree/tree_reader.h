@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "input/training_reader.h"
+
 namespace ardel {
 
 // One record of a tree file.
@@ -18,12 +20,14 @@ struct TreeRecord {
   double split_distance = 0.0;
   std::vector<double> shapelet;  // the values as stored
   int64_t line = 0;              // 1-based line of the record's first line
+  int32_t channel = 0;           // an internal node's: its shapelet's channel, from 0
 };
 
 // A tree file read whole and checked: the records in file order, found by node number.
 struct TreeModel {
   std::vector<TreeRecord> records;
   std::unordered_map<int64_t, size_t> by_number;
+  int32_t channel_count = 1;  // of the series the tree was learned from
   const TreeRecord& node(int64_t number) const { return records[by_number.at(number)]; }
 };
 
@@ -36,14 +40,21 @@ struct TreeReadResult {
 // and shapelet values; a leaf as its number, 0 and its class. The node numbers must form one
 // tree rooted at 1: every node but the root has its parent, every internal node both children
 // (2a and 2a+1), no number twice. `file_name` only names the file in the message.
-TreeReadResult read_tree_file(std::istream& in, std::string_view file_name);
+//
+// The tree of series of several channels starts with the line "ardel channels D" (D at least
+// 2), and each internal node's record has the line "channel c" (c from 1 to D) after its
+// number. A reader of trees of one channel (`Channels::one`) refuses such a file, naming
+// itself as `reader` in the message, rather than route series by the wrong channel.
+TreeReadResult read_tree_file(std::istream& in, std::string_view file_name, Channels channels = Channels::one,
+                              std::string_view reader = "this program");
 
 // The error for the first leaf whose class is not below `class_count`, naming its line; empty
 // when every leaf's class is one of the C classes.
 std::string check_leaf_classes(const TreeModel& model, std::string_view file_name,
                                int32_t class_count);
 
-// A tree file read and checked; ends the program with its one message when it cannot be had.
-TreeModel load_tree(const std::string& name);
+// A tree file read and checked (a tree of one channel, `reader` naming the program that
+// refuses others); ends the program with its one message when it cannot be had.
+TreeModel load_tree(const std::string& name, std::string_view reader);
 
 }  // namespace ardel

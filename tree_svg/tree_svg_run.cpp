@@ -48,7 +48,7 @@ int run(int argc, const char* const* argv) {
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
       fatal(problem);
   const std::string tree_name = argv[1];
-  const TreeModel tree = load_tree(tree_name);
+  const TreeModel tree = load_tree(tree_name, "ardel_tree_svg");
   if (explains) {
     // The picture of one series' path: tree_file_explain_K.svg.
     const std::vector<Series> test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name);

@@ -297,7 +297,7 @@ py::tuple load_series_file(const std::string& path) {
 
 TreeModel parse_tree(const std::string& text, const std::string& name, int32_t class_count) {
   std::istringstream in(text);
-  TreeReadResult read = read_tree_file(in, name);
+  TreeReadResult read = read_tree_file(in, name, Channels::one, "ardel.ShapeletTreeClassifier.load_tree");
   std::string error = read.error;
   if (error.empty() && class_count > 0) error = check_leaf_classes(read.model, name, class_count);
   while (!error.empty() && error.back() == '\n') error.pop_back();

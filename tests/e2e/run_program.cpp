@@ -113,6 +113,29 @@ RunResult run_program_without_reader(const std::string& program, const std::vect
   return result;
 }
 
+std::string channel_bump_ts(int channel) {
+  const std::vector<double> plain = {0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0, 2};
+  std::string text = channel == 0 ? "@problemName bumps\n@univariate false\n@dimensions 3\n"
+                                  : "@problemName bumps\n@univariate true\n";
+  text += "@equalLength true\n@seriesLength 12\n@classLabel true a b\n@data\n";
+  for (int k = 0; k < 6; ++k) {
+    for (int d = 1; d <= 3; ++d) {
+      if (channel != 0 && d != channel) continue;
+      std::vector<double> values = plain;
+      if (d == 2 && k % 2 == 1)
+        for (int t = 3 + k / 2; t < 6 + k / 2; ++t) values[static_cast<size_t>(t)] += 5.0;
+      for (size_t t = 0; t < values.size(); ++t) {
+        std::ostringstream value;
+        value << values[t];
+        text += (t == 0 ? "" : ",") + value.str();
+      }
+      text += ":";
+    }
+    text += k % 2 == 0 ? "a\n" : "b\n";
+  }
+  return text;
+}
+
 std::string mask_times(const std::string& console) {
   static const char* const labels[] = {"Time for current shapelet : ", "Bound Computation Time ",
                                        "Total Execution Time : "};

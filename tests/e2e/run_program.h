@@ -64,6 +64,12 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// A .ts file of six cases of 12 values in classes "a" and "b" in turn, of three channels where
+// only channel 2 tells the classes apart: its "b" cases hold a bump of 5 over three values,
+// each at a start of its own; channels 1 and 3 hold the same values in every case, which no
+// candidate can split. With `channel` 1, 2 or 3, that channel alone as a univariate file.
+std::string channel_bump_ts(int channel = 0);
+
 // The shared data folder beside the checkout, or empty: then the caller skips, unless CI=true,
 // where its absence is a failure (the macro below does both).
 std::filesystem::path shared_folder();

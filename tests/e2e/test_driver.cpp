@@ -1,6 +1,8 @@
 // The run driver of both programs: command line, training file, tree file, exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/run_program.h"
 
 namespace ardel::test {
@@ -239,6 +241,64 @@ TEST(Driver, AHugeClassCountCostsNothing) {
     EXPECT_EQ(mask_times(huge.console), mask_times(four.console));
     EXPECT_EQ(read_file(scratch.path() / "cbf.txt_tree"), tree);
   }
+}
+
+// The candidate counts' line of every node, which a run of three channels counts over all three.
+std::string without_counts(std::string console) {
+  for (size_t at = console.find("Total candidates : "); at != std::string::npos;
+       at = console.find("Total candidates : ", at + 1))
+    console.erase(at, console.find('\n', at) - at);
+  return console;
+}
+
+// Channels 1 and 3 cannot split: the run of three channels is the run of channel 2 alone,
+// each shapelet said to be channel 2's in the report and in the tree file.
+TEST(Driver, ARunOfSeveralChannelsNamesEachShapeletsChannel) {
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "bumps.ts", channel_bump_ts());
+    write_file(scratch.path() / "two.ts", channel_bump_ts(2));
+    const RunResult several = run_program(program, {"bumps.ts", "6", "2", "6", "3", "1"}, scratch.path());
+    const RunResult two = run_program(program, {"two.ts", "6", "2", "6", "3", "1"}, scratch.path());
+    ASSERT_EQ(several.status, 0) << several.console;
+    ASSERT_EQ(two.status, 0) << two.console;
+    const std::string report = mask_times(several.console);
+    const size_t first = report.find("Shpelet ID");
+    ASSERT_NE(first, std::string::npos) << report;
+    const std::string first_line = report.substr(first, report.find('\n', first) - first);
+    EXPECT_EQ(first_line.substr(first_line.size() - 14), " , Channel : 2") << first_line;
+    std::string alone = mask_times(two.console);
+    alone.insert(alone.find('\n', alone.find("Shpelet ID")), " , Channel : 2");
+    EXPECT_EQ(without_counts(report), without_counts(alone));
+    // One split into two pure leaves.
+    const std::string tree = read_file(scratch.path() / "two.ts_tree");
+    EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 10) << tree;
+    std::string expected = "ardel channels 3\n1\nchannel 2\n";
+    expected.append(tree, 2);
+    EXPECT_EQ(read_file(scratch.path() / "bumps.ts_tree"), expected);
+  }
+}
+
+// Series of several channels are the learners': the other programs refuse them in the header.
+TEST(Driver, ProgramsOfOneChannelRefuseSeveral) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "bumps.ts", channel_bump_ts());
+  const RunResult forest = run_program(kForestProgram, {"bumps.ts", "6", "2", "--trees=2"}, scratch.path());
+  EXPECT_EQ(forest.console, "ERROR : bad training file bumps.ts, line 3: multivariate series are not supported\n");
+  EXPECT_EQ(forest.status, 1);
+  EXPECT_FALSE(fs::exists(scratch.path() / "bumps.ts_forest"));
+}
+
+// The archive's Motions3: 120 cases of three channels of 150 values, four classes.
+TEST(Driver, Motions3LearnsATreeOfThreeChannels) {
+  ARDEL_REQUIRE_SHARED();
+  ScratchFolder scratch;
+  fs::copy_file(shared_folder() / "data" / "Motions3_TRAIN.ts", scratch.path() / "m.ts");
+  const RunResult run = run_program(kMatrixProgram, {"m.ts", "120", "4", "50", "10", "20"}, scratch.path());
+  ASSERT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.console.substr(0, 22), "maxlen 150 minLen 150\n");
+  EXPECT_NE(run.console.find(", Channel : "), std::string::npos);
+  EXPECT_EQ(read_file(scratch.path() / "m.ts_tree").substr(0, 19), "ardel channels 3\n1\n");
 }
 
 }  // namespace

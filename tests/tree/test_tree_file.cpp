@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/fatal.h"
+#include "tree/tree_reader.h"
 
 namespace ardel {
 namespace {
@@ -96,6 +97,66 @@ TEST(TreeFileDeathTest, ASignalSaysTheRunWasInterruptedOnlyWhileTheTreeIsWritten
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path)) ++files;
     EXPECT_EQ(files, 2u);
+  }
+}
+
+// A tree of several channels: the channels line first, "channel c" (from 1) in each internal
+// node's record after its number; the shapelet's values from that channel's series.
+TEST(TreeFile, ATreeOfSeveralChannelsNamesEachShapeletsChannel) {
+  const double first[] = {1, 2, 3, 4}, third[] = {9, 8.5, 7, 6};
+  const Series a = make_series(0, 4, first, 0), b = make_series(1, 4, third, 0);
+  DistanceLine best;
+  best.candidate = {0, 1, 2};
+  best.split.distance = 0.25;
+  const Series* in_channel[] = {&b};
+  std::ostringstream several;
+  append_channels_line(several, 3);
+  append_node_record(several, 1, best, in_channel, 2);
+  append_leaf_record(several, 2, 0);
+  append_leaf_record(several, 3, 1);
+  EXPECT_EQ(several.str(), "ardel channels 3\n1\nchannel 3\n2\n0.25\n8.5 7 \n2\n0\n0\n3\n0\n1\n");
+  const Series* alone[] = {&a};
+  std::ostringstream one;
+  append_node_record(one, 1, best, alone);
+  EXPECT_EQ(one.str(), "1\n2\n0.25\n2 3 \n");
+
+  std::istringstream in(several.str());
+  const TreeReadResult read = read_tree_file(in, "t_tree", Channels::several);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.model.channel_count, 3);
+  EXPECT_EQ(read.model.node(1).channel, 2);
+  EXPECT_EQ(read.model.node(1).shapelet, (std::vector<double>{8.5, 7}));
+  EXPECT_EQ(read.model.node(1).line, 2);
+  EXPECT_TRUE(read.model.node(3).leaf);
+}
+
+TEST(TreeFile, TreesOfSeveralChannelsThatDoNotReadNameTheLine) {
+  const std::string prefix = "ERROR : bad tree file t_tree, line ";
+  const std::string leaves = "2\n0\n0\n3\n0\n1\n";
+  const struct {
+    std::string text;
+    Channels channels;
+    std::string message;
+  } cases[] = {
+      {"ardel channels 3\n1\nchannel 2\n2\n0.5\n1 2 \n" + leaves, Channels::one,
+       "ERROR : the tree file t_tree is a tree of 3 channels (learned from multivariate series): ardel_x reads "
+       "trees of one channel only\n"},
+      {"ardel channels 1\n1\n0\n1\n", Channels::several,
+       prefix + "1: \"ardel channels D\" (D 2 or more) was expected, not \"ardel channels 1\"\n"},
+      {"ardel channels 3\n1\nchannel 4\n2\n0.5\n1 2 \n" + leaves, Channels::several,
+       prefix + "3: \"channel c\" (c from 1 to 3) or 0 for a leaf was expected, not \"channel 4\"\n"},
+      {"ardel channels 3\n1\n2\n0.5\n1 2 \n" + leaves, Channels::several,
+       prefix + "3: \"channel c\" (c from 1 to 3) or 0 for a leaf was expected, not \"2\"\n"},
+      {"ardel channels 3\n1\nchannel 1\n0\n1\n", Channels::several,
+       prefix + "4: a shapelet length was expected after the channel, not \"0\"\n"},
+      // A univariate tree has no channel lines.
+      {"1\nchannel 2\n2\n0.5\n1 2 \n" + leaves, Channels::several,
+       prefix + "2: a shapelet length (or 0 for a leaf) was expected, not \"channel 2\"\n"},
+      {"ardel channels 2\n", Channels::several, prefix + "1: the file holds no tree\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    EXPECT_EQ(read_tree_file(in, "t_tree", c.channels, "ardel_x").error, c.message) << c.text;
   }
 }
 

@@ -44,7 +44,9 @@ std::vector<double> distance_profile(const Classifier::Shapelet& shapelet, const
   return profile;
 }
 
-Path explain_series(const Classifier& classifier, const Series& series) {
+Path explain_series(const Classifier& classifier, const Series& series) { return explain_case(classifier, {&series}); }
+
+Path explain_case(const Classifier& classifier, const std::vector<const Series*>& channels) {
   Path path;
   int64_t number = 1;
   for (;;) {
@@ -54,9 +56,10 @@ Path explain_series(const Classifier& classifier, const Series& series) {
       path.predicted_class = record.label_class;
       return path;
     }
-    const ShapeletMatch match = best_match(classifier.shapelets.at(number), series);
+    const ShapeletMatch match = best_match(classifier.shapelets.at(number), *channels.at(static_cast<size_t>(record.channel)));
     const bool lower = match.distance <= record.split_distance;
-    path.steps.push_back(PathStep{number, record.length, match.start, match.distance, record.split_distance, lower});
+    path.steps.push_back(
+        PathStep{number, record.length, match.start, match.distance, record.split_distance, lower, record.channel});
     number = lower ? 2 * number : 2 * number + 1;
   }
 }
@@ -66,8 +69,10 @@ std::string no_match_reason(const PathStep& step, int32_t series_length) {
          ") is shorter than the shapelet (length " + std::to_string(step.length) + ")";
 }
 
-Route route_series(const Classifier& classifier, const Series& series) {
-  const Path path = explain_series(classifier, series);
+Route route_series(const Classifier& classifier, const Series& series) { return route_case(classifier, {&series}); }
+
+Route route_case(const Classifier& classifier, const std::vector<const Series*>& channels) {
+  const Path path = explain_case(classifier, channels);
   Route route;
   for (const PathStep& step : path.steps) route.nodes.push_back(step.node);
   route.nodes.push_back(path.leaf);

@@ -51,6 +51,9 @@ struct Route {
 // From the root down: a distance not greater than the split distance goes to node 2a,
 // otherwise to 2a+1, until a leaf.
 Route route_series(const Classifier& classifier, const Series& series);
+// The same for a case of several channels, its channel d at d (a tree of several channels
+// matches each node's shapelet to the case's channel of that shapelet).
+Route route_case(const Classifier& classifier, const std::vector<const Series*>& channels);
 
 // One series' way through a tree: at each internal node from the root, where its shapelet
 // matches the series best and how close, as route_series routes by them; then the leaf.
@@ -60,6 +63,7 @@ struct PathStep {
   int32_t start;          // of the best-matching window; -1 for a series shorter than the shapelet
   double distance, split_distance;  // kNoMatchDistance when start is -1
   bool lower;             // distance <= split distance: to node 2a
+  int32_t channel = 0;    // the shapelet's, from 0
 };
 struct Path {
   std::vector<PathStep> steps;
@@ -67,6 +71,7 @@ struct Path {
   int32_t predicted_class;
 };
 Path explain_series(const Classifier& classifier, const Series& series);
+Path explain_case(const Classifier& classifier, const std::vector<const Series*>& channels);
 
 // A step with no window to match: the series is shorter than the shapelet. Its distance is then
 // the no-match distance, above any split distance between two real distances: the upper side.

@@ -65,7 +65,7 @@ ForestModel load_trees(const std::string& name) {
     if (const std::string problem = read_forest(text, name, forest); !problem.empty()) fatal(problem);
     return forest;
   }
-  TreeReadResult tree = read_tree_file(file, name, Channels::one, "ardel_classify");
+  TreeReadResult tree = read_tree_file(file, name, Channels::several, "ardel_classify");
   if (!tree.error.empty()) fatal(tree.error);
   ForestModel::Tree only;
   only.model = std::move(tree.model);
@@ -86,6 +86,16 @@ int32_t vote(const std::vector<int32_t>& predictions) {
   return best;
 }
 
+std::string channels_text(int32_t count) { return std::to_string(count) + (count == 1 ? " channel" : " channels"); }
+
+// Case k's channels: its series in `first`, then its series in each of the other channels.
+std::vector<const Series*> case_channels(const std::vector<Series>& first, const OtherChannels& other_channels,
+                                         int32_t k) {
+  std::vector<const Series*> channels{&first[static_cast<size_t>(k)]};
+  for (const std::vector<Series>& channel : other_channels) channels.push_back(&channel[static_cast<size_t>(k)]);
+  return channels;
+}
+
 constexpr const char* kHelp =
     "usage: ardel_classify tree_file test_file N C [--explain=K]\n\n"
     "Classifies the first N series of test_file with a tree the learners wrote (or a forest:\n"
@@ -104,18 +114,21 @@ constexpr const char* kHelp =
 
 constexpr std::string_view kExplain = "--explain=";
 
-// The path lines of --explain (see the README).
-void print_path(const Path& path, int32_t k, const Series& series) {
+// The path lines of --explain (see the README); a tree of several channels names each
+// shapelet's channel, from 1.
+void print_path(const Path& path, int32_t k, const Series& series, bool several_channels) {
   std::printf("Path of series %d:\n", k);
-  for (const PathStep& step : path.steps)
+  for (const PathStep& step : path.steps) {
+    const std::string channel = several_channels ? "channel " + std::to_string(step.channel + 1) + " , " : "";
     if (no_match(step))
-      std::printf("node %lld : length %d , no match : %s , split distance %lf , %s\n",
-                  static_cast<long long>(step.node), step.length, no_match_reason(step, series.length).c_str(),
-                  step.split_distance, step.lower ? "lower" : "upper");
+      std::printf("node %lld : %slength %d , no match : %s , split distance %lf , %s\n",
+                  static_cast<long long>(step.node), channel.c_str(), step.length,
+                  no_match_reason(step, series.length).c_str(), step.split_distance, step.lower ? "lower" : "upper");
     else
-      std::printf("node %lld : length %d , start %d , distance %lf , split distance %lf , %s\n",
-                  static_cast<long long>(step.node), step.length, step.start, step.distance, step.split_distance,
-                  step.lower ? "lower" : "upper");
+      std::printf("node %lld : %slength %d , start %d , distance %lf , split distance %lf , %s\n",
+                  static_cast<long long>(step.node), channel.c_str(), step.length, step.start, step.distance,
+                  step.split_distance, step.lower ? "lower" : "upper");
+  }
   std::printf("leaf %lld : predicted class %d , class of the series %d\n", static_cast<long long>(path.leaf),
               path.predicted_class, series.label_class);
 }
@@ -160,7 +173,16 @@ int run(int argc, const char* const* argv) {
   if (explains && forest.trees.size() != 1)
     fatal("ERROR!!! --explain takes a tree file: " + printable_name(argv[1]) + " is a forest of " +
           std::to_string(forest.trees.size()) + " trees\n");
-  const std::vector<Series> test = load_series("ardel_classify", argv[2], "test file", argv[3], argv[4], argv[1]);
+  OtherChannels other_channels;
+  const std::vector<Series> test =
+      load_series("ardel_classify", argv[2], "test file", argv[3], argv[4], argv[1], &other_channels);
+  // A tree routes cases of the channels it was learned from.
+  const auto test_channels = static_cast<int32_t>(other_channels.size()) + 1;
+  const int32_t tree_channels = forest.trees[0].model.channel_count;
+  if (tree_channels != test_channels)
+    fatal("ERROR : " + std::string(forest.trees.size() == 1 ? "the tree file " : "the forest file ") +
+          printable_name(argv[1]) + " reads cases of " + channels_text(tree_channels) + ", but the test file " +
+          printable_name(argv[2]) + " holds cases of " + channels_text(test_channels) + "\n");
   // A leaf's class must be one a test series can have.
   for (const ForestModel::Tree& tree : forest.trees)
     if (const std::string problem = check_leaf_classes(tree.model, argv[1], read_integer(argv[4]));
@@ -186,12 +208,18 @@ int run(int argc, const char* const* argv) {
   std::vector<Series> in_views(views.size());
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
-    for (size_t v = 0; v < views.size(); ++v)
-      in_views[v] = series_in_view(series, views[v].first, views[v].second);
-    // Each tree reads the series as it was grown on it; the forest's trees vote.
-    for (size_t t = 0; t < classifiers.size(); ++t)
-      predictions[t] = route_series(classifiers[t], in_views[view_of_tree[t]]).predicted_class;
-    const int32_t predicted = vote(predictions);
+    int32_t predicted = 0;
+    if (test_channels > 1) {
+      // A tree file (a forest's trees read one channel): its nodes read the case's channels.
+      predicted = route_case(classifiers[0], case_channels(test, other_channels, k)).predicted_class;
+    } else {
+      for (size_t v = 0; v < views.size(); ++v)
+        in_views[v] = series_in_view(series, views[v].first, views[v].second);
+      // Each tree reads the series as it was grown on it; the forest's trees vote.
+      for (size_t t = 0; t < classifiers.size(); ++t)
+        predictions[t] = route_series(classifiers[t], in_views[view_of_tree[t]]).predicted_class;
+      predicted = vote(predictions);
+    }
     std::printf("%d %d %d\n", k, series.label_class, predicted);
     confusion[{series.label_class, predicted}] += 1;
     classes.insert(series.label_class);
@@ -200,7 +228,9 @@ int run(int argc, const char* const* argv) {
   }
   std::printf("Accuracy : %lf (%d of %d)\n", static_cast<double>(correct) / count, correct, count);
   print_confusion(confusion, classes);
-  if (explains) print_path(explain_series(classifiers[0], test[explained - 1]), explained, test[explained - 1]);
+  if (explains)
+    print_path(explain_case(classifiers[0], case_channels(test, other_channels, explained - 1)), explained,
+               test[explained - 1], test_channels > 1);
   return 0;
 }
 

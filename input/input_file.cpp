@@ -50,8 +50,24 @@ void warn_of_shared_classes(std::string_view program, const std::string& name, c
   std::fflush(stderr);
 }
 
+namespace {
+
+// The series of `read`, their other channels to `other_channels` (when asked for), with the
+// classes of their first channel.
+std::vector<Series> taken(ReadResult& read, OtherChannels* other_channels) {
+  if (other_channels != nullptr) {
+    for (std::vector<Series>& channel : read.other_channels)
+      for (size_t k = 0; k < channel.size(); ++k) channel[k].label_class = read.series[k].label_class;
+    *other_channels = std::move(read.other_channels);
+  }
+  return std::move(read.series);
+}
+
+}  // namespace
+
 std::vector<Series> load_series(std::string_view program, const std::string& name, const char* what,
-                                const char* count, const char* classes, const std::string& tree_name) {
+                                const char* count, const char* classes, const std::string& tree_name,
+                                OtherChannels* other_channels) {
   if (const std::string problem = counts_not_numbers(count, classes); !problem.empty()) fatal(problem);
   const int32_t series_count = read_integer(count);
   const int32_t class_count = read_integer(classes);
@@ -60,7 +76,8 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
   std::ifstream in;
   if (!open_input_file(name, in))
     fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n");
-  ReadResult read = read_training_file(in, series_count, class_count, name, what);
+  ReadResult read = read_training_file(in, series_count, class_count, name, what,
+                                       other_channels != nullptr ? Channels::several : Channels::one);
   if (!read.error.empty()) fatal(read.error);
   const std::vector<std::string> tree_words = tree_word_classes(tree_name);
   if (tree_words.empty() && !read.word_classes.empty())
@@ -69,7 +86,7 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
           " has no labels file beside it to match them with: learn the tree again from a .ts file of these labels\n");
   if (tree_words.empty()) {
     warn_of_shared_classes(program, name, read, class_count);
-    return std::move(read.series);
+    return taken(read, other_channels);
   }
   if (read.word_classes.empty())
     fatal("ERROR : the classes of " + printable_name(tree_name) + " are the words " + listed(tree_words) +
@@ -82,7 +99,7 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
             printable_name(tree_name) + " (" + listed(tree_words) + ")\n");
     read.series[k].label_class = static_cast<int32_t>(found - tree_words.begin());
   }
-  return std::move(read.series);
+  return taken(read, other_channels);
 }
 
 }  // namespace ardel

@@ -30,7 +30,11 @@ void warn_of_shared_classes(std::string_view program, const std::string& name, c
 // there (a .ts file of word labels, in any order); a tree of word classes and series with
 // numbers for labels, or words without a labels file to match them by, cannot be matched and
 // end the program with a message naming them.
+//
+// With `other_channels`, a .ts file of several channels is read too: its channels after the
+// first go there (see ReadResult), each case's class that of its first channel.
 std::vector<Series> load_series(std::string_view program, const std::string& name, const char* what,
-                                const char* count, const char* classes, const std::string& tree_name);
+                                const char* count, const char* classes, const std::string& tree_name,
+                                OtherChannels* other_channels = nullptr);
 
 }  // namespace ardel

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "series/channels.h"
 #include "series/series.h"
 
 namespace ardel {
@@ -15,7 +16,7 @@ struct ReadResult {
   // A .ts file of D > 1 channels per case ("@dimensions D"): `series` holds each case's first
   // channel, other_channels[d - 1] each case's channel d (counted from 0), case k at k in
   // each, with the case's class and index; empty for series of one channel.
-  std::vector<std::vector<Series>> other_channels;
+  OtherChannels other_channels;
   std::vector<std::string> labels;  // each series' label as the file writes it
   // A .ts file whose "@classLabel" list holds words: the list, class k's label at k (the
   // classes are positions); empty for labels that are numbers.

@@ -4,15 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "series/channels.h"
 #include "series/series.h"
 #include "split/distance_line.h"
 #include "tree/search_step.h"
 
 namespace ardel {
-
-// The channels of a training set of several channels after its first: channel d (from 0) of
-// the case whose first channel is series s is other_channels[d - 1][s.index].
-using OtherChannels = std::vector<std::vector<Series>>;
 
 // A node's series seen through channel `channel` (0: the series themselves).
 std::vector<const Series*> channel_series(const Series* const* series, int32_t series_count,

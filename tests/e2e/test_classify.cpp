@@ -269,6 +269,82 @@ TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
   }
 }
 
+// A tree of two channels routes each case by its node's channel: the root's shapelet (-1, 1)
+// is channel 2's, so the case whose channel 2 rises goes to the lower side, though its channel
+// 1 falls; --explain names the channel.
+TEST(Classify, ATreeOfSeveralChannelsReadsEachNodesChannel) {
+  ScratchFolder scratch;
+  const std::string tree = "ardel channels 2\n1\nchannel 2\n2\n2\n-1 1 \n2\n0\n1\n3\n0\n0\n";
+  write_file(scratch.path() / "t_tree", tree);
+  write_file(scratch.path() / "test.ts", "@univariate false\n@dimensions 2\n@data\n5,3:3,5:1\n3,5:5,3:0\n");
+  const RunResult run = run_program(kClassify, {"t_tree", "test.ts", "2", "2", "--explain=1"}, scratch.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console,
+            "0 1 1\n1 0 0\n"
+            "Accuracy : 1.000000 (2 of 2)\n"
+            "Confusion matrix (rows: true class, columns: predicted class)\n"
+            " true\\pred        0        1\n"
+            "         0        1        0\n"
+            "         1        0        1\n"
+            "Path of series 1:\n"
+            "node 1 : channel 2 , length 2 , start 0 , distance 0.000000 , split distance 2.000000 , lower\n"
+            "leaf 2 : predicted class 1 , class of the series 1\n");
+  // A tree routes cases of its own channels only.
+  write_file(scratch.path() / "one_tree", kTwoLeaves);
+  write_file(scratch.path() / "one.txt", kSeries);
+  write_file(scratch.path() / "three.ts", "@univariate false\n@dimensions 3\n@data\n1,2:3,4:5,6:1\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } errors[] = {
+      {{"t_tree", "one.txt", "4", "2"},
+       "ERROR : the tree file t_tree reads cases of 2 channels, but the test file one.txt holds cases of 1 channel\n"},
+      {{"one_tree", "test.ts", "2", "2"},
+       "ERROR : the tree file one_tree reads cases of 1 channel, but the test file test.ts holds cases of 2 channels\n"},
+      {{"t_tree", "three.ts", "1", "2"},
+       "ERROR : the tree file t_tree reads cases of 2 channels, but the test file three.ts holds cases of 3 channels\n"},
+  };
+  for (const auto& e : errors) {
+    const RunResult refused = run_program(kClassify, e.arguments, scratch.path());
+    EXPECT_EQ(refused.console, e.message);
+    EXPECT_EQ(refused.status, 1);
+  }
+}
+
+// Learned from three channels of which only channel 2 tells the classes apart, the tree
+// classifies its training cases perfectly through channel 2.
+TEST(Classify, ALearnedTreeOfSeveralChannelsClassifiesItsTrainingCases) {
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "bumps.ts", channel_bump_ts());
+    ASSERT_EQ(run_program(program, {"bumps.ts", "6", "2", "6", "3", "1"}, scratch.path()).status, 0);
+    const RunResult run =
+        run_program(kClassify, {"bumps.ts_tree", "bumps.ts", "6", "2", "--explain=2"}, scratch.path());
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_NE(run.console.find("Accuracy : 1.000000 (6 of 6)\n"), std::string::npos) << run.console;
+    const size_t path = run.console.find("Path of series 2:\nnode 1 : channel 2 , length 6 , start ");
+    ASSERT_NE(path, std::string::npos) << run.console;
+    EXPECT_EQ(run.console.substr(run.console.find(", upper\nleaf", path)),
+              ", upper\nleaf 3 : predicted class 1 , class of the series 1\n");
+  }
+}
+
+// Motions3 (three channels of 150 values, four classes): the tree puts every training case in
+// its own leaf's class, and classifies the test cases as it did when this was written.
+TEST(Classify, Motions3TreeOfThreeChannels) {
+  ARDEL_REQUIRE_SHARED();
+  ScratchFolder scratch;
+  for (const std::string name : {"Motions3_TRAIN.ts", "Motions3_TEST.ts"})
+    fs::copy_file(shared_folder() / "data" / name, scratch.path() / name);
+  ASSERT_EQ(run_program(kMatrixProgram, {"Motions3_TRAIN.ts", "120", "4", "50", "10", "20"}, scratch.path()).status, 0);
+  const RunResult train =
+      run_program(kClassify, {"Motions3_TRAIN.ts_tree", "Motions3_TRAIN.ts", "120", "4"}, scratch.path());
+  EXPECT_NE(train.console.find("Accuracy : 1.000000 (120 of 120)\n"), std::string::npos) << train.console;
+  const RunResult test =
+      run_program(kClassify, {"Motions3_TRAIN.ts_tree", "Motions3_TEST.ts", "240", "4"}, scratch.path());
+  EXPECT_NE(test.console.find("Accuracy : 0.795833 (191 of 240)\n"), std::string::npos) << test.console;
+}
+
 // A series shorter than a node's shapelet has no window to match there and goes to the upper
 // side; --explain says so at that node.
 TEST(Classify, ExplainTellsWhereASeriesIsShorterThanAShapelet) {

@@ -289,17 +289,5 @@ TEST(Driver, ProgramsOfOneChannelRefuseSeveral) {
   EXPECT_FALSE(fs::exists(scratch.path() / "bumps.ts_forest"));
 }
 
-// The archive's Motions3: 120 cases of three channels of 150 values, four classes.
-TEST(Driver, Motions3LearnsATreeOfThreeChannels) {
-  ARDEL_REQUIRE_SHARED();
-  ScratchFolder scratch;
-  fs::copy_file(shared_folder() / "data" / "Motions3_TRAIN.ts", scratch.path() / "m.ts");
-  const RunResult run = run_program(kMatrixProgram, {"m.ts", "120", "4", "50", "10", "20"}, scratch.path());
-  ASSERT_EQ(run.status, 0) << run.console;
-  EXPECT_EQ(run.console.substr(0, 22), "maxlen 150 minLen 150\n");
-  EXPECT_NE(run.console.find(", Channel : "), std::string::npos);
-  EXPECT_EQ(read_file(scratch.path() / "m.ts_tree").substr(0, 19), "ardel channels 3\n1\n");
-}
-
 }  // namespace
 }  // namespace ardel::test

@@ -201,6 +201,11 @@ TEST(TreeSvg, ErrorsAreOneMessage) {
   const Drawn bad = draw("1\n2\n0.5\n1 2 \n");
   EXPECT_EQ(bad.run.console, "ERROR : bad tree file t_tree, line 1: internal node 1 lacks its child node 2\n");
   EXPECT_EQ(bad.run.status, 1);
+  const Drawn channels = draw("ardel channels 2\n1\nchannel 2\n2\n0.5\n1 2 \n2\n0\n1\n3\n0\n0\n");
+  EXPECT_EQ(channels.run.console, "ERROR : the tree file t_tree is a tree of 2 channels (learned from multivariate "
+                                  "series): ardel_tree_svg reads trees of one channel only\n");
+  EXPECT_EQ(channels.run.status, 1);
+  EXPECT_EQ(channels.svg, "");
   const Drawn word = draw("1\n0\n1\n", {"test.txt", "1", "two"}, "1 1 2\n");
   EXPECT_EQ(word.run.console, "ERROR!!! C must be a number, not \"two\"\n");
   EXPECT_EQ(word.run.status, 1);

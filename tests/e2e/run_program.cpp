@@ -127,7 +127,8 @@ std::string channel_bump_ts(int channel) {
       for (size_t t = 0; t < values.size(); ++t) {
         std::ostringstream value;
         value << values[t];
-        text += (t == 0 ? "" : ",") + value.str();
+        if (t > 0) text += ',';
+        text += value.str();
       }
       text += ":";
     }

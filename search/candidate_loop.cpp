@@ -172,7 +172,13 @@ std::optional<DistanceLine> CandidateLoop::run(GroupMatcher& matcher, const Dist
                                                NodeCounters& counters) {
   start(working);
   best_ = CandidateRank{};
-  const Sample sample = matcher.abandons() ? sample_best(matcher) : Sample{};
+  Sample sample = matcher.abandons() ? sample_best(matcher) : Sample{};
+  const DistanceLine* known = input_.known_best;
+  if (matcher.abandons() && known != nullptr && known->split.gain > sample.gain) {
+    sample.gain = known->split.gain;
+    if (!sample.line) sample.line.emplace();
+    copy_from(*sample.line, *known);
+  }
   return search_node(matcher, working, sample, counters);
 }
 

@@ -55,6 +55,10 @@ struct NodeSearchInput {
   // Per series of the node, whether its candidates are searched (none: every series'). The
   // node's best is the best of those candidates, measured against every series of the node.
   const std::vector<bool>* candidate_series = nullptr;
+  // The best of the node's candidates searched before this search (those of a node's earlier
+  // channels), if any: a gain some candidate of the node reaches, which a search that abandons
+  // starts from when its own sample's is lower, its targets ordered by that line.
+  const DistanceLine* known_best = nullptr;
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

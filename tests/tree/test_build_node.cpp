@@ -13,6 +13,7 @@
 #include "search_bound/bounded_search.h"
 #include "search_matrix/exhaustive_search.h"
 #include "tree/build_node.h"
+#include "tree/channel_search.h"
 #include "tree/tree_reader.h"
 
 namespace ardel {
@@ -244,6 +245,67 @@ TEST(BuildNode, ANodeOfSeveralChannelsTakesTheBestChannelsShapelet) {
       for (size_t n = 1; n < 3; ++n) EXPECT_EQ(channels[n].leaf_series, alone[n].leaf_series);
     }
   }
+}
+
+// A later channel's search starts from the earlier channels' best, a gain the node reaches: it
+// abandons more than it would alone, and the node's best is the one measuring every candidate
+// of every channel finds.
+TEST(BuildNode, ALaterChannelAbandonsBelowTheEarlierChannelsBest) {
+  // 40 cases of three channels of 40 values: a random walk each, and in channel 1 a bump in
+  // the cases of class 1 that the other channels split less well.
+  std::vector<Series> first;
+  OtherChannels other(2);
+  uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+  };
+  for (int32_t k = 0; k < 40; ++k)
+    for (int32_t d = 0; d < 3; ++d) {
+      std::vector<double> values(40);
+      double level = 0.0;
+      for (double& v : values) v = level += next();
+      if (d == 0 && k % 2 == 1)
+        for (int32_t t = 10 + k % 7; t < 18 + k % 7; ++t) values[static_cast<size_t>(t)] += 4.0;
+      Series series = make_series(k % 2, 40, values.data(), k);
+      (d == 0 ? first : other[static_cast<size_t>(d - 1)]).push_back(std::move(series));
+    }
+  std::vector<const Series*> node;
+  for (const Series& s : first) node.push_back(&s);
+  const NodeSet set = node_set(node);
+  std::vector<int32_t> counts(2, 20);
+  const DistanceLine working(40, 2, counts.data());
+  const LengthGrid lengths{6, 14, 4};
+  WorkerPool workers(1);
+  ProgressLine line(false);
+  const NodeProgress progress{line, 1, 0.0};
+  const auto search = [&](bool abandon, int32_t channel, NodeCounters& counters) {
+    NodeSearchInput input{set.series.data(), set.classes.data(), 40, lengths, workers, progress};
+    input.abandon_candidates = abandon;
+    if (channel < 0) return search_channels(make_exhaustive_search, input, other, working, counters);
+    const std::vector<const Series*> seen = channel_series(set.series.data(), 40, other, channel);
+    input.series = seen.data();
+    return ChannelBest{make_exhaustive_search(input)->search(working, counters), channel};
+  };
+  NodeCounters carried, every;
+  const ChannelBest best = search(true, -1, carried);
+  const ChannelBest plain = search(false, -1, every);
+  ASSERT_TRUE(best.line && plain.line);
+  EXPECT_EQ(best.channel, 0);
+  EXPECT_EQ(best.channel, plain.channel);
+  EXPECT_EQ(best.line->candidate.series_index, plain.line->candidate.series_index);
+  EXPECT_EQ(best.line->candidate.start, plain.line->candidate.start);
+  EXPECT_EQ(best.line->candidate.length, plain.line->candidate.length);
+  EXPECT_EQ(best.line->split.gain, plain.line->split.gain);
+  EXPECT_EQ(best.line->split.gap, plain.line->split.gap);
+  EXPECT_EQ(every.pruned_candidates, 0);
+  int64_t alone = 0;
+  for (int32_t d = 0; d < 3; ++d) {
+    NodeCounters counters;
+    search(true, d, counters);
+    alone += counters.pruned_candidates;
+  }
+  EXPECT_GT(carried.pruned_candidates, alone);
 }
 
 }  // namespace

@@ -158,11 +158,11 @@ void grow_sides_apart(TreeBuild& build, const Series* const* series, const Dista
 }
 
 // Whether a tree's nodes may grow their two sides at once, each on a share of the build's
-// threads: a tree grown alone (a forest lends its idle threads instead) in one process
-// (processes search every node together, in one order).
+// threads: a tree grown alone (a forest lends its idle threads instead) and not among
+// processes (they search every node together, in one order, from one thread each; so does a
+// run of one process, whose exchanges are calls of the process's one thread all the same).
 bool splits_threads(const TreeBuild& build) {
-  return build.workers.size() > 1 && build.subtree_helpers == nullptr &&
-         (build.distribution == nullptr || build.distribution->ranks() == 1);
+  return build.workers.size() > 1 && build.subtree_helpers == nullptr && build.distribution == nullptr;
 }
 
 // The lower side's share of `threads` threads: a node's search measures each of its series'

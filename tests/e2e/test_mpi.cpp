@@ -54,6 +54,10 @@ TEST(Mpi, GoldenCasesWithOneTwoAndThreeProcesses) {
     }
     SCOPED_TRACE("2 processes of 2 threads");
     EXPECT_EQ(check_golden(program, {"--threads=2"}, launcher(2), name), counts);
+    // One process of several threads exchanges from one thread too: its nodes grow one after
+    // the other.
+    SCOPED_TRACE("1 process of 3 threads");
+    EXPECT_EQ(check_golden(program, {"--threads=3"}, launcher(1), name), counts);
   }
 }
 

@@ -95,7 +95,8 @@ void dilation_list(std::string_view text, ForestSettings& settings) {
 
 std::string forest_help(const std::string& program) { return usage_text(program); }
 
-ForestCommand read_forest_command(const std::string& program, int argc, const char* const* argv) {
+ForestCommand read_forest_command(const std::string& program, int argc, const char* const* argv,
+                                  Channels channels) {
   ForestCommand command;
   ForestSettings& settings = command.settings;
   // The classic forest's settings, or today's defaults; the other options change either.
@@ -130,7 +131,7 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
     else
       raise_fatal(unknown(word, kOptions));
   }
-  command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep);
+  command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep, channels);
   settings.lengths = command.input.lengths;
   return command;
 }
@@ -163,7 +164,7 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
     std::fputs(forest_help("ardel_forest").c_str(), stdout);
     return 0;
   }
-  const ForestCommand command = read_forest_command("ardel_forest", argc, argv);
+  const ForestCommand command = read_forest_command("ardel_forest", argc, argv, Channels::several);
   const LearnerInput& input = command.input;
   const double t1 = elapsed_milliseconds();
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
@@ -171,8 +172,9 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   TreeFile file;
   create_tree_file(file, forest_file_name(input));
   ProgressLine progress;
-  const std::vector<GrownTree> trees = grow_forest(input.series, plans, search_step, *workers, progress);
-  write_forest(file.out, trees);
+  const std::vector<GrownTree> trees =
+      grow_forest(input.series, input.other_channels, plans, search_step, *workers, progress);
+  write_forest(file.out, trees, static_cast<int32_t>(input.other_channels.size()) + 1);
   if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
   commit_tree_file(file);
   save_labels_beside(file.name, input.word_classes);

@@ -18,8 +18,10 @@ struct ForestCommand {
 std::string forest_help(const std::string& program);
 
 // Reads the command line and the training series; a bad word or file is the FatalError of its
-// one message (see read_learner_input).
-ForestCommand read_forest_command(const std::string& program, int argc, const char* const* argv);
+// one message (see read_learner_input). `channels` says whether a .ts file of several channels
+// is taken.
+ForestCommand read_forest_command(const std::string& program, int argc, const char* const* argv,
+                                  Channels channels = Channels::one);
 
 // train_file_forest.
 std::string forest_file_name(const LearnerInput& input);

@@ -62,7 +62,7 @@ ForestModel load_trees(const std::string& name) {
   ForestModel forest;
   if (is_forest(head)) {
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (const std::string problem = read_forest(text, name, forest); !problem.empty()) fatal(problem);
+    if (const std::string problem = read_forest(text, name, forest, Channels::several, "ardel_classify"); !problem.empty()) fatal(problem);
     return forest;
   }
   TreeReadResult tree = read_tree_file(file, name, Channels::several, "ardel_classify");
@@ -206,12 +206,29 @@ int run(int argc, const char* const* argv) {
     if (at == views.end()) views.push_back(key);
   }
   std::vector<Series> in_views(views.size());
+  // A case of several channels in each view: channel d of view v at [v][d].
+  std::vector<std::vector<Series>> case_views(test_channels > 1 ? views.size() : 0);
+  std::vector<std::vector<const Series*>> case_view_channels(case_views.size());
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
     int32_t predicted = 0;
-    if (test_channels > 1) {
-      // A tree file (a forest's trees read one channel): its nodes read the case's channels.
+    if (test_channels > 1 && forest.trees.size() == 1 && views.size() == 1 && views[0].first == SeriesView::values &&
+        views[0].second == Dilation{}) {
+      // A tree file: its nodes read the case's channels as they are.
       predicted = route_case(classifiers[0], case_channels(test, other_channels, k)).predicted_class;
+    } else if (test_channels > 1) {
+      // Each tree reads every channel of the case as it was grown on them; the trees vote.
+      const std::vector<const Series*> channels = case_channels(test, other_channels, k);
+      for (size_t v = 0; v < views.size(); ++v) {
+        case_views[v].clear();
+        for (const Series* channel : channels)
+          case_views[v].push_back(series_in_view(*channel, views[v].first, views[v].second));
+        case_view_channels[v].clear();
+        for (const Series& channel : case_views[v]) case_view_channels[v].push_back(&channel);
+      }
+      for (size_t t = 0; t < classifiers.size(); ++t)
+        predictions[t] = route_case(classifiers[t], case_view_channels[view_of_tree[t]]).predicted_class;
+      predicted = vote(predictions);
     } else {
       for (size_t v = 0; v < views.size(); ++v)
         in_views[v] = series_in_view(series, views[v].first, views[v].second);

@@ -12,6 +12,7 @@
 #include "base/run_clock.h"
 #include "forest/idle_threads.h"
 #include "tree/build_node.h"
+#include "tree/tree_file.h"
 
 namespace ardel {
 namespace {
@@ -113,13 +114,14 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& se
   return plans;
 }
 
-std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<TreePlan>& plans,
-                                   SearchStep search_step,
-                                   WorkerPool& workers, ProgressLine& progress) {
+std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const OtherChannels& other_channels,
+                                   const std::vector<TreePlan>& plans, SearchStep search_step, WorkerPool& workers,
+                                   ProgressLine& progress) {
   std::vector<GrownTree> trees(plans.size());
   // Every view some tree reads, made once before the trees start.
   std::vector<std::pair<SeriesView, Dilation>> views;
   std::vector<std::vector<Series>> view_series;
+  std::vector<OtherChannels> view_channels;  // each view's other channels, in the same view
   std::vector<size_t> view_of_plan;
   for (const TreePlan& plan : plans) {
     const std::pair key{plan.view, plan.dilation};
@@ -128,6 +130,9 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     if (at != views.end()) continue;
     views.push_back(key);
     view_series.push_back(series_in_view(values, plan.view, plan.dilation));
+    OtherChannels& channels = view_channels.emplace_back();
+    for (const std::vector<Series>& channel : other_channels)
+      channels.push_back(series_in_view(channel, plan.view, plan.dilation));
   }
   const double start = elapsed_milliseconds();
   std::mutex reporting;
@@ -139,6 +144,8 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
     ProgressLine silent = progress.silent_until(helpers.stop_flag());
     std::ostringstream records;
+    // The records are the tree's tree file, which names its channels first.
+    if (!other_channels.empty()) append_channels_line(records, static_cast<int32_t>(other_channels.size()) + 1);
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
     TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
     build.max_depth = plan.max_depth;
@@ -146,6 +153,7 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std:
     build.subtree_helpers = &helpers;
     build.candidate_fraction = plan.candidate_fraction;
     build.candidate_seed = plan.candidate_seed;
+    build.other_channels = &view_channels[view_of_plan[k]];
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};
     const std::lock_guard<std::mutex> lock(reporting);

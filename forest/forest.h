@@ -8,6 +8,7 @@
 
 #include "base/progress_line.h"
 #include "base/worker_pool.h"
+#include "series/channels.h"
 #include "series/length_grid.h"
 #include "series/series.h"
 #include "series/series_view.h"
@@ -78,12 +79,19 @@ struct GrownTree {
   std::string records;
 };
 
-// Grows every planned tree from the series of its view of `values`: side by side on the pool's workers, each tree on one thread, the
+// Grows every planned tree from the series of its view of `values` (and, for a training set of
+// several channels, of each of `other_channels`, the same view of every channel): side by side on the pool's workers, each tree on one thread, the
 // threads with no tree left to start (or, with fewer trees than workers, none to start at all)
 // growing subtrees offered or taking candidate series of the searches still going. The trees do not depend on the number
 // of workers. `progress` shows the trees grown. The first failure of any tree (memory, a
 // cancelled run: Cancelled) stops every tree at its next check and is what the forest throws.
-std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<TreePlan>& plans, SearchStep search_step,
-                                   WorkerPool& workers, ProgressLine& progress);
+std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const OtherChannels& other_channels,
+                                   const std::vector<TreePlan>& plans, SearchStep search_step, WorkerPool& workers,
+                                   ProgressLine& progress);
+// The same for a training set of one channel.
+inline std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<TreePlan>& plans,
+                                          SearchStep search_step, WorkerPool& workers, ProgressLine& progress) {
+  return grow_forest(values, OtherChannels{}, plans, search_step, workers, progress);
+}
 
 }  // namespace ardel

@@ -16,8 +16,10 @@ std::string shortest_text(double value) {
 
 }  // namespace
 
-void write_forest(std::ostream& out, const std::vector<GrownTree>& trees) {
-  out << "ardel forest 1\ntrees " << trees.size() << '\n';
+void write_forest(std::ostream& out, const std::vector<GrownTree>& trees, int32_t channel_count) {
+  out << "ardel forest 1\n";
+  if (channel_count > 1) out << "channels " << channel_count << '\n';
+  out << "trees " << trees.size() << '\n';
   for (size_t k = 0; k < trees.size(); ++k) {
     const TreePlan& plan = trees[k].plan;
     out << "tree " << k + 1 << "\nsample " << plan.sample.size();

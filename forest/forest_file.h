@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -7,14 +8,19 @@
 
 namespace ardel {
 
-// The forest file: a first line "ardel forest 1", then "trees K", then per tree, in order:
+// The forest file: a first line "ardel forest 1", then (a forest of cases of D channels, D at
+// least 2) "channels D", then "trees K", then per tree, in order:
 //   tree k                      (k = 1..K)
 //   sample m i1 ... im          (the training-set indices of its series, from 0, ascending)
 //   lengths min max step        (its length grid)
-//   view values | differences   (what it read of each series)
+//   view values | differences   (what it read of each series, of every channel; then
+//                               " dilation E phase F" for a thinned view)
+//   candidates F seed S         (when its nodes searched a draw of their candidates)
 //   records R                   (the number of lines that follow)
 //   the R lines of its records, exactly as a tree file holds them
-// so that the lines after "records R" of any tree are that tree's tree file.
-void write_forest(std::ostream& out, const std::vector<GrownTree>& trees);
+// so that the lines after "records R" of any tree are that tree's tree file (of D channels:
+// "ardel channels D" first, each node's channel in its record). `channel_count` is 1 for a
+// forest of one channel, whose file has no "channels" line.
+void write_forest(std::ostream& out, const std::vector<GrownTree>& trees, int32_t channel_count = 1);
 
 }  // namespace ardel

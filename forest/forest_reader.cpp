@@ -1,5 +1,7 @@
 #include "forest/forest_reader.h"
 
+#include <climits>
+#include <cstdint>
 #include <sstream>
 
 #include "base/fatal.h"
@@ -13,13 +15,25 @@ static_assert(kFirstLine.size() == kForestHeadBytes);
 
 bool is_forest(std::string_view text) { return text.substr(0, kFirstLine.size()) == kFirstLine; }
 
-std::string read_forest(const std::string& text, std::string_view file_name, ForestModel& forest) {
+std::string read_forest(const std::string& text, std::string_view file_name, ForestModel& forest,
+                        Channels channels, std::string_view reader) {
   const std::string bad = "ERROR : bad forest file " + printable_name(file_name) + ": ";
   if (!is_forest(text)) return bad + "its first line is not \"ardel forest 1\"\n";
   std::istringstream in(text.substr(kFirstLine.size()));
   std::string word, line;
   long long count = 0;
-  if (!(in >> word >> count) || word != "trees" || count < 1) return bad + "\"trees K\" was expected\n";
+  forest.channel_count = 1;
+  if (!(in >> word)) return bad + "\"trees K\" was expected\n";
+  if (word == "channels") {
+    if (!(in >> count) || count < 2 || count > INT32_MAX) return bad + "\"channels D\" (D 2 or more) was expected\n";
+    if (channels == Channels::one)
+      return "ERROR : the forest file " + printable_name(file_name) + " is a forest of " + std::to_string(count) +
+             " channels (learned from multivariate series): " + std::string(reader) +
+             " reads forests of one channel only\n";
+    forest.channel_count = static_cast<int32_t>(count);
+    if (!(in >> word)) return bad + "\"trees K\" was expected\n";
+  }
+  if (word != "trees" || !(in >> count) || count < 1) return bad + "\"trees K\" was expected\n";
   forest.trees.clear();
   for (long long k = 1; k <= count; ++k) {
     const std::string which = bad + "tree " + std::to_string(k) + ": ";
@@ -51,9 +65,15 @@ std::string read_forest(const std::string& text, std::string_view file_name, For
       records += line + "\n";
     }
     std::istringstream tree_text(records);
+    // A tree of the forest reads the forest's channels, no other number.
     TreeReadResult read = read_tree_file(tree_text, std::string(file_name) + ", tree " + std::to_string(k),
-                                         Channels::one, "a forest");
+                                         forest.channel_count > 1 ? Channels::several : Channels::one,
+                                         forest.channel_count > 1 ? "a forest of several channels" : "a forest");
     if (!read.error.empty()) return read.error;
+    if (read.model.channel_count != forest.channel_count)
+      return which + "its records are a tree of " + std::to_string(read.model.channel_count) +
+             (read.model.channel_count == 1 ? " channel" : " channels") + ", not of the forest's " +
+             std::to_string(forest.channel_count) + "\n";
     tree.model = std::move(read.model);
     forest.trees.push_back(std::move(tree));
   }

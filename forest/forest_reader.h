@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct ForestModel {
     uint64_t candidate_seed = 0;
   };
   std::vector<Tree> trees;
+  int32_t channel_count = 1;  // of the cases every tree reads
 };
 
 // Whether a file's text is a forest file: its first line is "ardel forest 1". The first
@@ -32,6 +34,10 @@ bool is_forest(std::string_view text);
 
 // Reads a forest file's text into `forest`; the one message line of the first problem (naming
 // the file, and the tree for a problem in its records), empty when the forest is well formed.
-std::string read_forest(const std::string& text, std::string_view file_name, ForestModel& forest);
+// A forest of several channels ("channels D" after the first line, every tree a tree of D
+// channels) is refused by a reader of forests of one channel (`Channels::one`), naming itself
+// as `reader` in the message.
+std::string read_forest(const std::string& text, std::string_view file_name, ForestModel& forest,
+                        Channels channels = Channels::one, std::string_view reader = "this program");
 
 }  // namespace ardel

@@ -250,7 +250,7 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
 // `class_count`; a problem is a ValueError of the classifier's message.
 void check_forest(const std::string& text, const std::string& name, int32_t class_count) {
   ForestModel forest;
-  std::string error = is_forest(text) ? read_forest(text, name, forest) : "ERROR : " + name + " is not a forest file";
+  std::string error = is_forest(text) ? read_forest(text, name, forest, Channels::one, "load_forest") : "ERROR : " + name + " is not a forest file";
   for (size_t k = 0; error.empty() && k < forest.trees.size(); ++k)
     error = check_leaf_classes(forest.trees[k].model, name, class_count);
   while (!error.empty() && error.back() == '\n') error.pop_back();

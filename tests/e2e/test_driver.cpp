@@ -279,15 +279,5 @@ TEST(Driver, ARunOfSeveralChannelsNamesEachShapeletsChannel) {
   }
 }
 
-// Series of several channels are the learners': the other programs refuse them in the header.
-TEST(Driver, ProgramsOfOneChannelRefuseSeveral) {
-  ScratchFolder scratch;
-  write_file(scratch.path() / "bumps.ts", channel_bump_ts());
-  const RunResult forest = run_program(kForestProgram, {"bumps.ts", "6", "2", "--trees=2"}, scratch.path());
-  EXPECT_EQ(forest.console, "ERROR : bad training file bumps.ts, line 3: multivariate series are not supported\n");
-  EXPECT_EQ(forest.status, 1);
-  EXPECT_FALSE(fs::exists(scratch.path() / "bumps.ts_forest"));
-}
-
 }  // namespace
 }  // namespace ardel::test

@@ -284,6 +284,116 @@ TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
   }
 }
 
+// Nine cases of three channels of 24 values, classes 1, 2 and 0 (labels 1, 2, 3) in turn:
+// class 2 holds a bump on channel 2, class 0 one on channel 3 and a dip on channel 1, each
+// case's at a start of its own; class 1 none. As a .ts file of the cases seen through a view:
+// every `every`-th value from `from`, or the first differences of those.
+std::string channel_cases_ts(const std::string& view = "values", int every = 1, int from = 0) {
+  std::string text = "@problemName channels\n@univariate false\n@dimensions 3\n@classLabel true 1 2 3\n@data\n";
+  for (int k = 0; k < 9; ++k) {
+    for (int d = 1; d <= 3; ++d) {
+      std::vector<double> all;
+      for (int t = 0; t < 24; ++t) all.push_back(t % 4 == 1 ? 1.0 : t % 4 == 3 ? 2.0 : 0.0);
+      const int bump = 4 + 2 * (k / 3);
+      for (int t = bump; t < bump + 6; ++t) {
+        if ((d == 2 && k % 3 == 1) || (d == 3 && k % 3 == 2)) all[static_cast<size_t>(t)] += 5.0;
+        if (d == 1 && k % 3 == 2) all[static_cast<size_t>(t)] -= 3.0;
+      }
+      std::vector<double> values;
+      for (size_t t = static_cast<size_t>(from); t < all.size(); t += static_cast<size_t>(every)) values.push_back(all[t]);
+      for (size_t t = view == "values" ? 0 : 1; t < values.size(); ++t) {
+        std::ostringstream value;
+        value << (view == "values" ? values[t] : values[t] - values[t - 1]);
+        if (t > (view == "values" ? 0u : 1u)) text += ',';
+        text += value.str();
+      }
+      text += ":";
+    }
+    text += std::to_string(k % 3 + 1) + "\n";
+  }
+  return text;
+}
+
+// A forest of several channels: every tree of every candidate is the tree file the matrix
+// program writes for the cases seen through that tree's view (every channel in it); the file
+// names the channels first. Its trees classify their training cases; the forest routes cases of
+// its own channels only.
+TEST(Forest, AForestOfSeveralChannelsHoldsTheMatrixProgramsTreeOfEachView) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "m.ts", channel_cases_ts());
+  const std::vector<std::string> arguments = {"m.ts", "9", "3", "24", "4", "4", "--trees=4", "--seed=7",
+                                              "--max-samples=1", "--candidates=1", "--dilations=1,2"};
+  std::string forest;
+  for (const std::string threads : {"--threads=1", "--threads=3"}) {
+    std::vector<std::string> run_arguments = arguments;
+    run_arguments.push_back(threads);
+    const RunResult run = run_program(kForestProgram, run_arguments, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.console;
+    if (forest.empty()) forest = read_file(scratch.path() / "m.ts_forest");
+    EXPECT_EQ(read_file(scratch.path() / "m.ts_forest"), forest) << threads;
+  }
+  ASSERT_EQ(forest.rfind("ardel forest 1\nchannels 3\ntrees 4\n", 0), 0u) << forest;
+  // The file after its channels line reads as a univariate forest's, each tree's records its tree file.
+  const std::vector<ForestTree> trees = parse_forest("ardel forest 1\n" + forest.substr(forest.find("trees ")));
+  ASSERT_EQ(trees.size(), 4u);
+  std::string expected = "ardel forest 1\nchannels 3\ntrees 4\n";
+  for (size_t k = 0; k < trees.size(); ++k) {
+    const ForestTree& tree = trees[k];
+    const int every = k < 2 ? 1 : 2;
+    ASSERT_EQ(tree.every, every);
+    const std::string view = k % 2 == 0 ? "values" : "differences";
+    ScratchFolder alone;
+    write_file(alone.path() / "view.ts", channel_cases_ts(view, every, tree.from));
+    const RunResult run = run_program(kMatrixProgram,
+                                      {"view.ts", "9", "3", std::to_string(tree.max_length), std::to_string(tree.min_length),
+                                       std::to_string(tree.step), "--threads=2"},
+                                      alone.path());
+    ASSERT_EQ(run.status, 0) << run.console;
+    const std::string records = read_file(alone.path() / "view.ts_tree");
+    expected += "tree " + std::to_string(k + 1) + "\nsample 9 0 1 2 3 4 5 6 7 8\nlengths " +
+                std::to_string(tree.min_length) + " " + std::to_string(tree.max_length) + " " +
+                std::to_string(tree.step) + "\nview " + view +
+                (every > 1 ? " dilation 2 phase " + std::to_string(tree.from) : "") + "\nrecords " +
+                std::to_string(std::count(records.begin(), records.end(), '\n')) + "\n" + records;
+  }
+  EXPECT_EQ(forest, expected);
+  // Every tree splits on more than one channel.
+  EXPECT_NE(forest.find("\nchannel 2\n"), std::string::npos);
+  EXPECT_NE(forest.find("\nchannel 3\n"), std::string::npos);
+
+  // The defaults (candidate draws of each node's cases): the same forest on every thread count.
+  std::string drawn;
+  for (const std::string threads : {"--threads=1", "--threads=4"}) {
+    const RunResult run = run_program(kForestProgram, {"m.ts", "9", "3", "--trees=6", "--seed=2", threads}, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.console;
+    if (drawn.empty()) drawn = read_file(scratch.path() / "m.ts_forest");
+    EXPECT_EQ(read_file(scratch.path() / "m.ts_forest"), drawn) << threads;
+  }
+  EXPECT_NE(drawn.find("\ncandidates 0.02 seed "), std::string::npos);
+  const RunResult classified = run_program(ARDEL_CLASSIFY_PROGRAM, {"m.ts_forest", "m.ts", "9", "3"}, scratch.path());
+  EXPECT_EQ(classified.status, 0);
+  EXPECT_EQ(lines_starting_with(classified.console, "Accuracy"), std::vector<std::string>{"Accuracy : 1.000000 (9 of 9)"})
+      << classified.console;
+
+  // Another number of channels, either way, is one line naming both files.
+  write_file(scratch.path() / "cbf.txt", read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt"));
+  ASSERT_EQ(run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=2"}, scratch.path()).status, 0);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } mismatches[] = {
+      {{"m.ts_forest", "cbf.txt", "30", "3"},
+       "ERROR : the forest file m.ts_forest reads cases of 3 channels, but the test file cbf.txt holds cases of 1 channel\n"},
+      {{"cbf.txt_forest", "m.ts", "9", "3"},
+       "ERROR : the forest file cbf.txt_forest reads cases of 1 channel, but the test file m.ts holds cases of 3 channels\n"},
+  };
+  for (const auto& m : mismatches) {
+    const RunResult run = run_program(ARDEL_CLASSIFY_PROGRAM, m.arguments, scratch.path());
+    EXPECT_EQ(run.console, m.message);
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
   ScratchFolder scratch;
   write_file(scratch.path() / "cbf.txt", read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt"));

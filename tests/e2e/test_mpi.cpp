@@ -186,6 +186,19 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
   }
 }
 
+// The forest over MPI reads series of one channel: a file of several is refused in its header.
+TEST(Mpi, ForestRefusesSeriesOfSeveralChannels) {
+  ARDEL_REQUIRE_MPI();
+  ScratchFolder scratch;
+  write_file(scratch.path() / "bumps.ts", channel_bump_ts());
+  std::vector<std::string> command = launcher(1);
+  command.insert(command.end(), {kForestMpiProgram, "bumps.ts", "6", "2", "--trees=2"});
+  const RunResult run = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
+  EXPECT_EQ(run.console, "ERROR : bad training file bumps.ts, line 3: multivariate series are not supported\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(fs::exists(scratch.path() / "bumps.ts_forest"));
+}
+
 // A run of `command` with the bundled example in a folder on a full file system of 64 KB
 // mounted for it alone, over an earlier `tree_file` that reads "earlier\n". The folder's files,
 // as the run leaves them, and the tree file are copied out into `listing` and `tree`.

@@ -173,6 +173,43 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
 
 // A dilated view: every e-th value from the tree's phase, its differences those of the thinned
 // values; its name in the forest file reads back.
+// A forest of several channels says so after its first line, and its trees are trees of that
+// many channels; a reader of one channel refuses it by name.
+TEST(Forest, AForestOfSeveralChannelsIsReadByReadersOfSeveral) {
+  const std::string tree_of_2 = "records 12\nardel channels 2\n1\nchannel 2\n2\n2\n-1 1 \n2\n0\n1\n";
+  const std::string head = "tree 1\nsample 2 0 1\nlengths 2 2 1\nview differences\n";
+  const std::string leaves = "3\n0\n0\n";
+  const struct {
+    std::string text;
+    Channels channels;
+    std::string message;  // empty: read, of two channels
+  } cases[] = {
+      {"ardel forest 1\nchannels 2\ntrees 1\n" + head + tree_of_2 + leaves, Channels::several, ""},
+      {"ardel forest 1\nchannels 2\ntrees 1\n" + head + tree_of_2 + leaves, Channels::one,
+       "ERROR : the forest file f is a forest of 2 channels (learned from multivariate series): load_forest reads "
+       "forests of one channel only\n"},
+      {"ardel forest 1\nchannels 1\ntrees 1\n" + head + tree_of_2 + leaves, Channels::several,
+       "ERROR : bad forest file f: \"channels D\" (D 2 or more) was expected\n"},
+      {"ardel forest 1\nchannels 3\ntrees 1\n" + head + tree_of_2 + leaves, Channels::several,
+       "ERROR : bad forest file f: tree 1: its records are a tree of 2 channels, not of the forest's 3\n"},
+      {"ardel forest 1\nchannels 2\ntrees 1\n" + head + "records 10\n1\n2\n2\n-1 1 \n2\n0\n1\n3\n0\n0\n",
+       Channels::several, "ERROR : bad forest file f: tree 1: its records are a tree of 1 channel, not of the forest's 2\n"},
+      {"ardel forest 1\ntrees 1\n" + head + tree_of_2 + leaves, Channels::several,
+       "ERROR : the tree file f, tree 1 is a tree of 2 channels (learned from multivariate series): a forest reads "
+       "trees of one channel only\n"},
+  };
+  for (const auto& c : cases) {
+    ForestModel forest;
+    EXPECT_EQ(read_forest(c.text, "f", forest, c.channels, "load_forest"), c.message) << c.text;
+    if (c.message.empty()) {
+      EXPECT_EQ(forest.channel_count, 2);
+      ASSERT_EQ(forest.trees.size(), 1u);
+      EXPECT_EQ(forest.trees[0].model.channel_count, 2);
+      EXPECT_EQ(forest.trees[0].view, SeriesView::differences);
+    }
+  }
+}
+
 TEST(Forest, ThinnedViewsReadEveryFewValuesAndAreNamedInTheFile) {
   const double v[] = {1.0, 4.0, 2.0, 2.5, 7.0, -1.0, 3.0};
   const Series s = make_series(1, 7, v, 3);

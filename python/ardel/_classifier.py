@@ -65,6 +65,61 @@ def _series_list(X, name="X"):
     return series, None
 
 
+def _cases(X, name="X"):
+    """X as its channels: a list of one list of series per channel, series k's channel c at
+    [c][k], and the common length (or None). Series of one channel are those of
+    `_series_list`; series of several are a 3-D array `(n, d, m)` with d > 1 or a sequence of
+    `(d, m_i)` arrays, every series of the same d channels, each channel of its series' length
+    (trailing NaNs cut as for one channel)."""
+    if hasattr(X, "shape") and getattr(X, "dtype", None) != object or _is_rectangular(X):
+        array = X if hasattr(X, "shape") else np.asarray(X)
+        if getattr(array, "ndim", 0) == 3 and array.shape[1] > 1:
+            array = np.asarray(array)
+            channels = [_series_list(array[:, c, :], name)[0] for c in range(array.shape[1])]
+            return channels, _common_length(channels, name, array.shape[2])
+        return _channels_of_one(*_series_list(X, name))
+    if isinstance(X, (str, bytes)) or not hasattr(X, "__len__"):
+        return _channels_of_one(*_series_list(X, name))
+    arrays = [np.asarray(row, dtype=np.float64) for row in X]
+    if not any(values.ndim == 2 and values.shape[0] > 1 for values in arrays):
+        return _channels_of_one(*_series_list(X, name))
+    count = arrays[0].shape[0] if arrays[0].ndim == 2 else 1
+    for k, values in enumerate(arrays):
+        if values.ndim != 2 or values.shape[0] != count:
+            have = values.shape[0] if values.ndim == 2 else 1
+            raise ValueError(f"series {k} of {name} has {have} channel{'s' if have > 1 else ''}, series 0 "
+                             f"{count}: every series needs the same channels")
+    channels = [[_padding_cut(np.ascontiguousarray(values[c]), k, f"{name} (channel {c + 1})")
+                 for k, values in enumerate(arrays)] for c in range(count)]
+    return channels, _common_length(channels, name, None)
+
+
+def _channels_of_one(series, width):
+    return [series], width
+
+
+def _common_length(channels, name, width):
+    """`width` when every series has it in every channel, else None; a series whose channels
+    differ in length is a ValueError."""
+    for k in range(len(channels[0])):
+        lengths = {len(channel[k]) for channel in channels}
+        if len(lengths) > 1:
+            raise ValueError(f"series {k} of {name} has channels of different lengths {sorted(lengths)}: the "
+                             "channels of a series must have one length")
+    if width is not None and all(len(series) == width for series in channels[0]):
+        return width
+    return None
+
+
+def _check_channels(estimator, channels, name="X"):
+    """The series given have the channels of the series the tree was learned from."""
+    expected = getattr(estimator, "n_channels_", 1)
+    if len(channels) != expected:
+        raise ValueError(f"{name} has {len(channels)} channel{'s' if len(channels) > 1 else ''} per series, but "
+                         f"this {type(estimator).__name__} was fitted on series of {expected} "
+                         f"channel{'s' if expected > 1 else ''}")
+
+
 def _one_dimension(array, name):
     """A 3-D array `(n, 1, m)` as `(n, m)`."""
     if array.shape[1] != 1:
@@ -152,7 +207,8 @@ def _training_set(estimator, X, y):
     class code; sets the estimator's `classes_` (the labels, sorted)."""
     if y is None:
         raise ValueError(f"{type(estimator).__name__} requires y to be passed, but the target y is None")
-    series, width = _series_list(X)
+    channels, width = _cases(X)
+    series = channels[0]
     y = column_or_1d(y, warn=True)
     if len(y) != len(series):
         raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
@@ -160,7 +216,7 @@ def _training_set(estimator, X, y):
         raise ValueError(f"Found array with {len(series)} sample(s) while a minimum of 2 is required.")
     check_classification_targets(y)
     estimator.classes_, codes = np.unique(y, return_inverse=True)
-    return series, width, codes.astype(np.int32).tolist()
+    return channels, width, codes.astype(np.int32).tolist()
 
 
 def _set_width(estimator, width):
@@ -223,7 +279,7 @@ def _relabel(records, mapping):
     """A tree's records with each leaf's class c written as mapping[c]; a class the mapping
     lacks is a ValueError."""
     lines = records.split("\n")
-    at = 0
+    at = 1 if lines[0].startswith("ardel channels ") else 0
     while at + 2 < len(lines) and lines[at]:
         if lines[at + 1] == "0":  # a leaf: its number, 0, its class
             code = int(lines[at + 2])
@@ -231,6 +287,8 @@ def _relabel(records, mapping):
                 raise ValueError(f"a leaf of the tree holds class {code}, which none of the labels has")
             lines[at + 2] = str(mapping[code])
             at += 3
+        elif lines[at + 1].startswith("channel "):  # a node of several channels: its channel first
+            at += 5
         else:  # a node: its number, length, split distance, shapelet
             at += 4
     return "\n".join(lines)
@@ -364,7 +422,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         Every node in pre-order (lower child first). An internal node: "node" (its number; the
         children of a are 2a and 2a+1), "leaf" False, "shapelet" (the values, a list), "length",
         "series" and "start" (where the shapelet was cut from X), "split_distance", "gain",
-        "gap", "n_series". A leaf: "node", "leaf" True, "class" (a label of `classes_`),
+        "gap", "n_series"; of a tree of several channels also "channel" (the shapelet's, from 1,
+        as in the tree file). A leaf: "node", "leaf" True, "class" (a label of `classes_`),
         "n_series". The shapelet and split distance are the model's: the values of the tree
         file (six significant digits of X's window and of the distance), which `predict`,
         `explain` and the saved tree route with, so a distance computed from them is the one
@@ -376,7 +435,11 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     n_candidates_ : int
         Candidates tried over all nodes.
     n_features_in_ : int
-        The series length when X was a 2-D array.
+        The series length when X was a 2-D (or 3-D) array.
+    n_channels_ : int
+        The channels per series of the training set: 1, or d of series of several channels,
+        whose every node searches each channel's windows (ties go to the lower channel). Series
+        given to predict, explain and the like must have as many.
     """
 
     def __init__(self, min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_STEP,
@@ -393,8 +456,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         return {"_xfail_checks": dict(_XFAIL_CHECKS)}
 
     def fit(self, X, y):
-        """Grows the tree on the series of X (a 2-D array or a list of 1-D arrays) with
-        labels y. Ctrl-C interrupts it with KeyboardInterrupt."""
+        """Grows the tree on the series of X (a 2-D array or a list of 1-D arrays; series of
+        d > 1 channels as a 3-D array `(n, d, m)` or a list of `(d, m_i)` arrays) with labels
+        y. Ctrl-C interrupts it with KeyboardInterrupt."""
         min_length = _check_length(self.min_length, "min_length")
         max_length = _check_length(self.max_length, "max_length", allow_none=True)
         step = _check_length(self.step, "step")
@@ -404,9 +468,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         depth = _check_depth(self.max_depth)
         if self.verbose not in (0, 1) or isinstance(self.verbose, float):
             raise ValueError(f"verbose must be 0 or 1, not {self.verbose!r}")
-        series, width, codes = _training_set(self, X, y)
-        grown = _ardel.grow(series, codes, min_length, max_length, step, self.method, threads, depth,
-                            bool(self.verbose))
+        channels, width, codes = _training_set(self, X, y)
+        grown = _ardel.grow(channels[0], codes, min_length, max_length, step, self.method, threads, depth,
+                            bool(self.verbose), channels[1:])
+        self.n_channels_ = len(channels)
         self._tree_text = grown["tree"]
         self._set_nodes(grown["nodes"])
         _set_width(self, width)
@@ -435,6 +500,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                 "length": node["length"], "series": node["series"], "start": node["start"],
                 "split_distance": record["split_distance"], "gain": node["gain"], "gap": node["gap"],
                 "n_series": node["n_series"]})
+            if "channel" in record:
+                self.tree_[-1]["channel"] = record["channel"]
             self.node_reports_.append({key: node[key] for key in (
                 "node", "entropy", "gain", "gap", "split_distance", "split_position",
                 "total_candidates", "pruned_candidates", "bhool_count", "bound_seconds", "seconds")})
@@ -442,8 +509,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
 
     def _route(self, X):
         check_is_fitted(self, "_tree_text")
-        series, _ = _series_list(X)
-        return _ardel.route(self._tree_text, series, self._view())
+        channels, _ = _cases(X)
+        _check_channels(self, channels)
+        return _ardel.route(self._tree_text, channels[0], self._view(), channels[1:])
 
     def _view(self):
         """What the tree reads of each series: a forest's tree may read their first
@@ -480,8 +548,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         return proba
 
     def explain(self, x):
-        """The path of one series `x` (a 1-D array, or `(1, m)`) through the tree, as `predict`
-        takes it: per internal node from the root {"node", "leaf": False, "length", "start"
+        """The path of one series `x` (a 1-D array, or `(1, m)`; of a tree of d > 1 channels,
+        `(d, m)`) through the tree, as `predict` takes it: per internal node from the root
+        {"node", "leaf": False, ("channel", of a tree of several channels: the shapelet's, from
+        1, whose values the step matches), "length", "start"
         (of the best-matching window, the earliest of equal distances), "distance",
         "split_distance", "side" ("lower" when the distance is at most the split distance, else
         "upper")}, then {"node", "leaf": True, "label"} with the label `predict` gives. Where
@@ -493,8 +563,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         of the values the match reads (the later of each pair for first differences). Plain
         Python values: `json.dumps` takes it."""
         check_is_fitted(self, "_tree_text")
-        series, _ = _series_list([x], name="x")
-        steps = _ardel.explain(self._tree_text, series[0], self._view())
+        channels, _ = _cases([x], name="x")
+        _check_channels(self, channels, name="x")
+        steps = _ardel.explain(self._tree_text, [channel[0] for channel in channels], self._view())
         leaf = steps.pop()
         every, _ = self._dilation()
         if every > 1:
@@ -568,6 +639,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         model = cls()
         model.classes_ = classes
         model._tree_text = text
+        model.n_channels_ = _ardel.tree_channels(data)
         model.tree_ = []
         by_number = {record["node"]: record for record in records}
         pending = [1]
@@ -582,6 +654,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                                 "length": record["length"], "series": None, "start": None,
                                 "split_distance": record["split_distance"], "gain": None,
                                 "gap": None, "n_series": None})
+            if "channel" in record:
+                model.tree_[-1]["channel"] = record["channel"]
             pending += [2 * number + 1, 2 * number]
         model.node_reports_ = []
         model.n_candidates_ = None

@@ -9,7 +9,7 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _class_numbers, _file_classes, _program_classes, _relabel, _save_words, _series_list,
+                          _cases, _class_numbers, _file_classes, _program_classes, _relabel, _save_words,
                           _set_width, _thread_count, _training_set, _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
@@ -53,6 +53,15 @@ def _vote_order(classes):
     labels their own order): of equal votes the first wins, as in ardel_classify."""
     codes = _program_classes(classes)
     return np.arange(len(classes)) if codes is None else np.argsort(codes, kind="stable")
+
+
+def _one_channel(channels, name="X"):
+    """The series of X's one channel; series of several are a ValueError (a forest's trees read
+    one channel)."""
+    if len(channels) > 1:
+        raise ValueError(f"ShapeletForestClassifier takes series of one channel, but {name} has {len(channels)} "
+                         "channels per series: ShapeletTreeClassifier learns from series of several channels")
+    return channels[0]
 
 
 class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
@@ -172,7 +181,8 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         step = _check_length(self.step, "step")
         threads = _thread_count(self.n_jobs)
         seed = self._seed()
-        series, width, codes = _training_set(self, X, y)
+        channels, width, codes = _training_set(self, X, y)
+        series = _one_channel(channels)
         grown = _ardel.grow_forest(series, codes, int(trees), seed, 0.0 if share is None else float(share),
                                    bool(self.bootstrap), min_length, max_length, step, int(depth), threads,
                                    float(candidates), [int(d) for d in dilations])
@@ -200,7 +210,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     def _votes(self, X):
         """Per series and class, the trees that vote for it."""
         check_is_fitted(self, "_forest_text")
-        series, _ = _series_list(X)
+        series = _one_channel(_cases(X)[0])
         votes = np.zeros((len(series), len(self.classes_)), dtype=np.int64)
         rows = np.arange(len(series))
         for tree in self.estimators_:

@@ -33,6 +33,7 @@
 #include "series/series.h"
 #include "series/series_view.h"
 #include "tree/build_node.h"
+#include "tree/tree_file.h"
 #include "tree/tree_reader.h"
 #include "tree_svg/explain_svg.h"
 #include "tree_svg/tree_svg.h"
@@ -44,9 +45,11 @@ namespace {
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// One series from a 1-D array, checked as the reader checks a line of a file.
-Series series_from(const Array& array, size_t index, int32_t label_class) {
-  const std::string which = "series " + std::to_string(index);
+// One series from a 1-D array, checked as the reader checks a line of a file; `channel` (from
+// 1, 0 for none) names its channel in a message.
+Series series_from(const Array& array, size_t index, int32_t label_class, int32_t channel = 0) {
+  const std::string which =
+      "series " + std::to_string(index) + (channel > 0 ? ", channel " + std::to_string(channel) + "," : "");
   if (array.ndim() != 1) throw py::value_error(which + " is not one-dimensional");
   if (array.size() < 1) throw py::value_error(which + " has no values");
   if (array.size() > std::numeric_limits<int32_t>::max())
@@ -71,6 +74,36 @@ std::vector<Series> series_from(const std::vector<Array>& arrays, const std::vec
   for (size_t k = 0; k < arrays.size(); ++k)
     series.push_back(series_from(arrays[k], k, classes.empty() ? 0 : classes[k]));
   return series;
+}
+
+// The cases' channels after their first, `others[d - 1]` holding channel d (from 0) of every case,
+// each with its case's class and index, of its case's length.
+OtherChannels channels_from(const std::vector<std::vector<Array>>& others, const std::vector<Series>& first) {
+  OtherChannels channels;
+  for (size_t d = 0; d < others.size(); ++d) {
+    const auto number = static_cast<int32_t>(d) + 2;
+    if (others[d].size() != first.size())
+      throw py::value_error("channel " + std::to_string(number) + " has " + std::to_string(others[d].size()) +
+                            " series, the first " + std::to_string(first.size()));
+    std::vector<Series> channel;
+    channel.reserve(first.size());
+    for (size_t k = 0; k < first.size(); ++k) {
+      channel.push_back(series_from(others[d][k], k, first[k].label_class, number));
+      if (channel.back().length != first[k].length)
+        throw py::value_error("series " + std::to_string(k) + " has channels of different lengths (" +
+                              std::to_string(first[k].length) + " and " + std::to_string(channel.back().length) +
+                              " values)");
+    }
+    channels.push_back(std::move(channel));
+  }
+  return channels;
+}
+
+// Case k's channels: its first in `first`, then its series in each other channel.
+std::vector<const Series*> case_channels(const std::vector<Series>& first, const OtherChannels& others, size_t k) {
+  std::vector<const Series*> channels{&first[k]};
+  for (const std::vector<Series>& channel : others) channels.push_back(&channel[k]);
+  return channels;
 }
 
 // Runs `body` on a thread of its own with the GIL released; every tenth of a second the
@@ -117,6 +150,7 @@ py::dict summary_dict(const NodeSummary& node) {
     return d;
   }
   d["entropy"] = node.entropy;
+  d["channel"] = node.channel + 1;
   d["series"] = node.source_series;
   d["start"] = node.start;
   d["length"] = node.length;
@@ -158,7 +192,7 @@ void check_training_set(const std::vector<Array>& arrays, const std::vector<int3
 // longest series. Returns the tree file's text and, in pre-order, every node's figures.
 py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
               int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
-              int32_t threads, int32_t max_depth, bool verbose) {
+              int32_t threads, int32_t max_depth, bool verbose, const std::vector<std::vector<Array>>& others) {
   check_training_set(arrays, classes, min_length, step);
   if (threads < 1) throw py::value_error("the number of threads must be at least 1");
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
@@ -168,6 +202,7 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   else throw py::value_error("method must be \"matrix\" or \"direct\", not \"" + method + "\"");
 
   const std::vector<Series> series = series_from(arrays, classes);
+  const OtherChannels other_channels = channels_from(others, series);
   const LengthGrid lengths{min_length, max_length < 0 ? length_range(series).longest : max_length, step};
 
   const std::unique_ptr<WorkerPool> workers = start_pool(threads);
@@ -175,10 +210,12 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   const std::string tree_name = "(in memory)";
   std::vector<NodeSummary> summaries;
   std::atomic<bool> cancel{false};
+  if (!other_channels.empty()) append_channels_line(tree, static_cast<int32_t>(other_channels.size()) + 1);
   run_interruptibly(cancel, [&] {
     ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent, &cancel);
     TreeBuild build{lengths, tree, tree_name, search_step, *workers, progress, nullptr, &summaries};
     build.max_depth = max_depth;
+    build.other_channels = &other_channels;
     grow_tree(build, series);
   });
   py::list nodes;
@@ -263,15 +300,28 @@ void check_forest(const std::string& text, const std::string& name, int32_t clas
 py::tuple load_series_file(const std::string& path) {
   std::ifstream in;
   if (!open_input_file(path, in)) throw py::value_error("cannot open the file " + printable_name(path));
-  ReadResult read = read_training_file(in, kEverySeries, std::numeric_limits<int32_t>::max(), path, "file");
+  ReadResult read =
+      read_training_file(in, kEverySeries, std::numeric_limits<int32_t>::max(), path, "file", Channels::several);
   std::string error = read.error;
   while (!error.empty() && error.back() == '\n') error.pop_back();
   if (!error.empty()) throw py::value_error(error);
+  // A case of several channels is one (D, m) array, its channel d at row d.
   py::list arrays;
-  for (const Series& s : read.series) {
-    py::array_t<double> values(static_cast<py::ssize_t>(s.length));
-    auto v = values.mutable_unchecked<1>();
-    for (int32_t t = 0; t < s.length; ++t) v(t) = read_value(s, t);
+  for (size_t k = 0; k < read.series.size(); ++k) {
+    const std::vector<const Series*> channels = case_channels(read.series, read.other_channels, k);
+    const auto length = static_cast<py::ssize_t>(read.series[k].length);
+    if (channels.size() == 1) {
+      py::array_t<double> values(length);
+      auto v = values.mutable_unchecked<1>();
+      for (py::ssize_t t = 0; t < length; ++t) v(t) = read_value(*channels[0], static_cast<int32_t>(t));
+      arrays.append(values);
+      continue;
+    }
+    py::array_t<double> values({static_cast<py::ssize_t>(channels.size()), length});
+    auto v = values.mutable_unchecked<2>();
+    for (size_t d = 0; d < channels.size(); ++d)
+      for (py::ssize_t t = 0; t < length; ++t)
+        v(static_cast<py::ssize_t>(d), t) = read_value(*channels[d], static_cast<int32_t>(t));
     arrays.append(values);
   }
   std::vector<double> numbers;
@@ -297,7 +347,7 @@ py::tuple load_series_file(const std::string& path) {
 
 TreeModel parse_tree(const std::string& text, const std::string& name, int32_t class_count) {
   std::istringstream in(text);
-  TreeReadResult read = read_tree_file(in, name, Channels::one, "ardel.ShapeletTreeClassifier.load_tree");
+  TreeReadResult read = read_tree_file(in, name, Channels::several, "ardel.ShapeletTreeClassifier.load_tree");
   std::string error = read.error;
   if (error.empty() && class_count > 0) error = check_leaf_classes(read.model, name, class_count);
   while (!error.empty() && error.back() == '\n') error.pop_back();
@@ -316,6 +366,7 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
     if (record.leaf) {
       d["class_code"] = record.label_class;
     } else {
+      if (model.channel_count > 1) d["channel"] = record.channel + 1;
       d["length"] = record.length;
       d["split_distance"] = record.split_distance;
       d["shapelet"] = py::array_t<double>(static_cast<py::ssize_t>(record.shapelet.size()),
@@ -324,6 +375,25 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
     records.append(d);
   }
   return records;
+}
+
+// The channels of the series a tree was learned from.
+int32_t tree_channels(const std::string& text) { return parse_tree(text, "tree", 0).channel_count; }
+
+// A tree of several channels reads no other view, and cases of its own channels only.
+void check_channels(const TreeModel& model, size_t channel_count, const std::string& view) {
+  if (static_cast<size_t>(model.channel_count) != channel_count)
+    throw py::value_error("the tree reads series of " + std::to_string(model.channel_count) +
+                          " channels, not of " + std::to_string(channel_count));
+  if (channel_count > 1 && view != "values")
+    throw py::value_error("a tree of several channels reads the values, not \"" + view + "\"");
+}
+
+// The drawings are of trees of one channel.
+void check_drawable(const TreeModel& model) {
+  if (model.channel_count > 1)
+    throw py::value_error("the drawing is of trees of one channel; this one reads " +
+                          std::to_string(model.channel_count) + " channels");
 }
 
 // Per series its predicted class code and its leaf's node number.
@@ -337,9 +407,12 @@ std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::
   return series_in_view(series_from(arrays, classes), kind, dilation);
 }
 
-py::tuple route(const std::string& text, const std::vector<Array>& arrays, const std::string& view) {
+py::tuple route(const std::string& text, const std::vector<Array>& arrays, const std::string& view,
+                const std::vector<std::vector<Array>>& others) {
   const TreeModel model = parse_tree(text, "tree", 0);
+  check_channels(model, others.size() + 1, view);
   const std::vector<Series> series = series_in_view(arrays, {}, view);
+  const OtherChannels other_channels = channels_from(others, series);
   py::array_t<int64_t> predicted(static_cast<py::ssize_t>(series.size()));
   py::array_t<int64_t> leaves(static_cast<py::ssize_t>(series.size()));
   auto p = predicted.mutable_unchecked<1>();
@@ -348,7 +421,7 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays, const
     py::gil_scoped_release release;
     const Classifier classifier = make_classifier(model);
     for (size_t k = 0; k < series.size(); ++k) {
-      const Route r = route_series(classifier, series[k]);
+      const Route r = route_case(classifier, case_channels(series, other_channels, k));
       p(static_cast<py::ssize_t>(k)) = r.predicted_class;
       l(static_cast<py::ssize_t>(k)) = r.nodes.back();
     }
@@ -356,19 +429,25 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays, const
   return py::make_tuple(predicted, leaves);
 }
 
-// One series' path through the tree, as the classifier routes it: per internal node its
-// shapelet's length, the best-matching window's start and distance (both None where the series
+// One series' path through the tree, as the classifier routes it (`arrays` its channels): per
+// internal node, of a tree of several channels its shapelet's channel (from 1), its shapelet's length, the best-matching window's start and distance (both None where the series
 // is shorter than the shapelet: no match), the split distance and the side; then the leaf with
 // its class code.
-py::list explain(const std::string& text, const Array& array, const std::string& view) {
+py::list explain(const std::string& text, const std::vector<Array>& arrays, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
-  const std::vector<Series> series = series_in_view({array}, {}, view);
-  const Path path = explain_series(make_classifier(model), series[0]);
+  if (arrays.empty()) throw py::value_error("a series has at least one channel");
+  check_channels(model, arrays.size(), view);
+  const std::vector<Series> series = series_in_view({arrays[0]}, {}, view);
+  std::vector<std::vector<Array>> others;
+  for (size_t d = 1; d < arrays.size(); ++d) others.push_back({arrays[d]});
+  const OtherChannels other_channels = channels_from(others, series);
+  const Path path = explain_case(make_classifier(model), case_channels(series, other_channels, 0));
   py::list steps;
   for (const PathStep& step : path.steps) {
     py::dict d;
     d["node"] = step.node;
     d["leaf"] = false;
+    if (model.channel_count > 1) d["channel"] = step.channel + 1;
     d["length"] = step.length;
     d["start"] = no_match(step) ? py::object(py::none()) : py::object(py::int_(step.start));
     d["distance"] = no_match(step) ? py::object(py::none()) : py::object(py::float_(step.distance));
@@ -388,6 +467,7 @@ py::list explain(const std::string& text, const Array& array, const std::string&
 std::string draw_path(const std::string& text, const Array& array, const std::string& view, int32_t number,
                       const std::string& title, int32_t label_class) {
   const TreeModel model = parse_tree(text, "tree", 0);
+  check_drawable(model);
   const std::vector<Series> series = series_in_view({array}, {label_class}, view);
   SeriesView kind = SeriesView::values;
   Dilation dilation;
@@ -400,6 +480,7 @@ std::string draw_path(const std::string& text, const Array& array, const std::st
 std::string draw(const std::string& text, const std::string& title, const std::vector<Array>& arrays,
                  const std::vector<int32_t>& classes, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
+  check_drawable(model);
   std::unordered_map<int64_t, NodeCounts> counts;
   if (!arrays.empty()) {
     if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
@@ -418,7 +499,9 @@ PYBIND11_MODULE(_ardel, m) {
   m.attr("DEFAULT_STEP") = ardel::kDefaultStep;
   m.def("grow", &ardel::grow, py::arg("series"), py::arg("classes"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("method"), py::arg("threads"),
-        py::arg("max_depth") = -1, py::arg("verbose") = false);
+        py::arg("max_depth") = -1, py::arg("verbose") = false,
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
+  m.def("tree_channels", &ardel::tree_channels, py::arg("text"));
   m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.attr("DEFAULT_TREES") = ardel::kDefaultTrees;
   m.attr("DEFAULT_MOST_SERIES") = ardel::kDefaultMostSeries;
@@ -429,7 +512,8 @@ PYBIND11_MODULE(_ardel, m) {
         defaults.dilations.begin(), defaults.dilations.begin() + defaults.dilation_count)));
   }
   m.attr("DEFAULT_FOREST_STEP") = ardel::kDefaultForestStep;
-  m.def("route", &ardel::route, py::arg("text"), py::arg("series"), py::arg("view") = "values");
+  m.def("route", &ardel::route, py::arg("text"), py::arg("series"), py::arg("view") = "values",
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
   m.def("draw", &ardel::draw, py::arg("text"), py::arg("title"), py::arg("series"),
         py::arg("classes"), py::arg("view") = "values");
   m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),

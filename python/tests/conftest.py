@@ -42,3 +42,21 @@ def load_ucr(path, classes):
 @pytest.fixture
 def gun_point():
     return load_ucr(shared_file("GunPoint_TRAIN.txt"), 2)
+
+
+def channel_bumps_ts(channels=(1, 2, 3)):
+    """A .ts file of 6 cases of 3 channels of 12 values (or of the channels named, one alone
+    as a file of one channel): class b's cases have a bump of 5 in channel 2, a step later in
+    each; nothing else tells the classes apart."""
+    plain = [0, 1, 0, 2, 0, 1, 0, 2, 0, 1, 0, 2]
+    head = "@univariate false\n@dimensions 3\n" if len(channels) > 1 else "@univariate true\n"
+    text = "@problemName bumps\n" + head + "@equalLength true\n@seriesLength 12\n@classLabel true a b\n@data\n"
+    for k in range(6):
+        for d in channels:
+            values = list(plain)
+            if d == 2 and k % 2 == 1:
+                for t in range(3 + k // 2, 6 + k // 2):
+                    values[t] += 5
+            text += ",".join(str(v) for v in values) + ":"
+        text += "a\n" if k % 2 == 0 else "b\n"
+    return text

@@ -115,9 +115,11 @@ def test_threads_change_nothing():
     ([[1.0, 2.0, 3.0]], [0], "minimum of 2"),
     ([np.array([1.0, 2.0]), np.array([])], [0, 1], "no values"),
     ([np.array([1.0, np.nan, 2.0]), np.array([1.0])], [0, 1], "NaN followed by a number"),
-    ([np.ones((2, 2)), np.ones(3)], [0, 1], "2 dimensions: multivariate series are not supported"),
+    ([np.ones((2, 2)), np.ones(3)], [0, 1], "series 1 of X has 1 channel, series 0 2: every series needs the same"),
     ([np.ones((1, 1, 2)), np.ones(3)], [0, 1], "1-D"),
-    (np.ones((2, 3, 5)), [0, 1], "3 dimensions per series .*multivariate series are not supported"),
+    ([np.ones((2, 4)), np.array([[1.0, 2.0, np.nan], [1.0, 2.0, 3.0]])], [0, 1],
+     r"series 1 of X has channels of different lengths \[2, 3\]"),
+    (np.array([[[1.0, 2.0], [1.0, np.inf]]] * 2), [0, 1], "infinity"),
     ([[np.nan, np.nan], [1.0, 2.0]], [0, 1], "no values"),
     (np.ones((3, 4)), [0, 1], "labels"),
     (np.ones((2, 0)), [0, 1], "feature"),
@@ -284,3 +286,70 @@ def test_explain_svg_is_the_programs_drawing(tmp_path):
     strip = lambda svg: svg[svg.index('</text>'):]
     assert strip(ours) == strip(drawn)
     assert "no match, as the series (5 values) is shorter than the shapelet" in model.explain_svg(X_test[0][:5])
+
+
+def channel_bumps():
+    """The 3-channel bump cases as an array (n, 3, m) and their labels."""
+    from conftest import channel_bumps_ts
+    import tempfile
+    from ardel import load_series
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "bumps.ts")
+        with open(path, "w") as out:
+            out.write(channel_bumps_ts())
+        return load_series(path)
+
+
+def test_series_of_several_channels(tmp_path):
+    X, y = channel_bumps()
+    model = ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X, y)
+    assert model.n_channels_ == 3
+    root = model.tree_[0]
+    assert root["channel"] == 2 and all("channel" not in node for node in model.tree_ if node["leaf"])
+    # The shapelet is the window of channel 2 it was cut from.
+    assert root["shapelet"] == list(X[root["series"], 1, root["start"]:root["start"] + root["length"]])
+    np.testing.assert_array_equal(model.predict(X), y)
+    np.testing.assert_array_equal(model.predict_proba(X)[:, 1], y == "b")
+    # A list of (d, m_i) arrays is the same set.
+    np.testing.assert_array_equal(model.predict(list(X)), y)
+    assert ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(list(X), y)._tree_text == model._tree_text
+    for k, x in enumerate(X):
+        path = model.explain(x)
+        assert [step["channel"] for step in path[:-1]] == [2] and path[-1]["label"] == y[k]
+        assert json.loads(json.dumps(path)) == path
+    model.save_tree(tmp_path / "tree")
+    loaded = ShapeletTreeClassifier.load_tree(tmp_path / "tree", ["a", "b"])
+    assert loaded.n_channels_ == 3 and loaded.tree_[0]["channel"] == 2
+    np.testing.assert_array_equal(loaded.predict(X), y)
+    loaded.save_tree(tmp_path / "again")
+    assert (tmp_path / "again").read_text() == (tmp_path / "tree").read_text()
+    again = pickle.loads(pickle.dumps(model))
+    np.testing.assert_array_equal(again.predict(X), y)
+    assert again.explain(X[1]) == model.explain(X[1])
+    # Cross-validation takes the 3-D array's folds as it takes rows.
+    folds = [(np.array([0, 1, 2, 3]), np.array([4, 5])), (np.array([2, 3, 4, 5]), np.array([0, 1]))]
+    scores = cross_val_score(ShapeletTreeClassifier(min_length=3, max_length=6, step=1), X, y, cv=folds)
+    by_hand = [ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X[fit], y[fit]).score(X[test], y[test])
+               for fit, test in folds]
+    np.testing.assert_array_equal(scores, by_hand)
+
+
+@pytest.mark.parametrize("X, name, message", [
+    (np.zeros((2, 2, 12)), "X", "X has 2 channels per series, but this ShapeletTreeClassifier was fitted on series "
+                                "of 3 channels"),
+    (np.zeros((2, 12)), "X", "X has 1 channel per series, but .* of 3 channels"),
+    (np.zeros((4, 12)), "x", "x has 4 channels per series, but .* of 3 channels"),
+    (np.zeros(12), "x", "x has 1 channel per series, but .* of 3 channels"),
+])
+def test_series_of_other_channels_are_value_errors(X, name, message):
+    X_fit, y = channel_bumps()
+    model = ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X_fit, y)
+    with pytest.raises(ValueError, match=message):
+        model.predict(X) if name == "X" else model.explain(X)
+
+
+def test_a_tree_of_one_channel_refuses_several():
+    X, y = bumps(count=10, length=20)
+    model = ShapeletTreeClassifier().fit(X, y)
+    with pytest.raises(ValueError, match="X has 2 channels per series, but .* of 1 channel$"):
+        model.predict(np.stack([X, X], axis=1))

@@ -3,7 +3,7 @@ import numpy as np
 import pytest
 
 import ardel
-from conftest import FIXTURES
+from conftest import FIXTURES, channel_bumps_ts
 from test_same_as_programs import cli_tree
 
 
@@ -30,6 +30,23 @@ def test_load_series_reads_every_form_as_the_programs_do(tmp_path):
         saved = tmp_path / "saved"
         model.save_tree(saved)
         assert saved.read_text() == cli_tree(tmp_path, forms / name, 6, 2, "matrix", 6, 3, 1)
+
+
+def test_load_series_reads_cases_of_several_channels(tmp_path):
+    (tmp_path / "bumps.ts").write_text(channel_bumps_ts())
+    X, y = ardel.load_series(tmp_path / "bumps.ts")
+    assert X.shape == (6, 3, 12) and y.tolist() == ["a", "b"] * 3
+    alone, _ = ardel.load_series(_written(tmp_path / "two.ts", channel_bumps_ts(channels=(2,))))
+    np.testing.assert_array_equal(X[:, 1, :], alone)
+    # Cases of different lengths: a list of (d, m_i) arrays.
+    head = "@univariate false\n@dimensions 2\n@classLabel true a b\n@data\n"
+    X, y = ardel.load_series(_written(tmp_path / "f.ts", head + "1,2,3:4,5,6:a\n7,8:9,10:b\n"))
+    assert [x.tolist() for x in X] == [[[1, 2, 3], [4, 5, 6]], [[7, 8], [9, 10]]] and y.tolist() == ["a", "b"]
+
+
+def _written(path, text):
+    path.write_text(text)
+    return path
 
 
 @pytest.mark.parametrize("text, message", [

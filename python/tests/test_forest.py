@@ -198,3 +198,14 @@ def test_broken_forest_files_are_value_errors(tmp_path):
     tree.write_text("1\n1\n0\n")
     with pytest.raises(ValueError, match="not a forest file"):
         ShapeletForestClassifier.load_forest(tree, [0, 1])
+
+
+def test_series_of_several_channels_are_refused_by_name():
+    X = np.zeros((4, 3, 20))
+    X[1::2, 1, 5:9] = 5.0
+    message = "ShapeletForestClassifier takes series of one channel, but X has 3 channels per series"
+    with pytest.raises(ValueError, match=message):
+        ShapeletForestClassifier(n_estimators=2).fit(X, [0, 1, 0, 1])
+    model = ShapeletForestClassifier(n_estimators=2, min_length=3, step=1).fit(X[:, 1], [0, 1, 0, 1])
+    with pytest.raises(ValueError, match=message):
+        model.predict(X)

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 from ardel import ShapeletTreeClassifier, load_series
-from conftest import FIXTURES, load_ucr, run_program, shared_file
+from conftest import FIXTURES, channel_bumps_ts, load_ucr, run_program, shared_file
 
 PROGRAMS = {"matrix": "ARDEL_MATRIX_PROGRAM", "direct": "ARDEL_BOUND_PROGRAM"}
 
@@ -257,3 +257,22 @@ def test_every_form_and_interface_classifies_alike(tmp_path):
         loaded = ShapeletTreeClassifier.load_tree(tree, [3, 1, 2])
         scores[(learned, "predict")] = loaded.score(X_test, y_test)
     assert len(set(scores.values())) == 1 and min(scores.values()) > 0.5, scores
+
+
+@pytest.mark.parametrize("method", ["matrix", "direct"])
+def test_a_tree_of_several_channels_is_the_programs(tmp_path, method):
+    (tmp_path / "source").mkdir()
+    source = tmp_path / "source" / "bumps.ts"
+    source.write_text(channel_bumps_ts())
+    X, y = load_series(source)
+    assert X.shape == (6, 3, 12)
+    model = ShapeletTreeClassifier(min_length=3, max_length=6, step=1, method=method).fit(X, y)
+    model.save_tree(tmp_path / "tree")
+    assert (tmp_path / "tree").read_text() == cli_tree(tmp_path, source, 6, 2, method, 6, 3, 1)
+    assert (tmp_path / "tree").read_text().startswith("ardel channels 3\n1\nchannel 2\n")
+    # The program's classes are the .ts list's positions: a is 0, b is 1.
+    expected = cli_predictions(tmp_path, "tree", source, 6, 2)
+    np.testing.assert_array_equal(model.predict(X), np.array(["a", "b"])[expected])
+    told = run_program("ARDEL_CLASSIFY_PROGRAM", "tree", source, 6, 2, "--explain=2", cwd=tmp_path)
+    step = model.explain(X[1])[0]
+    assert f"node 1 : channel {step['channel']} , length {step['length']} , start {step['start']} , " in told

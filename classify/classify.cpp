@@ -1,6 +1,27 @@
 #include "classify/classify.h"
 
+#include "base/fatal.h"
+
 namespace ardel {
+
+std::vector<const Series*> case_channels(const std::vector<Series>& first, const OtherChannels& other_channels,
+                                         size_t k) {
+  std::vector<const Series*> channels{&first[k]};
+  for (const std::vector<Series>& channel : other_channels) channels.push_back(&channel[k]);
+  return channels;
+}
+
+namespace {
+std::string channels_text(int32_t count) { return std::to_string(count) + (count == 1 ? " channel" : " channels"); }
+}  // namespace
+
+std::string channel_mismatch(std::string_view tree_kind, const std::string& tree_name, int32_t tree_channels,
+                             const std::string& test_name, int32_t test_channels) {
+  if (tree_channels == test_channels) return {};
+  return "ERROR : the " + std::string(tree_kind) + " file " + printable_name(tree_name) + " reads cases of " +
+         channels_text(tree_channels) + ", but the test file " + printable_name(test_name) + " holds cases of " +
+         channels_text(test_channels) + "\n";
+}
 
 Classifier make_classifier(const TreeModel& model) {
   Classifier classifier;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "series/channels.h"
 #include "series/segment_stats.h"
 #include "series/series.h"
 #include "tree/tree_reader.h"
@@ -54,6 +56,15 @@ Route route_series(const Classifier& classifier, const Series& series);
 // The same for a case of several channels, its channel d at d (a tree of several channels
 // matches each node's shapelet to the case's channel of that shapelet).
 Route route_case(const Classifier& classifier, const std::vector<const Series*>& channels);
+
+// Case k's channels: its series in `first`, then its series in each of the other channels.
+std::vector<const Series*> case_channels(const std::vector<Series>& first, const OtherChannels& other_channels,
+                                         size_t k);
+
+// The error line for a tree (`tree_kind` "tree" or "forest") of `tree_channels` channels given
+// a test file of `test_channels`, naming both files; empty when they are the same.
+std::string channel_mismatch(std::string_view tree_kind, const std::string& tree_name, int32_t tree_channels,
+                             const std::string& test_name, int32_t test_channels);
 
 // One series' way through a tree: at each internal node from the root, where its shapelet
 // matches the series best and how close, as route_series routes by them; then the leaf.

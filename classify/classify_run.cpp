@@ -86,16 +86,6 @@ int32_t vote(const std::vector<int32_t>& predictions) {
   return best;
 }
 
-std::string channels_text(int32_t count) { return std::to_string(count) + (count == 1 ? " channel" : " channels"); }
-
-// Case k's channels: its series in `first`, then its series in each of the other channels.
-std::vector<const Series*> case_channels(const std::vector<Series>& first, const OtherChannels& other_channels,
-                                         int32_t k) {
-  std::vector<const Series*> channels{&first[static_cast<size_t>(k)]};
-  for (const std::vector<Series>& channel : other_channels) channels.push_back(&channel[static_cast<size_t>(k)]);
-  return channels;
-}
-
 constexpr const char* kHelp =
     "usage: ardel_classify tree_file test_file N C [--explain=K]\n\n"
     "Classifies the first N series of test_file with a tree the learners wrote (or a forest:\n"
@@ -179,10 +169,10 @@ int run(int argc, const char* const* argv) {
   // A tree routes cases of the channels it was learned from.
   const auto test_channels = static_cast<int32_t>(other_channels.size()) + 1;
   const int32_t tree_channels = forest.trees[0].model.channel_count;
-  if (tree_channels != test_channels)
-    fatal("ERROR : " + std::string(forest.trees.size() == 1 ? "the tree file " : "the forest file ") +
-          printable_name(argv[1]) + " reads cases of " + channels_text(tree_channels) + ", but the test file " +
-          printable_name(argv[2]) + " holds cases of " + channels_text(test_channels) + "\n");
+  if (const std::string problem =
+          channel_mismatch(forest.trees.size() == 1 ? "tree" : "forest", argv[1], tree_channels, argv[2], test_channels);
+      !problem.empty())
+    fatal(problem);
   // A leaf's class must be one a test series can have.
   for (const ForestModel::Tree& tree : forest.trees)
     if (const std::string problem = check_leaf_classes(tree.model, argv[1], read_integer(argv[4]));
@@ -215,10 +205,10 @@ int run(int argc, const char* const* argv) {
     if (test_channels > 1 && forest.trees.size() == 1 && views.size() == 1 && views[0].first == SeriesView::values &&
         views[0].second == Dilation{}) {
       // A tree file: its nodes read the case's channels as they are.
-      predicted = route_case(classifiers[0], case_channels(test, other_channels, k)).predicted_class;
+      predicted = route_case(classifiers[0], case_channels(test, other_channels, static_cast<size_t>(k))).predicted_class;
     } else if (test_channels > 1) {
       // Each tree reads every channel of the case as it was grown on them; the trees vote.
-      const std::vector<const Series*> channels = case_channels(test, other_channels, k);
+      const std::vector<const Series*> channels = case_channels(test, other_channels, static_cast<size_t>(k));
       for (size_t v = 0; v < views.size(); ++v) {
         case_views[v].clear();
         for (const Series* channel : channels)
@@ -246,7 +236,7 @@ int run(int argc, const char* const* argv) {
   std::printf("Accuracy : %lf (%d of %d)\n", static_cast<double>(correct) / count, correct, count);
   print_confusion(confusion, classes);
   if (explains)
-    print_path(explain_case(classifiers[0], case_channels(test, other_channels, explained - 1)), explained,
+    print_path(explain_case(classifiers[0], case_channels(test, other_channels, static_cast<size_t>(explained - 1))), explained,
                test[explained - 1], test_channels > 1);
   return 0;
 }

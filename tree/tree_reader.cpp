@@ -213,10 +213,10 @@ std::string check_leaf_classes(const TreeModel& model, std::string_view file_nam
   return {};
 }
 
-TreeModel load_tree(const std::string& name, std::string_view reader) {
+TreeModel load_tree(const std::string& name, std::string_view reader, Channels channels) {
   std::ifstream in;
   if (!open_input_file(name, in)) fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
-  TreeReadResult tree = read_tree_file(in, name, Channels::one, reader);
+  TreeReadResult tree = read_tree_file(in, name, channels, reader);
   if (!tree.error.empty()) fatal(tree.error);
   return std::move(tree.model);
 }

@@ -53,8 +53,8 @@ TreeReadResult read_tree_file(std::istream& in, std::string_view file_name, Chan
 std::string check_leaf_classes(const TreeModel& model, std::string_view file_name,
                                int32_t class_count);
 
-// A tree file read and checked (a tree of one channel, `reader` naming the program that
-// refuses others); ends the program with its one message when it cannot be had.
-TreeModel load_tree(const std::string& name, std::string_view reader);
+// A tree file read and checked (by default a tree of one channel, `reader` naming the program
+// that refuses others); ends the program with its one message when it cannot be had.
+TreeModel load_tree(const std::string& name, std::string_view reader, Channels channels = Channels::one);
 
 }  // namespace ardel

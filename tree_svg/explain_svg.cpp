@@ -46,9 +46,10 @@ void add_point(std::string& points, double x, double y) {
 
 // The panel of a step, its top at `top`: the verdict, the series with the shapelet drawn over its
 // best-matching window, and the distance profile with the split distance and the match marked.
+// `channel` names the shapelet's channel in the verdict ("channel c, "), or is empty.
 std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& step, const Series& series,
                           const std::vector<double>& values, double low, double high, double top,
-                          Dilation dilation) {
+                          Dilation dilation, const std::string& channel) {
   const size_t n = values.size();
   std::string svg;
   char line[512];
@@ -56,7 +57,7 @@ std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& 
   std::snprintf(line, sizeof line, "<g class=\"panel\" data-node=\"%lld\" data-start=\"%d\">\n",
                 static_cast<long long>(step.node), step.start);
   svg += line;
-  const std::string verdict = "node " + std::to_string(step.node) + ": shapelet of length " +
+  const std::string verdict = "node " + std::to_string(step.node) + ": " + channel + "shapelet of length " +
                               std::to_string(step.length) + ", best match at " + std::to_string(step.start) +
                               (dilation.every > 1 ? " (value " + std::to_string(dilation.from + dilation.every * step.start) +
                                                         ", then every " + std::to_string(dilation.every) + ")"
@@ -134,14 +135,14 @@ std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& 
 // The panel of a step with no window to match: the verdict says why, the series is drawn alone,
 // and where the profile would be, which has no start and so no dot, the split distance is marked.
 std::string unmatched_panel(const PathStep& step, const std::vector<double>& values, double low, double high,
-                            double top) {
+                            double top, const std::string& channel) {
   const size_t n = values.size();
   std::string svg;
   char line[512];
   std::snprintf(line, sizeof line, "<g class=\"panel\" data-node=\"%lld\" data-start=\"%d\">\n",
                 static_cast<long long>(step.node), step.start);
   svg += line;
-  const std::string verdict = "node " + std::to_string(step.node) + ": no match, as " +
+  const std::string verdict = "node " + std::to_string(step.node) + ": " + channel + "no match, as " +
                               no_match_reason(step, static_cast<int32_t>(n)) + ": " +
                               (step.lower ? "lower side, node " : "upper side, node ") +
                               std::to_string(step.lower ? 2 * step.node : 2 * step.node + 1);
@@ -165,16 +166,29 @@ std::string unmatched_panel(const PathStep& step, const std::vector<double>& val
   return svg;
 }
 
-}  // namespace
+// One channel's values and their range, as its panels draw them.
+struct ChannelValues {
+  std::vector<double> values;
+  double low = 0, high = 0;
+};
 
-std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
-                             const std::string& title, Dilation dilation) {
-  const Path path = explain_series(classifier, series);
+ChannelValues channel_values(const Series& series) {
+  ChannelValues channel;
   const auto n = static_cast<size_t>(series.length);
-  std::vector<double> values(n);
-  for (size_t t = 0; t < n; ++t) values[t] = read_value(series, static_cast<int32_t>(t));
-  const auto [low_it, high_it] = std::minmax_element(values.begin(), values.end());
-  const double low = *low_it, high = *high_it;
+  channel.values.resize(n);
+  for (size_t t = 0; t < n; ++t) channel.values[t] = read_value(series, static_cast<int32_t>(t));
+  const auto [low_it, high_it] = std::minmax_element(channel.values.begin(), channel.values.end());
+  channel.low = *low_it;
+  channel.high = *high_it;
+  return channel;
+}
+
+std::string draw_path(const Classifier& classifier, const std::vector<const Series*>& channels, int32_t series_number,
+                      const std::string& title, Dilation dilation) {
+  const Series& series = *channels[0];
+  const Path path = explain_case(classifier, channels);
+  std::vector<ChannelValues> seen;
+  for (const Series* channel : channels) seen.push_back(channel_values(*channel));
 
   const double height = kTitleHeight + path.steps.size() * kPanel + kLeafPanel + kMargin;
   std::string svg;
@@ -191,9 +205,12 @@ std::string draw_explanation(const Classifier& classifier, const Series& series,
 
   double top = kTitleHeight;
   for (const PathStep& step : path.steps) {
-    svg += no_match(step) ? unmatched_panel(step, values, low, high, top)
-                          : matched_panel(classifier.shapelets.at(step.node), step, series, values, low, high, top,
-                                          dilation);
+    const auto c = static_cast<size_t>(step.channel);
+    const ChannelValues& at = seen[c];
+    const std::string channel = channels.size() > 1 ? "channel " + std::to_string(step.channel + 1) + ", " : "";
+    svg += no_match(step) ? unmatched_panel(step, at.values, at.low, at.high, top, channel)
+                          : matched_panel(classifier.shapelets.at(step.node), step, *channels[c], at.values, at.low,
+                                          at.high, top, dilation, channel);
     top += kPanel;
   }
   std::snprintf(line, sizeof line, "<g class=\"leaf-panel\" data-node=\"%lld\">\n", static_cast<long long>(path.leaf));
@@ -209,6 +226,18 @@ std::string draw_explanation(const Classifier& classifier, const Series& series,
   svg += svg_text(kMargin + 16, top + 30, outcome, kPlotWidth - 32, 18, "start", "outcome");
   svg += "</g>\n</svg>\n";
   return svg;
+}
+
+}  // namespace
+
+std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
+                             const std::string& title, Dilation dilation) {
+  return draw_path(classifier, {&series}, series_number, title, dilation);
+}
+
+std::string draw_case_explanation(const Classifier& classifier, const std::vector<const Series*>& channels,
+                                  int32_t series_number, const std::string& title) {
+  return draw_path(classifier, channels, series_number, title, Dilation{});
 }
 
 }  // namespace ardel

@@ -19,5 +19,10 @@ namespace ardel {
 // series it starts at, F + E x start.
 std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
                              const std::string& title, Dilation dilation = {});
+// The same for a case of several channels, its channel d at d (from 0): each node's panel draws
+// the channel of the node's shapelet and names it (from 1); the leaf's the case's class, that of
+// its first channel.
+std::string draw_case_explanation(const Classifier& classifier, const std::vector<const Series*>& channels,
+                                  int32_t series_number, const std::string& title);
 
 }  // namespace ardel

@@ -28,10 +28,12 @@ struct Placed {
 }  // namespace
 
 std::unordered_map<int64_t, NodeCounts> count_routes(const Classifier& classifier,
-                                                     const std::vector<Series>& test) {
+                                                     const std::vector<Series>& test,
+                                                     const OtherChannels& other_channels) {
   std::unordered_map<int64_t, NodeCounts> counts;
-  for (const Series& series : test) {
-    const Route route = route_series(classifier, series);
+  for (size_t k = 0; k < test.size(); ++k) {
+    const Series& series = test[k];
+    const Route route = route_case(classifier, case_channels(test, other_channels, k));
     for (const int64_t node : route.nodes) counts[node].reached += 1;
     if (route.predicted_class == series.label_class) counts[route.nodes.back()].correct += 1;
   }
@@ -152,7 +154,9 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
     }
     svg += "<polyline class=\"shapelet\" fill=\"none\" stroke=\"#0072B2\" stroke-width=\"1.5\" "
            "points=\"" + points + "\"/>\n";
-    svg += svg_text(p.x, p.y + 84, "length " + std::to_string(record.length), kBoxWidth - 12,
+    const std::string channel =
+        model.channel_count > 1 ? "channel " + std::to_string(record.channel + 1) + ", " : std::string();
+    svg += svg_text(p.x, p.y + 84, channel + "length " + std::to_string(record.length), kBoxWidth - 12,
                         11, "middle", "length");
     // The split: the lower side's rule in the left corner, the upper side's in the right.
     const std::string split = svg_number(record.split_distance);

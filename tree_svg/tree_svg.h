@@ -18,13 +18,16 @@ struct NodeCounts {
   int64_t correct = 0;
 };
 
-// How many of `test` reach each node, and how many each leaf classifies correctly.
+// How many of `test` reach each node, and how many each leaf classifies correctly; cases of
+// several channels have their channels after the first in `other_channels`.
 std::unordered_map<int64_t, NodeCounts> count_routes(const Classifier& classifier,
-                                                     const std::vector<Series>& test);
+                                                     const std::vector<Series>& test,
+                                                     const OtherChannels& other_channels = {});
 
 // The tree drawn top-down as a standalone SVG (no scripts, no outside references), the root at
 // the top and the lower child (2a) left of the upper (2a+1). `counts` is empty without test
-// series; `title` heads the picture.
+// series; `title` heads the picture. A tree of several channels names each shapelet's channel
+// (from 1) beside its length.
 std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, NodeCounts>& counts,
                       const std::string& title);
 

@@ -48,18 +48,30 @@ int run(int argc, const char* const* argv) {
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
       fatal(problem);
   const std::string tree_name = argv[1];
-  const TreeModel tree = load_tree(tree_name, "ardel_tree_svg");
+  const TreeModel tree = load_tree(tree_name, "ardel_tree_svg", Channels::several);
+  OtherChannels other_channels;
+  std::vector<Series> test;
+  if (argc == 5) {
+    test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name, &other_channels);
+    // A tree routes cases of the channels it was learned from.
+    if (const std::string problem = channel_mismatch("tree", tree_name, tree.channel_count, argv[2],
+                                                     static_cast<int32_t>(other_channels.size()) + 1);
+        !problem.empty())
+      fatal(problem);
+  }
   if (explains) {
     // The picture of one series' path: tree_file_explain_K.svg.
-    const std::vector<Series> test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name);
     const Classifier classifier = make_classifier(tree);
-    const Series& series = test[static_cast<size_t>(explained - 1)];
+    const auto k = static_cast<size_t>(explained - 1);
     const std::string svg_name = tree_name + "_explain_" + std::to_string(explained) + ".svg";
     std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
     if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");
-    out << draw_explanation(classifier, series, explained,
-                            "Why series " + std::to_string(explained) + " of " + std::string(argv[2]) +
-                                " gets its class from " + tree_name);
+    const std::string title = "Why series " + std::to_string(explained) + " of " + std::string(argv[2]) +
+                              " gets its class from " + tree_name;
+    if (other_channels.empty())
+      out << draw_explanation(classifier, test[k], explained, title);
+    else
+      out << draw_case_explanation(classifier, case_channels(test, other_channels, k), explained, title);
     out.close();
     if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
     std::printf("%s\n", svg_name.c_str());
@@ -68,8 +80,7 @@ int run(int argc, const char* const* argv) {
   std::unordered_map<int64_t, NodeCounts> counts;
   std::string title = "Shapelet tree " + tree_name;
   if (argc == 5) {
-    const std::vector<Series> test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name);
-    counts = count_routes(make_classifier(tree), test);
+    counts = count_routes(make_classifier(tree), test, other_channels);
     title += ", " + std::to_string(test.size()) + " series of " + std::string(argv[2]);
   }
 

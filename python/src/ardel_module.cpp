@@ -99,13 +99,6 @@ OtherChannels channels_from(const std::vector<std::vector<Array>>& others, const
   return channels;
 }
 
-// Case k's channels: its first in `first`, then its series in each other channel.
-std::vector<const Series*> case_channels(const std::vector<Series>& first, const OtherChannels& others, size_t k) {
-  std::vector<const Series*> channels{&first[k]};
-  for (const std::vector<Series>& channel : others) channels.push_back(&channel[k]);
-  return channels;
-}
-
 // Runs `body` on a thread of its own with the GIL released; every tenth of a second the
 // caller's thread looks for signals, and a Ctrl-C sets `cancel`, which the search sees at its
 // next report of progress, and surfaces as KeyboardInterrupt once the body has stopped.

@@ -201,11 +201,6 @@ TEST(TreeSvg, ErrorsAreOneMessage) {
   const Drawn bad = draw("1\n2\n0.5\n1 2 \n");
   EXPECT_EQ(bad.run.console, "ERROR : bad tree file t_tree, line 1: internal node 1 lacks its child node 2\n");
   EXPECT_EQ(bad.run.status, 1);
-  const Drawn channels = draw("ardel channels 2\n1\nchannel 2\n2\n0.5\n1 2 \n2\n0\n1\n3\n0\n0\n");
-  EXPECT_EQ(channels.run.console, "ERROR : the tree file t_tree is a tree of 2 channels (learned from multivariate "
-                                  "series): ardel_tree_svg reads trees of one channel only\n");
-  EXPECT_EQ(channels.run.status, 1);
-  EXPECT_EQ(channels.svg, "");
   const Drawn word = draw("1\n0\n1\n", {"test.txt", "1", "two"}, "1 1 2\n");
   EXPECT_EQ(word.run.console, "ERROR!!! C must be a number, not \"two\"\n");
   EXPECT_EQ(word.run.status, 1);
@@ -216,6 +211,48 @@ TEST(TreeSvg, ErrorsAreOneMessage) {
   EXPECT_EQ(help.console.rfind("usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n", 0), 0u);
   EXPECT_EQ(help.status, 0);
   EXPECT_FALSE(fs::exists(scratch.path() / "t_tree.svg"));
+}
+
+// Channel 2 alone tells the bumps' classes: the tree of three channels is the tree of channel 2
+// alone, and so are its pictures, but that they name each shapelet's channel.
+TEST(TreeSvg, ATreeOfSeveralChannelsNamesEachShapeletsChannel) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "bumps.ts", channel_bump_ts());
+  write_file(scratch.path() / "two.ts", channel_bump_ts(2));
+  for (const std::string name : {"bumps.ts", "two.ts"})
+    ASSERT_EQ(run_program(kMatrixProgram, {name, "6", "2", "6", "3", "1"}, scratch.path()).status, 0);
+  const auto picture = [&](const std::string& tree, std::vector<std::string> test) {
+    test.insert(test.begin(), tree);
+    const RunResult run = run_program(kSvgProgram, test, scratch.path());
+    EXPECT_EQ(run.status, 0) << run.console;
+    const std::string svg = read_file(scratch.path() / (tree + (test.size() == 5 ? "_explain_2.svg" : ".svg")));
+    // After the title, whose size fits the files' names.
+    return svg.substr(svg.find("</text>"));
+  };
+  // Each picture of channel 2 alone, as the picture of three channels says it.
+  const auto as_three = [](std::string svg, const std::string& from, const std::string& to) {
+    const size_t at = svg.find(from);
+    if (at == std::string::npos) return "no \"" + from + "\" in " + svg;
+    return svg.replace(at, from.size(), to);
+  };
+  EXPECT_EQ(picture("bumps.ts_tree", {}), as_three(picture("two.ts_tree", {}), ">length 6<", ">channel 2, length 6<"));
+  EXPECT_EQ(picture("bumps.ts_tree", {"bumps.ts", "6", "2"}),
+            as_three(picture("two.ts_tree", {"two.ts", "6", "2"}), ">length 6<", ">channel 2, length 6<"));
+  // The path's panel draws channel 2's values: those of the series of channel 2 alone.
+  EXPECT_EQ(picture("bumps.ts_tree", {"bumps.ts", "6", "2", "--explain=2"}),
+            as_three(picture("two.ts_tree", {"two.ts", "6", "2", "--explain=2"}), ">node 1: shapelet",
+                     ">node 1: channel 2, shapelet"));
+  // A tree and a test file of different channels: one line naming both.
+  const RunResult three_on_one = run_program(kSvgProgram, {"bumps.ts_tree", "two.ts", "6", "2"}, scratch.path());
+  EXPECT_EQ(three_on_one.console, "ERROR : the tree file bumps.ts_tree reads cases of 3 channels, but the test file "
+                                  "two.ts holds cases of 1 channel\n");
+  EXPECT_EQ(three_on_one.status, 1);
+  const RunResult one_on_three =
+      run_program(kSvgProgram, {"two.ts_tree", "bumps.ts", "6", "2", "--explain=1"}, scratch.path());
+  EXPECT_EQ(one_on_three.console, "ERROR : the tree file two.ts_tree reads cases of 1 channel, but the test file "
+                                  "bumps.ts holds cases of 3 channels\n");
+  EXPECT_EQ(one_on_three.status, 1);
+  EXPECT_FALSE(fs::exists(scratch.path() / "two.ts_tree_explain_1.svg"));
 }
 
 // --explain=K: a panel per internal node of the series' path, as ardel_classify --explain

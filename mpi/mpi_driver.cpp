@@ -20,14 +20,22 @@ struct RunSettings {
   LengthGrid lengths;
   int32_t threads = 1;
   int32_t max_depth = -1;
+  int32_t channel_count = 1;  // of every case of the training set
 };
 
 void share_input(const MpiDistribution& processes, LearnerInput& input) {
-  RunSettings settings{input.lengths, input.threads, input.max_depth};
+  RunSettings settings{input.lengths, input.threads, input.max_depth,
+                       static_cast<int32_t>(input.other_channels.size()) + 1};
   processes.broadcast_input(input.series, settings);
   input.lengths = settings.lengths;
   input.threads = settings.threads;
   input.max_depth = settings.max_depth;
+  // Each channel after the first as the first: case k at k, with its class.
+  input.other_channels.resize(static_cast<size_t>(settings.channel_count - 1));
+  for (std::vector<Series>& channel : input.other_channels) {
+    int32_t nothing = 0;
+    processes.broadcast_input(channel, nothing);
+  }
 }
 
 void run(int argc, char** argv, const Learner& learner, const MpiDistribution& processes) {
@@ -35,7 +43,7 @@ void run(int argc, char** argv, const Learner& learner, const MpiDistribution& p
   LearnerInput input;
   double t1 = 0.0;
   if (writes) {
-    input = read_learner_input(learner.name, argc, argv);
+    input = read_learner_input(learner.name, argc, argv, kDefaultStep, Channels::several);
     t1 = elapsed_milliseconds();
   }
   share_input(processes, input);

@@ -98,6 +98,36 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
   }
 }
 
+// A training set of three channels: every process searches each channel of a node as the
+// one-process program does; the forest over MPI refuses it in the header, as ardel_forest does.
+TEST(Mpi, SeveralChannelsAsOneProcess) {
+  ARDEL_REQUIRE_MPI();
+  for (const auto& [program, single] : kMpiPrograms) {
+    ScratchFolder expected, actual;
+    for (const fs::path& folder : {expected.path(), actual.path()}) write_file(folder / "bumps.ts", channel_bump_ts());
+    const std::vector<std::string> arguments = {"bumps.ts", "6", "2", "6", "3", "1"};
+    const RunResult one = run_program(single, arguments, expected.path());
+    ASSERT_EQ(one.status, 0) << one.console;
+    for (const int processes : {1, 2, 3}) {
+      SCOPED_TRACE(fs::path(program).filename().string() + " " + std::to_string(processes) + " processes");
+      std::vector<std::string> command = launcher(processes);
+      command.push_back(program);
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
+      EXPECT_EQ(mask_times(many.console), mask_times(one.console));
+      EXPECT_EQ(many.status, 0);
+      EXPECT_EQ(read_file(actual.path() / "bumps.ts_tree"), read_file(expected.path() / "bumps.ts_tree"));
+    }
+  }
+  ScratchFolder scratch;
+  write_file(scratch.path() / "bumps.ts", channel_bump_ts());
+  std::vector<std::string> command = launcher(2);
+  command.insert(command.end(), {kForestMpiProgram, "bumps.ts", "6", "2", "--trees=2"});
+  const RunResult forest = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
+  EXPECT_EQ(forest.console, "ERROR : bad training file bumps.ts, line 3: multivariate series are not supported\n");
+  EXPECT_EQ(forest.status, 1);
+}
+
 // A word where a number belongs is refused before the earlier file is touched; -h is --help.
 TEST(Mpi, AWordWhereANumberBelongsIsRefusedAndShortHelpIsHelp) {
   ARDEL_REQUIRE_MPI();

@@ -581,9 +581,11 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         at every start, the split distance marked (a node whose shapelet is longer than the
         series says so and draws no match); then the leaf, with its class number as the
         saved tree holds it, and, given the series' label y, whether it is right. `title` heads
-        it."""
+        it. Of a tree of several channels, each node's panel draws x's channel of the node's
+        shapelet, and names it."""
         check_is_fitted(self, "_tree_text")
-        series, _ = _series_list([x], name="x")
+        channels, _ = _cases([x], name="x")
+        _check_channels(self, channels, name="x")
         label_class = -1
         if y is not None:
             positions = [k for k, label in enumerate(self.classes_.tolist()) if label == y]
@@ -591,7 +593,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                 raise ValueError(f"y, {y!r}, is none of the labels of classes_")
             numbers = _class_numbers(self.classes_)
             label_class = positions[0] if numbers is None else numbers[positions[0]]
-        return _ardel.draw_path(self._saved_text(), series[0], self._view(), 1,
+        return _ardel.draw_path(self._saved_text(), [channel[0] for channel in channels], self._view(), 1,
                                 "Why this series gets its class" if title is None else str(title), label_class)
 
     def apply(self, X):
@@ -664,13 +666,16 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     def to_svg(self, X=None, y=None, title=None):
         """The drawing of ardel_tree_svg as SVG text; with test series X and labels y, every
         edge shows how many series take it and every leaf how many it classifies correctly.
-        `title` heads the picture (by default "Shapelet tree", with the test series' count)."""
+        `title` heads the picture (by default "Shapelet tree", with the test series' count). A
+        tree of several channels names each shapelet's channel."""
         check_is_fitted(self, "_tree_text")
-        series, codes = [], []
+        series, codes, others = [], [], []
         if X is not None:
             if y is None:
                 raise ValueError("to_svg needs the labels y of the test series X")
-            series, _ = _series_list(X)
+            channels, _ = _cases(X)
+            _check_channels(self, channels)
+            series, others = channels[0], channels[1:]
             y = column_or_1d(y)
             if len(y) != len(series):
                 raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
@@ -680,4 +685,4 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                 title = f"Shapelet tree, {len(series)} test series"
         if title is None:
             title = "Shapelet tree"
-        return _ardel.draw(self._tree_text, title, series, codes, self._view())
+        return _ardel.draw(self._tree_text, title, series, codes, self._view(), others)

@@ -382,13 +382,6 @@ void check_channels(const TreeModel& model, size_t channel_count, const std::str
     throw py::value_error("a tree of several channels reads the values, not \"" + view + "\"");
 }
 
-// The drawings are of trees of one channel.
-void check_drawable(const TreeModel& model) {
-  if (model.channel_count > 1)
-    throw py::value_error("the drawing is of trees of one channel; this one reads " +
-                          std::to_string(model.channel_count) + " channels");
-}
-
 // Per series its predicted class code and its leaf's node number.
 std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
                                    const std::string& view) {
@@ -457,11 +450,19 @@ py::list explain(const std::string& text, const std::vector<Array>& arrays, cons
 }
 
 // The drawing of one series' path (ardel_tree_svg --explain's), the series named by `number`.
-std::string draw_path(const std::string& text, const Array& array, const std::string& view, int32_t number,
-                      const std::string& title, int32_t label_class) {
+// `arrays` are the series' channels.
+std::string draw_path(const std::string& text, const std::vector<Array>& arrays, const std::string& view,
+                      int32_t number, const std::string& title, int32_t label_class) {
   const TreeModel model = parse_tree(text, "tree", 0);
-  check_drawable(model);
-  const std::vector<Series> series = series_in_view({array}, {label_class}, view);
+  if (arrays.empty()) throw py::value_error("a series has at least one channel");
+  check_channels(model, arrays.size(), view);
+  const std::vector<Series> series = series_in_view({arrays[0]}, {label_class}, view);
+  if (arrays.size() > 1) {
+    std::vector<std::vector<Array>> others;
+    for (size_t d = 1; d < arrays.size(); ++d) others.push_back({arrays[d]});
+    const OtherChannels other_channels = channels_from(others, series);
+    return draw_case_explanation(make_classifier(model), case_channels(series, other_channels, 0), number, title);
+  }
   SeriesView kind = SeriesView::values;
   Dilation dilation;
   read_view_text(view, kind, dilation);  // series_in_view has checked it
@@ -471,13 +472,15 @@ std::string draw_path(const std::string& text, const Array& array, const std::st
 // The drawing; with test series (and their class codes, -1 for a label the tree does not
 // know) every edge and leaf shows its counts.
 std::string draw(const std::string& text, const std::string& title, const std::vector<Array>& arrays,
-                 const std::vector<int32_t>& classes, const std::string& view) {
+                 const std::vector<int32_t>& classes, const std::string& view,
+                 const std::vector<std::vector<Array>>& others) {
   const TreeModel model = parse_tree(text, "tree", 0);
-  check_drawable(model);
   std::unordered_map<int64_t, NodeCounts> counts;
   if (!arrays.empty()) {
+    check_channels(model, others.size() + 1, view);
     if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
-    counts = count_routes(make_classifier(model), series_in_view(arrays, classes, view));
+    const std::vector<Series> series = series_in_view(arrays, classes, view);
+    counts = count_routes(make_classifier(model), series, channels_from(others, series));
   }
   return draw_tree(model, counts, title);
 }
@@ -508,7 +511,8 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("route", &ardel::route, py::arg("text"), py::arg("series"), py::arg("view") = "values",
         py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
   m.def("draw", &ardel::draw, py::arg("text"), py::arg("title"), py::arg("series"),
-        py::arg("classes"), py::arg("view") = "values");
+        py::arg("classes"), py::arg("view") = "values",
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
   m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),

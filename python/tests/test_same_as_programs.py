@@ -276,3 +276,15 @@ def test_a_tree_of_several_channels_is_the_programs(tmp_path, method):
     told = run_program("ARDEL_CLASSIFY_PROGRAM", "tree", source, 6, 2, "--explain=2", cwd=tmp_path)
     step = model.explain(X[1])[0]
     assert f"node 1 : channel {step['channel']} , length {step['length']} , start {step['start']} , " in told
+    # The drawings are the program's, each shapelet's channel named.
+    run_program("ARDEL_TREE_SVG_PROGRAM", "tree", cwd=tmp_path)
+    assert model.to_svg(title="Shapelet tree tree") == (tmp_path / "tree.svg").read_text()
+    assert ">channel 2, length 6<" in model.to_svg()
+    run_program("ARDEL_TREE_SVG_PROGRAM", "tree", source, 6, 2, cwd=tmp_path)
+    assert (model.to_svg(X, y, title=f"Shapelet tree tree, 6 series of {source}")
+            == (tmp_path / "tree.svg").read_text())
+    run_program("ARDEL_TREE_SVG_PROGRAM", "tree", source, 6, 2, "--explain=2", cwd=tmp_path)
+    drawn = (tmp_path / "tree_explain_2.svg").read_text()
+    ours = model.explain_svg(X[1], y="b").replace("; series 1 is", "; series 2 is")
+    assert ours[ours.index("</text>"):] == drawn[drawn.index("</text>"):]
+    assert ">node 1: channel 2, shapelet of length 6, " in ours

@@ -14,6 +14,8 @@ ProgressLine::ProgressLine(bool show_on_terminal, const std::atomic<bool>* cance
 ProgressLine::ProgressLine(Mode mode, const std::atomic<bool>* cancel)
     : terminal_(false), lines_(mode == Mode::lines), cancel_(cancel) {}
 
+ProgressLine::~ProgressLine() { clear(); }
+
 ProgressLine ProgressLine::silent() const {
   ProgressLine line(false, cancel_);
   line.stop_ = stop_;

@@ -17,6 +17,11 @@ class ProgressLine {
   // line for each node, or each tree, as it ends (the line drawn last, then a line break).
   enum class Mode { silent, lines };
   ProgressLine(Mode mode, const std::atomic<bool>* cancel);
+  // Erases the line: a run that ends by a failure (the exception passing through) reports it
+  // on a clean line, not glued to the progress.
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = default;
+  ProgressLine& operator=(const ProgressLine&) = default;
   // Node `node`: `done` of `total` candidate series searched, `elapsed` seconds since the
   // node started. Redrawn at most ten times a second.
   void show(int64_t node, int32_t done, int32_t total, double elapsed);

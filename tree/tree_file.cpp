@@ -36,6 +36,9 @@ struct PendingTree {
   char temporary[4096] = {};
   char message[8192] = {};
   size_t message_length = 0;
+  // Standard error is a terminal, where a progress line may stand unfinished: the message
+  // must not be glued to it.
+  bool ends_terminal_line = false;
 };
 static_assert(std::atomic<int>::is_always_lock_free);  // so a signal handler may use it
 PendingTree pending;
@@ -78,6 +81,10 @@ extern "C" void on_interrupt(int signal_number) {
   // A closed standard output (the reader of a pipe gone) ends the run quietly: there is no one
   // to tell.
   if (signal_number != SIGPIPE) {
+    if (pending.ends_terminal_line) {
+      constexpr char kErase[] = "\r\033[K";
+      [[maybe_unused]] ssize_t erased = write(STDERR_FILENO, kErase, sizeof kErase - 1);
+    }
     [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, pending.message, pending.message_length);
   }
   _exit(128 + signal_number);
@@ -90,6 +97,7 @@ void watch_for_interrupts(TreeFile& tree, bool earlier_tree) {
       (earlier_tree ? "the earlier tree file " + printable_name(tree.name) + " is unchanged\n"
                     : "no tree file " + printable_name(tree.name) + " was written\n");
   pending.message_length = std::min(message.size(), sizeof pending.message);
+  pending.ends_terminal_line = isatty(STDERR_FILENO) != 0;
   std::memcpy(pending.message, message.data(), pending.message_length);
   static const bool registered = std::atexit(remove_pending) == 0;
   (void)registered;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,41 @@ RunResult run_program_signalled(const std::string& program, const std::vector<st
   int output = -1, errors = -1;
   const pid_t child = start_program(program, arguments, folder, output, &errors);
   return finish_program(child, output, errors, signal_after, signal_number);
+}
+
+RunResult run_program_on_terminal(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::filesystem::path& folder, std::string_view signal_after,
+                                  int signal_number) {
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child < 0) throw std::runtime_error("forkpty failed");
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  char buffer[65536];
+  bool signalled = signal_after.empty();
+  for (;;) {
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EIO: the program's side of the terminal is closed
+    result.console.append(buffer, static_cast<size_t>(got));
+    if (!signalled && result.console.find(signal_after) != std::string::npos) {
+      kill(child, signal_number);
+      signalled = true;
+    }
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
 }
 
 RunResult run_program_without_reader(const std::string& program, const std::vector<std::string>& arguments,

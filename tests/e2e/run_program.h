@@ -24,6 +24,13 @@ RunResult run_program_signalled(const std::string& program, const std::vector<st
                                 const std::filesystem::path& folder, std::string_view signal_after,
                                 int signal_number);
 
+// As run_program_signalled, but standard output and standard error are one pseudo-terminal,
+// as a person at a terminal sees them: `console` is everything it showed (line breaks as
+// the terminal gets them, "\r\n"); `errors` stays empty.
+RunResult run_program_on_terminal(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::filesystem::path& folder, std::string_view signal_after,
+                                  int signal_number);
+
 // As run_program, but standard output is a pipe whose reader has gone before the program
 // starts: its first write to it meets SIGPIPE.
 RunResult run_program_without_reader(const std::string& program, const std::vector<std::string>& arguments,

@@ -60,6 +60,25 @@ TEST(Interrupted, ASignalWhileSearchingKeepsTheEarlierTree) {
   }
 }
 
+// On a terminal the progress line stands unfinished while a node is searched: the message
+// starts on a line of its own, not glued to it.
+TEST(Interrupted, OnATerminalTheMessageIsNotGluedToTheProgressLine) {
+  const std::string message = "ERROR : the run was interrupted; the earlier tree file train.txt_tree is unchanged";
+  for (const std::string& program : kPrograms) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", slow_training_file());
+    write_file(scratch.path() / "train.txt_tree", "1\n0\n2\n");
+    const RunResult run = run_program_on_terminal(program, {"train.txt", "60", "3", "60", "10", "5"},
+                                                  scratch.path(), "candidate series", SIGINT);
+    EXPECT_EQ(run.status, 130) << run.console;
+    const size_t at = run.console.find(message);
+    ASSERT_NE(at, std::string::npos) << run.console;
+    const std::string before = run.console.substr(0, at);
+    const bool line_ended = before.ends_with("\r\033[K") || before.ends_with("\n");
+    EXPECT_TRUE(line_ended) << before.substr(before.size() - std::min<size_t>(before.size(), 60));
+  }
+}
+
 TEST(Interrupted, AStandardOutputWithNoReaderEndsTheRunQuietlyAndKeepsTheEarlierTree) {
   for (const std::string& program : kPrograms) {
     ScratchFolder scratch;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/run_clock.h"
 #include "input/command_line.h"
@@ -22,7 +23,10 @@ namespace {
 
 ReadResult read_series(std::string_view program, const Arguments& arguments, Channels channels) {
   std::ifstream in;
-  if (!open_input_file(arguments.train_file, in)) raise_fatal("ERROR : File not Found!!!\n\n", true);
+  if (!open_input_file(arguments.train_file, in)) {
+    say_cannot_read(arguments.train_file);
+    raise_fatal("ERROR : File not Found!!!\n\n", true);
+  }
   ReadResult result = read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file,
                                          "training file", channels);
   if (!result.error.empty()) raise_fatal(result.error);
@@ -41,6 +45,8 @@ int run(int argc, const char* const* argv, const Learner& learner) {
   learn_tree(input, learner, *workers, nullptr, true);
   const double t2 = elapsed_milliseconds();
   std::printf("Total Execution Time : %lf\n\n", (t2 - t1) / 1000);
+  std::fflush(stdout);
+  tell("wrote the tree to " + printable_name(input.tree_name));
   return 0;
 }
 
@@ -52,9 +58,14 @@ std::string help_if_asked(int argc, const char* const* argv, const Learner& lear
 }
 
 LearnerInput read_learner_input(std::string_view program, int argc, const char* const* argv,
-                                int32_t default_step, Channels channels) {
+                                int32_t default_step, Channels channels, const std::string& usage) {
   Arguments arguments;
   const std::string problem = read_arguments(argc, argv, arguments);
+  if (problem == kTooFewArguments) {
+    const std::string said = usage.empty() ? learner_usage(invoked_name()) : usage;
+    std::fputs(said.c_str(), stderr);
+    std::fflush(stderr);
+  }
   if (!problem.empty()) raise_fatal(problem);
 
   LearnerInput input;

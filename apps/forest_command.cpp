@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/progress_line.h"
 #include "base/run_clock.h"
@@ -21,11 +22,17 @@ constexpr std::string_view kOptions =
     "--trees=K, --seed=S, --max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, --dilations=E,..., "
     "--classic, --max-depth=D, --threads=T and --help";
 
-std::string usage_text(const std::string& program) {
-  const std::string indent(8 + program.size(), ' ');
-  return "usage: " + program + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" + indent +
+// The usage lines, optional arguments in brackets.
+std::string usage_lines(std::string_view program) {
+  const std::string name(program);
+  const std::string indent(8 + name.size(), ' ');
+  return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" + indent +
          "[--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n" + indent +
-         "[--classic] [--max-depth=D] [--threads=T]\n\n"
+         "[--classic] [--max-depth=D] [--threads=T]\n";
+}
+
+std::string usage_text(const std::string& program) {
+  return usage_lines(program) + "\n"
          "Grows a forest of exact shapelet trees from the first N series of train_file and writes it\n"
          "to train_file_forest. Each tree is the matrix search's tree of its own draw of the series,\n"
          "on its own length grid (the given one from an offset below the step), on the values (odd\n"
@@ -48,7 +55,7 @@ std::string usage_text(const std::string& program) {
          "                   every node, every value (the other options change it)\n"
          "  --max-depth=D    leaves at most D levels below the root (default: no limit)\n"
          "  --threads=T      threads in all (default and 0: every core; at most " + std::to_string(kMaxThreads) + ")\n"
-         "  --help           print this text and exit\n";
+         "  --help, -h       print this text and exit\n";
 }
 
 // The value of "--name=value" when the word is that option.
@@ -131,7 +138,8 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
     else
       raise_fatal(unknown(word, kOptions));
   }
-  command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep, channels);
+  command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep,
+                                     channels, usage_lines(invoked_name()));
   settings.lengths = command.input.lengths;
   return command;
 }
@@ -181,6 +189,8 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   print_forest_report(command.settings, plans);
   const double t2 = elapsed_milliseconds();
   std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
+  std::fflush(stdout);
+  tell("wrote the forest to " + printable_name(file.name));
   return 0;
 }
 

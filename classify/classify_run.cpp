@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "classify/classify.h"
 #include "forest/forest_reader.h"
@@ -52,7 +53,10 @@ class Replay final : public std::streambuf {
 // A tree file as a forest of one tree that reads the values, or a forest file.
 ForestModel load_trees(const std::string& name) {
   std::ifstream in;
-  if (!open_input_file(name, in)) fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+  if (!open_input_file(name, in)) {
+    say_cannot_read(name);
+    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+  }
   std::string head(kForestHeadBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(in.gcount()));
@@ -100,7 +104,7 @@ constexpr const char* kHelp =
     "  --explain=K  after the report, the path of the K-th series (1 to N) through the tree:\n"
     "             per internal node its shapelet's length, the start of the best-matching\n"
     "             window, its distance, the split distance and the side taken; then the leaf\n"
-    "  --help     print this text and exit\n";
+    "  --help, -h   print this text and exit\n";
 
 constexpr std::string_view kExplain = "--explain=";
 
@@ -153,7 +157,10 @@ int run(int argc, const char* const* argv) {
   argv = words.data();
   if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty())
     fatal(problem);
-  if (argc < 5) fatal(kUsage);
+  if (argc < 5) {
+    say_usage(kHelp);
+    fatal(kUsage);
+  }
   if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
   int32_t explained = 0;
   if (explains)

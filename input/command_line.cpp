@@ -147,7 +147,7 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
   }
   argc = static_cast<int>(positional.size());
   const char* const* argv = positional.data();
-  if (argc < 4) return "ERROR!!! usage: ardel_shapelet.exe train_file N C maxln minln stepsize\n";
+  if (argc < 4) return std::string(kTooFewArguments);
   arguments.train_file = argv[1];
   // In the usage line's order, each checked before the next is read: a word must not run as 0.
   struct Number {
@@ -180,9 +180,12 @@ std::string series_arguments_help() {
          std::to_string(kDefaultMinLength) + ")\n";
 }
 
+std::string learner_usage(std::string_view program) {
+  return "usage: " + std::string(program) + " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n";
+}
+
 std::string learner_help(std::string_view program, std::string_view search) {
-  const std::string name(program);
-  return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n\n" +
+  return learner_usage(program) + "\n" +
          "Learns a shapelet decision tree from the first N series of train_file (" +
          std::string(search) + ") and writes it to train_file_tree.\n\n" + series_arguments_help() +
          "  stepsize     step between shapelet lengths (default: " + std::to_string(kDefaultStep) + ")\n\n"
@@ -190,7 +193,7 @@ std::string learner_help(std::string_view program, std::string_view search) {
          "  --threads=T  search each node with T threads (default and 0: every core; at most " +
          std::to_string(kMaxThreads) + ")\n"
          "  --max-depth=D  no leaf deeper than D (the root's depth is 0; default: no limit)\n"
-         "  --help       print this text and exit\n";
+         "  --help, -h   print this text and exit\n";
 }
 
 }  // namespace ardel

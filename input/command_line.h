@@ -40,6 +40,11 @@ struct Arguments {
 // The deepest --max-depth: node numbers of a tree of this depth still fit 64 bits.
 constexpr int32_t kDeepestLimit = 62;
 
+// What read_arguments returns for a line of fewer than three arguments (scripts read it as it
+// is, the old program name included).
+inline constexpr std::string_view kTooFewArguments =
+    "ERROR!!! usage: ardel_shapelet.exe train_file N C maxln minln stepsize\n";
+
 // Reads a learner's command line; returns the one error message, empty when the arguments can
 // run. "--threads=N" and "--max-depth=D" may stand anywhere and are not counted among the
 // positional arguments; any other word that starts with "--" is an error naming it.
@@ -71,6 +76,9 @@ std::string unknown(std::string_view word, std::string_view known);
 // The help lines of the arguments every learner takes, train_file to minln (stepsize and its
 // default differ between programs).
 std::string series_arguments_help();
+
+// A learner's usage line, optional arguments in brackets, and a line break.
+std::string learner_usage(std::string_view program);
 
 // What "--help" prints for a learner: its usage, the arguments with their defaults, the options.
 std::string learner_help(std::string_view program, std::string_view search);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "input/command_line.h"
 #include "input/text_fields.h"
@@ -74,8 +75,10 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
   for (const std::string& problem : {below_one("N", series_count), below_one("C", class_count)})
     if (!problem.empty()) fatal(problem);
   std::ifstream in;
-  if (!open_input_file(name, in))
+  if (!open_input_file(name, in)) {
+    say_cannot_read(name);
     fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n");
+  }
   ReadResult read = read_training_file(in, series_count, class_count, name, what,
                                        other_channels != nullptr ? Channels::several : Channels::one);
   if (!read.error.empty()) fatal(read.error);

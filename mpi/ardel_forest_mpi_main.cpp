@@ -8,6 +8,7 @@
 
 #include "apps/driver.h"
 #include "apps/forest_command.h"
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/memory_reuse.h"
 #include "base/progress_line.h"
@@ -76,6 +77,8 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
     print_forest_report(shared.settings, plans);
     const double t2 = elapsed_milliseconds();
     std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
+    std::fflush(stdout);
+    tell("wrote the forest to " + printable_name(file.name));
   }
   processes.check_in();  // the forest file is saved
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/run_clock.h"
 #include "input/command_line.h"
@@ -54,6 +55,8 @@ void run(int argc, char** argv, const Learner& learner, const MpiDistribution& p
   if (writes) {
     const double t2 = elapsed_milliseconds();
     std::printf("Total Execution Time : %lf\n\n", (t2 - t1) / 1000);
+    std::fflush(stdout);
+    tell("wrote the tree to " + printable_name(input.tree_name));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "input/input_file.h"
 #include "input/number_parse.h"
@@ -215,7 +216,10 @@ std::string check_leaf_classes(const TreeModel& model, std::string_view file_nam
 
 TreeModel load_tree(const std::string& name, std::string_view reader, Channels channels) {
   std::ifstream in;
-  if (!open_input_file(name, in)) fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+  if (!open_input_file(name, in)) {
+    say_cannot_read(name);
+    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+  }
   TreeReadResult tree = read_tree_file(in, name, channels, reader);
   if (!tree.error.empty()) fatal(tree.error);
   return std::move(tree.model);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "classify/classify.h"
 #include "input/command_line.h"
@@ -25,7 +26,7 @@ constexpr const char* kHelp =
     "options:\n"
     "  --explain=K  draw instead why the K-th test series (1 to N) gets its class, node by node\n"
     "             of its path, as tree_file_explain_K.svg\n"
-    "  --help     print this text and exit\n";
+    "  --help, -h   print this text and exit\n";
 
 int run(int argc, const char* const* argv) {
   if (asks_for_help(argc, argv)) {
@@ -39,7 +40,10 @@ int run(int argc, const char* const* argv) {
   argv = words.data();
   if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty())
     fatal(problem);
-  if (argc != 2 && argc != 5) fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");
+  if (argc != 2 && argc != 5) {
+    say_usage(kHelp);
+    fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");
+  }
   if (explains && argc != 5) fatal("ERROR!!! --explain=K needs the test file, N and C\n");
   if (argc == 5)
     if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
@@ -75,6 +79,8 @@ int run(int argc, const char* const* argv) {
     out.close();
     if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
     std::printf("%s\n", svg_name.c_str());
+    std::fflush(stdout);
+    tell("wrote the picture to " + printable_name(svg_name));
     return 0;
   }
   std::unordered_map<int64_t, NodeCounts> counts;
@@ -91,6 +97,8 @@ int run(int argc, const char* const* argv) {
   out.close();
   if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
   std::printf("%s\n", svg_name.c_str());
+  std::fflush(stdout);
+  tell("wrote the picture to " + printable_name(svg_name));
   return 0;
 }
 

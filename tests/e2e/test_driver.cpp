@@ -1,7 +1,10 @@
 // The run driver of both programs: command line, training file, tree file, exit status.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <tuple>
 
 #include "tests/e2e/run_program.h"
 
@@ -21,6 +24,9 @@ TEST(Driver, TooFewArgumentsPrintTheUsageLine) {
          {std::vector<std::string>{}, {"train.txt"}, {"train.txt", "4"}}) {
       const RunResult run = run_program(program, arguments, scratch.path());
       EXPECT_EQ(run.console, kUsage);
+      // The program's own usage, as invoked, its optional arguments in brackets.
+      EXPECT_EQ(run.errors, "usage: " + fs::path(program).filename().string() +
+                                " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n");
       EXPECT_EQ(run.status, 1);
     }
     EXPECT_FALSE(fs::exists(scratch.path() / "train.txt_tree"));
@@ -38,6 +44,97 @@ TEST(Driver, MissingOrUnreadableTrainingFileIsNotFound) {
       EXPECT_EQ(run.status, 1);
       EXPECT_FALSE(fs::exists(scratch.path() / (name + "_tree")));
     }
+  }
+}
+
+// Every program that reads a file the user names keeps its console line and says on standard
+// error, in its own name, the path as given and the system's reason.
+struct FileRole {
+  std::string program;
+  std::vector<std::string> arguments;  // "F" stands for the file
+  std::string console;                 // with "F" for the file's name
+};
+
+std::vector<FileRole> file_roles() {
+  const std::string not_found = "ERROR : File not Found!!!\n\n";
+  return {{kBoundProgram, {"F", "4", "2"}, not_found},
+          {kMatrixProgram, {"F", "4", "2"}, not_found},
+          {kForestProgram, {"F", "4", "2", "--trees=2"}, not_found},
+          {ARDEL_CLASSIFY_PROGRAM, {"F", "train.txt", "4", "2"}, "ERROR : cannot open the tree file F\n"},
+          {ARDEL_CLASSIFY_PROGRAM, {"tree", "F", "4", "2"}, "ERROR : cannot open the test file F\n"},
+          {ARDEL_TREE_SVG_PROGRAM, {"F"}, "ERROR : cannot open the tree file F\n"},
+          {ARDEL_TREE_SVG_PROGRAM, {"tree", "F", "4", "2"}, "ERROR : cannot open the test file F\n"}};
+}
+
+std::string with_file(std::string text, const std::string& file) {
+  for (size_t at = text.find('F'); at != std::string::npos; at = text.find('F', at + file.size()))
+    if ((at == 0 || text[at - 1] == ' ') && (at + 1 == text.size() || text[at + 1] == '\n'))
+      text.replace(at, 1, file);
+  return text;
+}
+
+void expect_reasons_said(const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const FileRole& role : file_roles()) {
+    const std::string name = fs::path(role.program).filename().string();
+    for (const auto& [file, reason] : files) {
+      SCOPED_TRACE(name + " " + with_file(role.console, file));
+      ScratchFolder scratch;
+      write_file(scratch.path() / "train.txt", kSmall);
+      write_file(scratch.path() / "tree", "1\n0\n0\n");
+      fs::create_directory(scratch.path() / "folder.txt");
+      write_file(scratch.path() / "locked.txt", kSmall);
+      fs::permissions(scratch.path() / "locked.txt", fs::perms::none);
+      std::vector<std::string> arguments = role.arguments;
+      for (std::string& word : arguments)
+        if (word == "F") word = file;
+      const RunResult run = run_program(role.program, arguments, scratch.path());
+      EXPECT_EQ(run.console, with_file(role.console, file));
+      EXPECT_EQ(run.errors, name + ": cannot read \"" + file + "\": " + reason + "\n");
+      EXPECT_EQ(run.status, 1);
+      fs::permissions(scratch.path() / "locked.txt", fs::perms::owner_all);
+    }
+  }
+}
+
+TEST(Driver, AMissingFileOrAFolderIsSaidWithTheSystemsReason) {
+  expect_reasons_said({{"absent.txt", "No such file or directory"}, {"folder.txt", "Is a directory"}});
+}
+
+TEST(Driver, AnUnreadableFileIsSaidWithTheSystemsReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which reads a file whatever its permissions";
+  expect_reasons_said({{"locked.txt", "Permission denied"}});
+}
+
+// A run that wrote a file ends with one line on standard error saying where; one that writes
+// none says nothing. Each too short a line says its own usage there.
+TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
+  const std::string classify = ARDEL_CLASSIFY_PROGRAM, svg = ARDEL_TREE_SVG_PROGRAM;
+  const std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> runs = {
+      {kBoundProgram, {"train.txt", "4", "2", "3", "3", "1"}, ": wrote the tree to train.txt_tree\n"},
+      {kMatrixProgram, {"train.txt", "4", "2", "3", "3", "1"}, ": wrote the tree to train.txt_tree\n"},
+      {kForestProgram, {"train.txt", "4", "2", "3", "3", "1", "--trees=2"}, ": wrote the forest to train.txt_forest\n"},
+      {svg, {"tree"}, ": wrote the picture to tree.svg\n"},
+      {svg, {"tree", "train.txt", "4", "2"}, ": wrote the picture to tree.svg\n"},
+      {svg, {"tree", "train.txt", "4", "2", "--explain=1"}, ": wrote the picture to tree_explain_1.svg\n"},
+      {classify, {"tree", "train.txt", "4", "2"}, ""},
+      {kForestProgram, {"train.txt", "4"},
+       " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
+       "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
+       "                    [--classic] [--max-depth=D] [--threads=T]\n"},
+      {classify, {"tree", "train.txt", "4"}, " tree_file test_file N C [--explain=K]\n"},
+      {svg, {"tree", "train.txt"}, " tree_file [test_file N C [--explain=K]]\n"}};
+  for (const auto& [program, arguments, said] : runs) {
+    const std::string name = fs::path(program).filename().string();
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", kSmall);
+    write_file(scratch.path() / "tree", "1\n0\n0\n");
+    const RunResult run = run_program(program, arguments, scratch.path());
+    const bool usage = said.rfind(" ", 0) == 0;
+    SCOPED_TRACE(name + ": " + run.console);
+    EXPECT_EQ(run.errors, said.empty() ? "" : (usage ? "usage: " : "") + name + said);
+    EXPECT_EQ(run.status, usage ? 1 : 0);
+    // Every help text names the short form too.
+    EXPECT_NE(run_program(program, {"--help"}, scratch.path()).console.find("  --help, -h "), std::string::npos);
   }
 }
 
@@ -120,8 +217,9 @@ TEST(Driver, LabelsThatCMakesOneClassAreSaidOnStandardError) {
     const RunResult said = run_program(program, arguments, one.path());
     const RunResult silent = run_program(program, arguments, two.path());
     EXPECT_EQ(said.status, 0);
-    EXPECT_EQ(said.errors, name + note);
-    EXPECT_EQ(silent.errors, "");
+    // Then, as every run that wrote a file, where it was written.
+    EXPECT_EQ(said.errors, name + note + silent.errors);
+    EXPECT_EQ(silent.errors.find("warning"), std::string::npos) << silent.errors;
     EXPECT_EQ(mask_times(said.console), mask_times(silent.console));
     for (const std::string file : {"train.txt_tree", "train.txt_forest"})
       EXPECT_EQ(fs::exists(one.path() / file) ? read_file(one.path() / file) : "",

@@ -178,7 +178,10 @@ TEST(Mpi, LabelsThatCMakesOneClassAreSaidOnce) {
     const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
     EXPECT_EQ(many.status, 0);
     EXPECT_EQ(mask_times(many.console), mask_times(one.console));
-    EXPECT_EQ(many.errors, name + ": warning: cbf_train.txt: the labels 1 and 3 share class 1 with C = 2\n");
+    // Rank 0 alone says where it wrote the file, once.
+    const std::string written = single == kForestProgram ? "the forest to cbf_train.txt_forest" : "the tree to cbf_train.txt_tree";
+    EXPECT_EQ(many.errors, name + ": warning: cbf_train.txt: the labels 1 and 3 share class 1 with C = 2\n" + name +
+                               ": wrote " + written + "\n");
   }
 }
 

@@ -1,0 +1,55 @@
+#include "base/diagnostics.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/fatal.h"
+
+namespace ardel {
+
+std::string_view invoked_name() { return program_invocation_short_name; }
+
+void tell(std::string_view text) {
+  const std::string line = std::string(invoked_name()) + ": " + std::string(text) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void say_usage(std::string_view help) {
+  std::string_view usage = help.substr(0, help.find("\n\n"));
+  constexpr std::string_view kStart = "usage: ";
+  std::string line(kStart);
+  if (usage.substr(0, kStart.size()) == kStart) {
+    usage.remove_prefix(kStart.size());
+    line += invoked_name();
+    usage.remove_prefix(std::min(usage.find(' '), usage.size()));
+  }
+  line += usage;
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+std::string read_failure(const std::string& path) {
+  struct stat status {};
+  // (Not blocking: a pipe without a writer would wait.) A folder opens for reading here and fails only at the first read: its reason is said first.
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return std::strerror(errno);
+  close(descriptor);
+  return {};
+}
+
+void say_cannot_read(const std::string& path) {
+  std::string reason = read_failure(path);
+  if (reason.empty()) reason = "it cannot be read";
+  tell("cannot read \"" + printable_name(path) + "\": " + reason);
+}
+
+}  // namespace ardel

@@ -61,7 +61,7 @@ LearnerInput read_learner_input(std::string_view program, int argc, const char* 
                                 int32_t default_step, Channels channels, const std::string& usage) {
   Arguments arguments;
   const std::string problem = read_arguments(argc, argv, arguments);
-  if (problem == kTooFewArguments) {
+  if (is_usage_error(problem)) {
     const std::string said = usage.empty() ? learner_usage(invoked_name()) : usage;
     std::fputs(said.c_str(), stderr);
     std::fflush(stderr);

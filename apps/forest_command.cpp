@@ -135,8 +135,11 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
       settings.bootstrap = false;
     else if (option_value(word, "--max-depth=", value))
       settings.max_depth = whole_number<int32_t>(value, "--max-depth", 0, kDeepestLimit);
-    else
+    else {
+      const std::string usage = usage_lines(invoked_name());
+      std::fputs(usage.c_str(), stderr);
       raise_fatal(unknown(word, kOptions));
+    }
   }
   command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep,
                                      channels, usage_lines(invoked_name()));

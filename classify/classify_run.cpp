@@ -155,8 +155,10 @@ int run(int argc, const char* const* argv) {
   const bool explains = take_option(argc, argv, kExplain, words, explain);
   argc = static_cast<int>(words.size());
   argv = words.data();
-  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty())
+  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
+    say_usage(kHelp);
     fatal(problem);
+  }
   if (argc < 5) {
     say_usage(kHelp);
     fatal(kUsage);

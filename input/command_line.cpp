@@ -120,6 +120,10 @@ std::string unknown_option(int argc, const char* const* argv, std::string_view k
   return {};
 }
 
+bool is_usage_error(std::string_view problem) {
+  return problem == kTooFewArguments || problem.substr(0, 24) == "ERROR!!! unknown option ";
+}
+
 std::string read_arguments(int argc, const char* const* all, Arguments& arguments) {
   std::vector<const char*> positional;
   for (int k = 0; k < argc; ++k) {

@@ -45,6 +45,10 @@ constexpr int32_t kDeepestLimit = 62;
 inline constexpr std::string_view kTooFewArguments =
     "ERROR!!! usage: ardel_shapelet.exe train_file N C maxln minln stepsize\n";
 
+// Whether a message of read_arguments is about the shape of the line (too few arguments, an
+// unknown option), which the program's usage answers.
+bool is_usage_error(std::string_view problem);
+
 // Reads a learner's command line; returns the one error message, empty when the arguments can
 // run. "--threads=N" and "--max-depth=D" may stand anywhere and are not counted among the
 // positional arguments; any other word that starts with "--" is an error naming it.

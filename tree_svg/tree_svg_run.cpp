@@ -38,8 +38,10 @@ int run(int argc, const char* const* argv) {
   const bool explains = take_option(argc, argv, "--explain=", words, explain);
   argc = static_cast<int>(words.size());
   argv = words.data();
-  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty())
+  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
+    say_usage(kHelp);
     fatal(problem);
+  }
   if (argc != 2 && argc != 5) {
     say_usage(kHelp);
     fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");

@@ -106,7 +106,7 @@ TEST(Driver, AnUnreadableFileIsSaidWithTheSystemsReason) {
 }
 
 // A run that wrote a file ends with one line on standard error saying where; one that writes
-// none says nothing. Each too short a line says its own usage there.
+// none says nothing. A line too short, or an unknown option, says the program's own usage there.
 TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
   const std::string classify = ARDEL_CLASSIFY_PROGRAM, svg = ARDEL_TREE_SVG_PROGRAM;
   const std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> runs = {
@@ -122,7 +122,15 @@ TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
        "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
        "                    [--classic] [--max-depth=D] [--threads=T]\n"},
       {classify, {"tree", "train.txt", "4"}, " tree_file test_file N C [--explain=K]\n"},
-      {svg, {"tree", "train.txt"}, " tree_file [test_file N C [--explain=K]]\n"}};
+      {svg, {"tree", "train.txt"}, " tree_file [test_file N C [--explain=K]]\n"},
+      {kMatrixProgram, {"train.txt", "4", "2", "--quiet"},
+       " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n"},
+      {kForestProgram, {"train.txt", "4", "2", "--quiet"},
+       " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
+       "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
+       "                    [--classic] [--max-depth=D] [--threads=T]\n"},
+      {classify, {"tree", "train.txt", "4", "2", "--quiet"}, " tree_file test_file N C [--explain=K]\n"},
+      {svg, {"tree", "--quiet"}, " tree_file [test_file N C [--explain=K]]\n"}};
   for (const auto& [program, arguments, said] : runs) {
     const std::string name = fs::path(program).filename().string();
     ScratchFolder scratch;

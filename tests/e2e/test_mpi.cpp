@@ -61,8 +61,8 @@ TEST(Mpi, GoldenCasesWithOneTwoAndThreeProcesses) {
   }
 }
 
-// The bundled example and a run whose input rank 0 refuses: console text, tree file and status
-// as the one-process program gives them.
+// The bundled example and a run whose input rank 0 refuses: console text, standard error, tree
+// file and status as the one-process program gives them.
 TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
   ARDEL_REQUIRE_MPI();
   const std::vector<std::vector<std::string>> runs = {
@@ -72,6 +72,7 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
       {"cbf_train.txt", "0", "3"},
       {"missing.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "--threads", "2"},
+      {"cbf_train.txt", "30"},
   };
   for (const auto& [program, single] : kMpiPrograms) {
     for (const std::vector<std::string>& arguments : runs) {
@@ -88,6 +89,16 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
         const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
         EXPECT_EQ(mask_times(many.console), mask_times(one.console));
         EXPECT_EQ(many.status, one.status);
+        // Standard error too (why a file cannot be read, where the tree was written), once, in
+        // the MPI program's name.
+        std::string errors = one.errors;
+        const std::string one_name = fs::path(single).filename().string();
+        const std::string mpi_name = fs::path(program).filename().string();
+        for (size_t at = errors.find(one_name); at != std::string::npos; at = errors.find(one_name, at + 1)) {
+          const size_t end = at + one_name.size();
+          if (end < errors.size() && (errors[end] == ':' || errors[end] == ' ')) errors.replace(at, one_name.size(), mpi_name);
+        }
+        EXPECT_EQ(many.errors, errors);
         const fs::path tree = "cbf_train.txt_tree";
         EXPECT_EQ(fs::exists(actual.path() / tree), fs::exists(expected.path() / tree));
         if (fs::exists(expected.path() / tree)) {

@@ -38,8 +38,9 @@ void say_usage(std::string_view help) {
 
 std::string read_failure(const std::string& path) {
   struct stat status {};
-  // (Not blocking: a pipe without a writer would wait.) A folder opens for reading here and fails only at the first read: its reason is said first.
+  // A folder opens for reading here and fails only at the first read: its reason is said first.
   if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  // Not blocking: a named pipe without a writer would wait.
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (descriptor < 0) return std::strerror(errno);
   close(descriptor);

@@ -28,6 +28,7 @@ constexpr const char* kNoMemory = "ERROR!!! Memory can't be allocated for the tr
 struct ForestRun {
   ForestSettings settings;
   int32_t threads = 1;
+  int32_t channel_count = 1;  // of every case of the training set
 };
 
 // The records of a process's trees, in their order, each ended by a NUL (records hold none).
@@ -42,11 +43,19 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   ForestCommand command;
   double t1 = 0.0;
   if (writes) {
-    command = read_forest_command("ardel_forest_mpi", argc, argv);
+    command = read_forest_command("ardel_forest_mpi", argc, argv, Channels::several);
     t1 = elapsed_milliseconds();
   }
-  ForestRun shared{command.settings, command.input.threads};
+  ForestRun shared{command.settings, command.input.threads,
+                   static_cast<int32_t>(command.input.other_channels.size()) + 1};
   processes.broadcast_input(command.input.series, shared);
+  // Each channel after the first as the first: case k at k, with its class.
+  OtherChannels& other_channels = command.input.other_channels;
+  other_channels.resize(static_cast<size_t>(shared.channel_count - 1));
+  for (std::vector<Series>& channel : other_channels) {
+    int32_t nothing = 0;
+    processes.broadcast_input(channel, nothing);
+  }
   const std::vector<Series>& series = command.input.series;
   const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);
@@ -59,7 +68,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
     mine.push_back(plans[k]);
   // Rank 0 shows its own trees grown.
   ProgressLine progress(writes);
-  const std::vector<GrownTree> grown = grow_forest(series, mine, make_exhaustive_search, *workers, progress);
+  const std::vector<GrownTree> grown = grow_forest(series, other_channels, mine, make_exhaustive_search, *workers, progress);
   const std::vector<std::string> texts = processes.gather_texts(joined(grown));
   if (writes) {
     std::vector<GrownTree> trees(plans.size());
@@ -70,7 +79,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
         from = end + 1;
       }
     }
-    write_forest(file.out, trees);
+    write_forest(file.out, trees, shared.channel_count);
     if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
     commit_tree_file(file);
     save_labels_beside(file.name, command.input.word_classes);

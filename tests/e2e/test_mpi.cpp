@@ -110,7 +110,7 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
 }
 
 // A training set of three channels: every process searches each channel of a node as the
-// one-process program does; the forest over MPI refuses it in the header, as ardel_forest does.
+// one-process program does.
 TEST(Mpi, SeveralChannelsAsOneProcess) {
   ARDEL_REQUIRE_MPI();
   for (const auto& [program, single] : kMpiPrograms) {
@@ -130,13 +130,6 @@ TEST(Mpi, SeveralChannelsAsOneProcess) {
       EXPECT_EQ(read_file(actual.path() / "bumps.ts_tree"), read_file(expected.path() / "bumps.ts_tree"));
     }
   }
-  ScratchFolder scratch;
-  write_file(scratch.path() / "bumps.ts", channel_bump_ts());
-  std::vector<std::string> command = launcher(2);
-  command.insert(command.end(), {kForestMpiProgram, "bumps.ts", "6", "2", "--trees=2"});
-  const RunResult forest = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
-  EXPECT_EQ(forest.console, "ERROR : bad training file bumps.ts, line 3: multivariate series are not supported\n");
-  EXPECT_EQ(forest.status, 1);
 }
 
 // A word where a number belongs is refused before the earlier file is touched; -h is --help.
@@ -230,17 +223,34 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
   }
 }
 
-// The forest over MPI reads series of one channel: a file of several is refused in its header.
-TEST(Mpi, ForestRefusesSeriesOfSeveralChannels) {
+// A forest of three channels: every process reads each tree's view of every channel, and the
+// forest file and console are ardel_forest's for 1, 2 and 3 processes.
+TEST(Mpi, ForestOfSeveralChannelsIsTheOneProcessForest) {
   ARDEL_REQUIRE_MPI();
-  ScratchFolder scratch;
-  write_file(scratch.path() / "bumps.ts", channel_bump_ts());
-  std::vector<std::string> command = launcher(1);
-  command.insert(command.end(), {kForestMpiProgram, "bumps.ts", "6", "2", "--trees=2"});
-  const RunResult run = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
-  EXPECT_EQ(run.console, "ERROR : bad training file bumps.ts, line 3: multivariate series are not supported\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_FALSE(fs::exists(scratch.path() / "bumps.ts_forest"));
+  const std::vector<std::vector<std::string>> runs = {
+      {"bumps.ts", "6", "2", "--trees=5", "--seed=7"},
+      {"bumps.ts", "6", "2", "6", "3", "1", "--trees=4", "--seed=2", "--candidates=0.5", "--threads=2"},
+  };
+  for (const std::vector<std::string>& arguments : runs) {
+    ScratchFolder expected;
+    write_file(expected.path() / "bumps.ts", channel_bump_ts());
+    const RunResult one = run_program(kForestProgram, arguments, expected.path());
+    ASSERT_EQ(one.status, 0) << one.console;
+    const std::string forest = read_file(expected.path() / "bumps.ts_forest");
+    ASSERT_EQ(forest.rfind("ardel forest 1\nchannels 3\n", 0), 0u) << forest;
+    for (const int processes : {1, 2, 3}) {
+      SCOPED_TRACE(arguments.back() + ", " + std::to_string(processes) + " processes");
+      ScratchFolder actual;
+      write_file(actual.path() / "bumps.ts", channel_bump_ts());
+      std::vector<std::string> command = launcher(processes);
+      command.push_back(kForestMpiProgram);
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
+      EXPECT_EQ(many.status, 0);
+      EXPECT_EQ(mask_times(many.console), mask_times(one.console));
+      EXPECT_EQ(read_file(actual.path() / "bumps.ts_forest"), forest);
+    }
+  }
 }
 
 // A run of `command` with the bundled example in a folder on a full file system of 64 KB

@@ -9,17 +9,23 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _cases, _class_numbers, _file_classes, _program_classes, _relabel, _save_words,
+                          _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _relabel, _save_words,
                           _set_width, _thread_count, _training_set, _write_beside)
 
 _FOREST_HEAD = "ardel forest 1\n"
 _MOST_TREES = 100000
 
 
+def _first_tree(lines):
+    """The line of a forest file's first tree: after "trees K", itself after "channels D" in a
+    forest of several channels."""
+    return 3 if lines[1].startswith("channels ") else 2
+
+
 def _relabel_forest(text, mapping):
     """A forest file's text with every tree's leaves relabelled (see _relabel)."""
     lines = text.split("\n")
-    at = 2
+    at = _first_tree(lines)
     while at < len(lines) and lines[at].startswith("tree "):
         at += 5 if lines[at + 4].startswith("candidates ") else 4
         count = int(lines[at].split()[1])
@@ -32,7 +38,7 @@ def _relabel_forest(text, mapping):
 def _forest_trees(text):
     """Per tree of a well-formed forest file's text: its sample, length grid, view and records."""
     lines = text.split("\n")
-    trees, at = [], 2
+    trees, at = [], _first_tree(lines)
     while at < len(lines) and lines[at].startswith("tree "):
         sample = [int(word) for word in lines[at + 1].split()[2:]]
         low, high, step = (int(word) for word in lines[at + 2].split()[1:])
@@ -53,15 +59,6 @@ def _vote_order(classes):
     labels their own order): of equal votes the first wins, as in ardel_classify."""
     codes = _program_classes(classes)
     return np.arange(len(classes)) if codes is None else np.argsort(codes, kind="stable")
-
-
-def _one_channel(channels, name="X"):
-    """The series of X's one channel; series of several are a ValueError (a forest's trees read
-    one channel)."""
-    if len(channels) > 1:
-        raise ValueError(f"ShapeletForestClassifier takes series of one channel, but {name} has {len(channels)} "
-                         "channels per series: ShapeletTreeClassifier learns from series of several channels")
-    return channels[0]
 
 
 class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
@@ -126,6 +123,10 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         shapelets and split distances they route with.
     seed_ : int
         The seed the forest was grown from.
+    n_channels_ : int
+        The channels per series of the training set (1, or d), as each tree's `n_channels_`;
+        the nodes of a tree of several channels hold their shapelet's "channel" (from 1). Series
+        given to predict must have as many.
     n_features_in_ : int
         The series length when X was a 2-D array.
     """
@@ -158,8 +159,10 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         return int(check_random_state(state).randint(0, 2**31 - 1))
 
     def fit(self, X, y):
-        """Grows the forest on the series of X (a 2-D array or a list of 1-D arrays) with
-        labels y. Ctrl-C interrupts it with KeyboardInterrupt."""
+        """Grows the forest on the series of X (a 2-D array or a list of 1-D arrays; series of
+        d > 1 channels as a 3-D array `(n, d, m)` or a list of `(d, m_i)` arrays, each tree
+        reading every channel in its view) with labels y. Ctrl-C interrupts it with
+        KeyboardInterrupt."""
         trees = self.n_estimators
         if not isinstance(trees, numbers.Integral) or isinstance(trees, bool) or not 1 <= trees <= _MOST_TREES:
             raise ValueError(f"n_estimators must be an integer from 1 to {_MOST_TREES}, not {trees!r}")
@@ -182,11 +185,11 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         threads = _thread_count(self.n_jobs)
         seed = self._seed()
         channels, width, codes = _training_set(self, X, y)
-        series = _one_channel(channels)
-        grown = _ardel.grow_forest(series, codes, int(trees), seed, 0.0 if share is None else float(share),
+        grown = _ardel.grow_forest(channels[0], codes, int(trees), seed, 0.0 if share is None else float(share),
                                    bool(self.bootstrap), min_length, max_length, step, int(depth), threads,
-                                   float(candidates), [int(d) for d in dilations])
+                                   float(candidates), [int(d) for d in dilations], channels[1:])
         self.seed_ = seed
+        self.n_channels_ = len(channels)
         self._set_forest(grown["forest"], grown["trees"])
         _set_width(self, width)
         return self
@@ -210,11 +213,13 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     def _votes(self, X):
         """Per series and class, the trees that vote for it."""
         check_is_fitted(self, "_forest_text")
-        series = _one_channel(_cases(X)[0])
-        votes = np.zeros((len(series), len(self.classes_)), dtype=np.int64)
-        rows = np.arange(len(series))
+        channels, _ = _cases(X)
+        _check_channels(self, channels)
+        votes = np.zeros((len(channels[0]), len(self.classes_)), dtype=np.int64)
+        rows = np.arange(len(channels[0]))
         for tree in self.estimators_:
-            codes, _ = _ardel.route(tree._tree_text, series, tree.view_)
+            # Each tree reads every channel of a case in its own view.
+            codes, _ = _ardel.route(tree._tree_text, channels[0], tree.view_, channels[1:])
             np.add.at(votes, (rows, codes), 1)
         return votes
 
@@ -253,5 +258,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         model = cls()
         model.classes_ = classes
         model.seed_ = None
+        lines = text.split("\n", 2)
+        model.n_channels_ = int(lines[1].split()[1]) if lines[1].startswith("channels ") else 1
         model._set_forest(text, _forest_trees(text))
         return model

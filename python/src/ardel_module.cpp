@@ -224,7 +224,7 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
 py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
                         uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
                         int32_t step, int32_t max_depth, int32_t threads, double candidates,
-                        const std::vector<int32_t>& dilations) {
+                        const std::vector<int32_t>& dilations, const std::vector<std::vector<Array>>& others) {
   check_training_set(arrays, classes, min_length, step);
   if (trees < 1) throw py::value_error("the number of trees must be at least 1");
   // 0: the default draw, every series up to the default most.
@@ -236,6 +236,7 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
     if (d < 1 || d > 64) throw py::value_error("every dilation must be from 1 to 64");
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
   const std::vector<Series> series = series_from(arrays, classes);
+  const OtherChannels other_channels = channels_from(others, series);
   ForestSettings settings = default_forest_settings(
       LengthGrid{min_length, max_length < 0 ? length_range(series).longest : max_length, step});
   settings.trees = trees;
@@ -255,10 +256,10 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   std::atomic<bool> cancel{false};
   run_interruptibly(cancel, [&] {
     ProgressLine progress(false, &cancel);
-    grown = grow_forest(series, plans, make_exhaustive_search, *workers, progress);
+    grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress);
   });
   std::ostringstream file;
-  write_forest(file, grown);
+  write_forest(file, grown, static_cast<int32_t>(other_channels.size()) + 1);
   py::list each;
   for (const GrownTree& tree : grown) {
     py::dict d;
@@ -280,7 +281,7 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
 // `class_count`; a problem is a ValueError of the classifier's message.
 void check_forest(const std::string& text, const std::string& name, int32_t class_count) {
   ForestModel forest;
-  std::string error = is_forest(text) ? read_forest(text, name, forest, Channels::one, "load_forest") : "ERROR : " + name + " is not a forest file";
+  std::string error = is_forest(text) ? read_forest(text, name, forest, Channels::several, "load_forest") : "ERROR : " + name + " is not a forest file";
   for (size_t k = 0; error.empty() && k < forest.trees.size(); ++k)
     error = check_leaf_classes(forest.trees[k].model, name, class_count);
   while (!error.empty() && error.back() == '\n') error.pop_back();
@@ -373,12 +374,13 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
 // The channels of the series a tree was learned from.
 int32_t tree_channels(const std::string& text) { return parse_tree(text, "tree", 0).channel_count; }
 
-// A tree of several channels reads no other view, and cases of its own channels only.
-void check_channels(const TreeModel& model, size_t channel_count, const std::string& view) {
+// A tree reads cases of its own channels only; one of several channels, unless `any_view` (a
+// forest's tree, routed in its view of every channel), reads the values alone.
+void check_channels(const TreeModel& model, size_t channel_count, const std::string& view, bool any_view = false) {
   if (static_cast<size_t>(model.channel_count) != channel_count)
     throw py::value_error("the tree reads series of " + std::to_string(model.channel_count) +
                           " channels, not of " + std::to_string(channel_count));
-  if (channel_count > 1 && view != "values")
+  if (channel_count > 1 && !any_view && view != "values")
     throw py::value_error("a tree of several channels reads the values, not \"" + view + "\"");
 }
 
@@ -396,9 +398,17 @@ std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::
 py::tuple route(const std::string& text, const std::vector<Array>& arrays, const std::string& view,
                 const std::vector<std::vector<Array>>& others) {
   const TreeModel model = parse_tree(text, "tree", 0);
-  check_channels(model, others.size() + 1, view);
+  check_channels(model, others.size() + 1, view, true);
   const std::vector<Series> series = series_in_view(arrays, {}, view);
-  const OtherChannels other_channels = channels_from(others, series);
+  // Each other channel in the same view, its lengths checked as given.
+  OtherChannels other_channels = channels_from(others, series_from(arrays, {}));
+  if (view != "values")
+    for (std::vector<Series>& channel : other_channels) {
+      SeriesView kind = SeriesView::values;
+      Dilation dilation;
+      read_view_text(view, kind, dilation);  // series_in_view has checked it
+      channel = series_in_view(channel, kind, dilation);
+    }
   py::array_t<int64_t> predicted(static_cast<py::ssize_t>(series.size()));
   py::array_t<int64_t> leaves(static_cast<py::ssize_t>(series.size()));
   auto p = predicted.mutable_unchecked<1>();
@@ -516,7 +526,7 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
-        py::arg("dilations"));
+        py::arg("dilations"), py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
   m.def("check_forest", &ardel::check_forest, py::arg("text"), py::arg("name"), py::arg("class_count"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 from sklearn.utils.estimator_checks import check_estimator
 
-from ardel import ShapeletForestClassifier
+from ardel import ShapeletForestClassifier, load_series
 from conftest import load_ucr, run_program, shared_file
 from test_estimator import bumps
 from test_same_as_programs import cli_predictions
@@ -200,12 +200,64 @@ def test_broken_forest_files_are_value_errors(tmp_path):
         ShapeletForestClassifier.load_forest(tree, [0, 1])
 
 
-def test_series_of_several_channels_are_refused_by_name():
+def _channels_ts(path, seed):
+    """A .ts file of 8 cases of 3 channels of 40 values, noise everywhere: class b's cases have
+    a bump of 4 in channel 2, each at its own place. Returns its series as the programs read them."""
+    rng = np.random.default_rng(seed)
+    text = "@problemName channels\n@univariate false\n@dimensions 3\n@equalLength true\n@seriesLength 40\n"
+    text += "@classLabel true a b\n@data\n"
+    for k in range(8):
+        values = np.round(rng.normal(size=(3, 40)), 2)
+        if k % 2 == 1:
+            values[1, 5 + 3 * k:13 + 3 * k] += 4
+        text += ":".join(",".join(str(v) for v in channel) for channel in values) + (":b\n" if k % 2 else ":a\n")
+    path.write_text(text)
+    return load_series(path)
+
+
+def test_a_forest_of_several_channels_is_the_programs(tmp_path):
+    X, y = _channels_ts(tmp_path / "train.ts", 1)
+    X_test, _ = _channels_ts(tmp_path / "test.ts", 2)
+    assert X.shape == (8, 3, 40)
+    # Dilations 1 and 2 on values and differences: each tree reads every channel in four views.
+    options = dict(n_estimators=6, random_state=3, min_length=4, max_length=20, step=3, dilations=(1, 2))
+    model = ShapeletForestClassifier(**options).fit(X, y)
+    assert model.n_channels_ == 3
+    assert {tree.view_ for tree in model.estimators_} >= {"values", "differences"}
+    assert any("dilation 2" in tree.view_ for tree in model.estimators_)
+    for tree in model.estimators_:
+        assert tree.n_channels_ == 3
+        assert all(1 <= node["channel"] <= 3 for node in tree.tree_ if not node["leaf"])
+    model.save_forest(tmp_path / "saved")
+    run_program("ARDEL_FOREST_PROGRAM", "train.ts", 8, 2, 20, 4, 3, "--trees=6", "--seed=3", "--dilations=1,2",
+                cwd=tmp_path)
+    saved = (tmp_path / "saved").read_bytes()
+    assert saved.startswith(b"ardel forest 1\nchannels 3\ntrees 6\n")
+    assert saved == (tmp_path / "train.ts_forest").read_bytes()
+
+    # The program's classes are the .ts list's positions: a is 0, b is 1.
+    loaded = ShapeletForestClassifier.load_forest(tmp_path / "saved", ["a", "b"])
+    assert loaded.n_channels_ == 3
+    for source, cases in (("train.ts", X), ("test.ts", X_test)):
+        expected = np.array(["a", "b"])[cli_predictions(tmp_path, "saved", tmp_path / source, 8, 2)]
+        np.testing.assert_array_equal(model.predict(cases), expected)
+        np.testing.assert_array_equal(loaded.predict(cases), expected)
+        np.testing.assert_array_equal(loaded.predict_proba(cases), model.predict_proba(cases))
+        # A list of (d, m) arrays is the same series.
+        np.testing.assert_array_equal(model.predict(list(cases)), expected)
+
+
+def test_a_channel_count_unlike_the_training_sets_is_refused_naming_both():
     X = np.zeros((4, 3, 20))
     X[1::2, 1, 5:9] = 5.0
-    message = "ShapeletForestClassifier takes series of one channel, but X has 3 channels per series"
-    with pytest.raises(ValueError, match=message):
-        ShapeletForestClassifier(n_estimators=2).fit(X, [0, 1, 0, 1])
-    model = ShapeletForestClassifier(n_estimators=2, min_length=3, step=1).fit(X[:, 1], [0, 1, 0, 1])
-    with pytest.raises(ValueError, match=message):
-        model.predict(X)
+    several = ShapeletForestClassifier(n_estimators=2, min_length=3, step=1, random_state=1).fit(X, [0, 1, 0, 1])
+    one = ShapeletForestClassifier(n_estimators=2, min_length=3, step=1, random_state=1).fit(X[:, 1], [0, 1, 0, 1])
+    for model, cases, message in (
+            (several, X[:, :2], "X has 2 channels per series, but this ShapeletForestClassifier was fitted on "
+                                "series of 3 channels"),
+            (several, X[:, 1], "X has 1 channel per series, but this ShapeletForestClassifier was fitted on "
+                               "series of 3 channels"),
+            (one, X, "X has 3 channels per series, but this ShapeletForestClassifier was fitted on series of "
+                     "1 channel")):
+        with pytest.raises(ValueError, match=message):
+            model.predict(cases)

@@ -375,7 +375,8 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
 int32_t tree_channels(const std::string& text) { return parse_tree(text, "tree", 0).channel_count; }
 
 // A tree reads cases of its own channels only; one of several channels, unless `any_view` (a
-// forest's tree, routed in its view of every channel), reads the values alone.
+// forest's tree, routed in its view of every channel), reads the values alone: the drawing of
+// a path draws every channel's values as given.
 void check_channels(const TreeModel& model, size_t channel_count, const std::string& view, bool any_view = false) {
   if (static_cast<size_t>(model.channel_count) != channel_count)
     throw py::value_error("the tree reads series of " + std::to_string(model.channel_count) +
@@ -395,20 +396,25 @@ std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::
   return series_in_view(series_from(arrays, classes), kind, dilation);
 }
 
+// The channels after the first of the cases whose first channel is `arrays`, in `view` (which
+// series_in_view has checked), their lengths checked as given.
+OtherChannels channels_in_view(const std::vector<std::vector<Array>>& others, const std::vector<Array>& arrays,
+                               const std::string& view) {
+  OtherChannels channels = channels_from(others, series_from(arrays, {}));
+  SeriesView kind = SeriesView::values;
+  Dilation dilation;
+  read_view_text(view, kind, dilation);
+  if (kind != SeriesView::values || !(dilation == Dilation{}))
+    for (std::vector<Series>& channel : channels) channel = series_in_view(channel, kind, dilation);
+  return channels;
+}
+
 py::tuple route(const std::string& text, const std::vector<Array>& arrays, const std::string& view,
                 const std::vector<std::vector<Array>>& others) {
   const TreeModel model = parse_tree(text, "tree", 0);
   check_channels(model, others.size() + 1, view, true);
   const std::vector<Series> series = series_in_view(arrays, {}, view);
-  // Each other channel in the same view, its lengths checked as given.
-  OtherChannels other_channels = channels_from(others, series_from(arrays, {}));
-  if (view != "values")
-    for (std::vector<Series>& channel : other_channels) {
-      SeriesView kind = SeriesView::values;
-      Dilation dilation;
-      read_view_text(view, kind, dilation);  // series_in_view has checked it
-      channel = series_in_view(channel, kind, dilation);
-    }
+  const OtherChannels other_channels = channels_in_view(others, arrays, view);
   py::array_t<int64_t> predicted(static_cast<py::ssize_t>(series.size()));
   py::array_t<int64_t> leaves(static_cast<py::ssize_t>(series.size()));
   auto p = predicted.mutable_unchecked<1>();
@@ -432,11 +438,11 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays, const
 py::list explain(const std::string& text, const std::vector<Array>& arrays, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
   if (arrays.empty()) throw py::value_error("a series has at least one channel");
-  check_channels(model, arrays.size(), view);
+  check_channels(model, arrays.size(), view, true);
   const std::vector<Series> series = series_in_view({arrays[0]}, {}, view);
   std::vector<std::vector<Array>> others;
   for (size_t d = 1; d < arrays.size(); ++d) others.push_back({arrays[d]});
-  const OtherChannels other_channels = channels_from(others, series);
+  const OtherChannels other_channels = channels_in_view(others, {arrays[0]}, view);
   const Path path = explain_case(make_classifier(model), case_channels(series, other_channels, 0));
   py::list steps;
   for (const PathStep& step : path.steps) {
@@ -487,10 +493,10 @@ std::string draw(const std::string& text, const std::string& title, const std::v
   const TreeModel model = parse_tree(text, "tree", 0);
   std::unordered_map<int64_t, NodeCounts> counts;
   if (!arrays.empty()) {
-    check_channels(model, others.size() + 1, view);
+    check_channels(model, others.size() + 1, view, true);
     if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
     const std::vector<Series> series = series_in_view(arrays, classes, view);
-    counts = count_routes(make_classifier(model), series, channels_from(others, series));
+    counts = count_routes(make_classifier(model), series, channels_in_view(others, arrays, view));
   }
   return draw_tree(model, counts, title);
 }

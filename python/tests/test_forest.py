@@ -245,6 +245,10 @@ def test_a_forest_of_several_channels_is_the_programs(tmp_path):
         np.testing.assert_array_equal(loaded.predict_proba(cases), model.predict_proba(cases))
         # A list of (d, m) arrays is the same series.
         np.testing.assert_array_equal(model.predict(list(cases)), expected)
+    # Each tree explains and counts the cases in its own view of every channel, as it routes them.
+    for tree in model.estimators_:
+        assert [tree.explain(case)[-1]["label"] for case in X_test] == list(tree.predict(X_test))
+        assert "series" in tree.to_svg(X_test, np.array(["a", "b"] * 4))
 
 
 def test_a_channel_count_unlike_the_training_sets_is_refused_naming_both():

@@ -24,7 +24,8 @@ constexpr const char* kHelp =
     "every edge shows how many of its first N series take it and every leaf how many of them\n"
     "it classifies correctly (classes from the labels modulo C).\n\n"
     "options:\n"
-    "  --explain=K  draw instead why the K-th test series (1 to N) gets its class, node by node\n"
+    "  --explain=K  draw instead why the K-th test series (counted from 1, 1 to N: the series\n"
+    "             of index K - 1 in ardel_classify's listing) gets its class, node by node\n"
     "             of its path, as tree_file_explain_K.svg\n"
     "  --help, -h   print this text and exit\n";
 

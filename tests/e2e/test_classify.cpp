@@ -104,6 +104,10 @@ TEST(Classify, HelpAndUnknownOptions) {
   ScratchFolder scratch;
   const RunResult help = run_program(kClassify, {"--help"}, scratch.path());
   EXPECT_EQ(help.console.rfind("usage: ardel_classify tree_file test_file N C [--explain=K]\n", 0), 0u);
+  // The listing counts series from 0, --explain from 1: the help says both.
+  EXPECT_NE(help.console.find("its index (from 0)"), std::string::npos) << help.console;
+  EXPECT_NE(help.console.find("(counted from 1, 1 to N: the\n             series of index K - 1 in the listing)"),
+            std::string::npos) << help.console;
   EXPECT_EQ(help.status, 0);
   const RunResult unknown = run_program(kClassify, {"t", "x", "1", "2", "--quiet"}, scratch.path());
   EXPECT_EQ(unknown.console, "ERROR!!! unknown option \"--quiet\" (the options are --explain=K and --help)\n");

@@ -209,6 +209,8 @@ TEST(TreeSvg, ErrorsAreOneMessage) {
   write_file(scratch.path() / "t_tree", "1\n0\n1\n");
   const RunResult help = run_program(kSvgProgram, {"t_tree", "test.txt", "1", "-h"}, scratch.path());
   EXPECT_EQ(help.console.rfind("usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n", 0), 0u);
+  EXPECT_NE(help.console.find("(counted from 1, 1 to N: the series\n             of index K - 1 in ardel_classify's listing)"),
+            std::string::npos) << help.console;
   EXPECT_EQ(help.status, 0);
   EXPECT_FALSE(fs::exists(scratch.path() / "t_tree.svg"));
 }

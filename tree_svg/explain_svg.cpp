@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tree_svg/svg_text.h"
@@ -42,6 +44,45 @@ void add_point(std::string& points, double x, double y) {
   char text[64];
   std::snprintf(text, sizeof text, points.empty() ? "%.1f,%.1f" : " %.1f,%.1f", x, y);
   points += text;
+}
+
+// The fewest significant digits (at least four) that tell two numbers apart, as the side text
+// next to the match and the axis' ticks write them.
+int digits_apart(double a, double b) {
+  char x[32], y[32];
+  int digits = 4;
+  for (; digits < 17; ++digits) {
+    std::snprintf(x, sizeof x, "%.*g", digits, a);
+    std::snprintf(y, sizeof y, "%.*g", digits, b);
+    if (std::string(x) != y) break;
+  }
+  return digits;
+}
+
+std::string with_digits(double value, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
+  return text;
+}
+
+// The distance axis of a profile: ticks at its lowest, middle and highest distance, numbered at
+// the plot's left edge.
+std::string distance_ticks(double low, double high, double top, double height) {
+  std::string svg;
+  char line[256];
+  const int ticks = high > low ? 3 : 1;
+  const int digits = digits_apart(low, high);
+  for (int i = 0; i < ticks; ++i) {
+    const double value = ticks == 1 ? low : low + (high - low) * i / (ticks - 1);
+    const double y = y_of(value, low, high, top, height);
+    std::snprintf(line, sizeof line,
+                  "<line class=\"tick\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" "
+                  "stroke-width=\"1\"/>\n",
+                  kMargin - 4, y, kMargin, y);
+    svg += line;
+    svg += svg_text(kMargin - 6, y + 3.5, with_digits(value, digits), kMargin - 8, 10, "end", "tick-value");
+  }
+  return svg;
 }
 
 // The panel of a step, its top at `top`: the verdict, the series with the shapelet drawn over its
@@ -123,11 +164,23 @@ std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& 
                 "stroke=\"#333\" stroke-width=\"1\" stroke-dasharray=\"6 4\"/>\n",
                 svg_number(step.split_distance).c_str(), kMargin, split_y, kMargin + kPlotWidth, split_y);
   svg += line;
+  svg += distance_ticks(p_low, p_high, profile_top, kProfileHeight);
+  // The match's dot on its side of the line, at least twice its radius from it however close
+  // the distances, and the side written next to it.
+  constexpr double kDot = 4;
+  const double match_x = x_of(static_cast<size_t>(step.start), n);
+  double match_y = y_of(step.distance, p_low, p_high, profile_top, kProfileHeight);
+  match_y = step.lower ? std::max(match_y, split_y + 2 * kDot) : std::min(match_y, split_y - 2 * kDot);
   std::snprintf(line, sizeof line,
-                "<circle class=\"match\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#D55E00\"/>\n",
-                x_of(static_cast<size_t>(step.start), n),
-                y_of(step.distance, p_low, p_high, profile_top, kProfileHeight));
+                "<circle class=\"match\" cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#D55E00\"/>\n", match_x,
+                match_y);
   svg += line;
+  const int digits = digits_apart(step.distance, step.split_distance);
+  const std::string side = std::string(step.lower ? "lower: " : "upper: ") + with_digits(step.distance, digits) +
+                           (step.lower ? " <= " : " > ") + with_digits(step.split_distance, digits);
+  const bool right = match_x < kMargin + kPlotWidth / 2;
+  svg += svg_text(right ? match_x + 2 * kDot : match_x - 2 * kDot, step.lower ? match_y + 14 : match_y - 6, side,
+                  kPlotWidth / 2, 12, right ? "start" : "end", "side");
   svg += "</g>\n";
   return svg;
 }

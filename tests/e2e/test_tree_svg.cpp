@@ -310,6 +310,45 @@ TEST(TreeSvg, ExplainDrawsThePathOfOneSeries) {
   EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_tree_explain_91.svg"));
 }
 
+// Next to each match the side is written, with as many digits as tell the distance from the
+// split distance, and the dot stays clear of the dashed line however close the two are; the
+// profile's distance axis is numbered at its lowest, middle and highest distance.
+TEST(TreeSvg, ExplainWritesTheSideAndNumbersTheDistanceAxis) {
+  REQUIRE_XML();
+  ScratchFolder scratch;
+  // Both windows of the series 5 3 1 are at distance sqrt(8) = 2.828427 from the shapelet
+  // (-1, 1); the split distances lie just below, just above and well below it.
+  const struct {
+    std::string split;
+    std::string side;
+    std::vector<std::string> ticks;
+  } cases[] = {
+      {"2.8284", "upper: 2.82843 > 2.8284", {"2.8284", "2.82841", "2.82843"}},
+      {"2.82843", "lower: 2.828427 <= 2.82843", {"2.828427", "2.828429", "2.82843"}},
+      {"0.5", "upper: 2.828 > 0.5", {"0.5", "1.664", "2.828"}},
+  };
+  write_file(scratch.path() / "test.txt", "1 5 3 1\n");
+  for (const auto& c : cases) {
+    write_file(scratch.path() / "t_tree", "1\n2\n" + c.split + "\n-1 1 \n2\n0\n0\n3\n0\n1\n");
+    const RunResult drawn = run_program(kSvgProgram, {"t_tree", "test.txt", "1", "2", "--explain=1"}, scratch.path());
+    ASSERT_EQ(drawn.status, 0) << drawn.console;
+    const std::vector<Element> elements = parse(read_file(scratch.path() / "t_tree_explain_1.svg"));
+    const std::vector<Element> sides = of_class(elements, "side");
+    ASSERT_EQ(sides.size(), 1u);
+    EXPECT_EQ(sides[0].text, c.side);
+    std::vector<std::string> ticks;
+    for (const Element& tick : of_class(elements, "tick-value")) ticks.push_back(tick.text);
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(of_class(elements, "tick").size(), 3u);
+    const double dot = attribute(of_class(elements, "match").at(0), "cy");
+    const double line = attribute(of_class(elements, "split").at(0), "y1");
+    if (c.side.rfind("upper", 0) == 0)
+      EXPECT_LE(dot, line - 8) << "above the line, twice its radius clear";
+    else
+      EXPECT_GE(dot, line + 8) << "below the line, twice its radius clear";
+  }
+}
+
 // A series shorter than a node's shapelet: that panel says there is no match and why, shades no
 // window and draws no shapelet and no distance dot; the path is the one ardel_classify
 // --explain gives.

@@ -18,9 +18,6 @@ bool open_input_file(const std::string& name, std::ifstream& in) {
   return static_cast<bool>(in);
 }
 
-namespace {
-
-// The words of a labels file beside `tree_name`, class k's at k; empty when there is none.
 std::vector<std::string> tree_word_classes(const std::string& tree_name) {
   const std::string labels = tree_name + ".labels";
   std::ifstream in;
@@ -33,6 +30,8 @@ std::vector<std::string> tree_word_classes(const std::string& tree_name) {
   if (words.empty()) fatal("ERROR : bad labels file " + printable_name(labels) + ": it names no class\n");
   return words;
 }
+
+namespace {
 
 std::string listed(const std::vector<std::string>& words) {
   std::string text;
@@ -54,8 +53,9 @@ void warn_of_shared_classes(std::string_view program, const std::string& name, c
 namespace {
 
 // The series of `read`, their other channels to `other_channels` (when asked for), with the
-// classes of their first channel.
-std::vector<Series> taken(ReadResult& read, OtherChannels* other_channels) {
+// classes of their first channel, and their labels to `labels` (when asked for).
+std::vector<Series> taken(ReadResult& read, OtherChannels* other_channels, std::vector<std::string>* labels) {
+  if (labels != nullptr) *labels = read.labels;
   if (other_channels != nullptr) {
     for (std::vector<Series>& channel : read.other_channels)
       for (size_t k = 0; k < channel.size(); ++k) channel[k].label_class = read.series[k].label_class;
@@ -68,7 +68,7 @@ std::vector<Series> taken(ReadResult& read, OtherChannels* other_channels) {
 
 std::vector<Series> load_series(std::string_view program, const std::string& name, const char* what,
                                 const char* count, const char* classes, const std::string& tree_name,
-                                OtherChannels* other_channels) {
+                                OtherChannels* other_channels, std::vector<std::string>* labels) {
   if (const std::string problem = counts_not_numbers(count, classes); !problem.empty()) fatal(problem);
   const int32_t series_count = read_integer(count);
   const int32_t class_count = read_integer(classes);
@@ -89,7 +89,7 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
           " has no labels file beside it to match them with: learn the tree again from a .ts file of these labels\n");
   if (tree_words.empty()) {
     warn_of_shared_classes(program, name, read, class_count);
-    return taken(read, other_channels);
+    return taken(read, other_channels, labels);
   }
   if (read.word_classes.empty())
     fatal("ERROR : the classes of " + printable_name(tree_name) + " are the words " + listed(tree_words) +
@@ -102,7 +102,7 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
             printable_name(tree_name) + " (" + listed(tree_words) + ")\n");
     read.series[k].label_class = static_cast<int32_t>(found - tree_words.begin());
   }
-  return taken(read, other_channels);
+  return taken(read, other_channels, labels);
 }
 
 }  // namespace ardel

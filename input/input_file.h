@@ -32,9 +32,14 @@ void warn_of_shared_classes(std::string_view program, const std::string& name, c
 // end the program with a message naming them.
 //
 // With `other_channels`, a .ts file of several channels is read too: its channels after the
-// first go there (see ReadResult), each case's class that of its first channel.
+// first go there (see ReadResult), each case's class that of its first channel. With
+// `labels`, each series' label as the file writes it goes there, series k's at k.
 std::vector<Series> load_series(std::string_view program, const std::string& name, const char* what,
                                 const char* count, const char* classes, const std::string& tree_name,
-                                OtherChannels* other_channels = nullptr);
+                                OtherChannels* other_channels = nullptr, std::vector<std::string>* labels = nullptr);
+
+// The words of the labels file beside `tree_name` (see save_labels_beside), class k's at k;
+// empty when there is none. Ends the program with its one message when it is malformed.
+std::vector<std::string> tree_word_classes(const std::string& tree_name);
 
 }  // namespace ardel

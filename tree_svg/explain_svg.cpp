@@ -237,7 +237,7 @@ ChannelValues channel_values(const Series& series) {
 }
 
 std::string draw_path(const Classifier& classifier, const std::vector<const Series*>& channels, int32_t series_number,
-                      const std::string& title, Dilation dilation) {
+                      const std::string& title, Dilation dilation, const ClassLabels& labels) {
   const Series& series = *channels[0];
   const Path path = explain_case(classifier, channels);
   std::vector<ChannelValues> seen;
@@ -272,9 +272,9 @@ std::string draw_path(const Classifier& classifier, const std::vector<const Seri
                 "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" rx=\"8\" fill=\"%s\" stroke=\"#333\"/>\n",
                 kMargin, top, kPlotWidth, kLeafPanel - 16, svg_class_colour(path.predicted_class));
   svg += line;
-  std::string outcome = "leaf " + std::to_string(path.leaf) + ": class " + std::to_string(path.predicted_class);
+  std::string outcome = "leaf " + std::to_string(path.leaf) + ": " + svg_class_text(path.predicted_class, labels);
   if (series.label_class >= 0)
-    outcome += "; series " + std::to_string(series_number) + " is of class " + std::to_string(series.label_class) +
+    outcome += "; series " + std::to_string(series_number) + " is of " + svg_class_text(series.label_class, labels) +
                (path.predicted_class == series.label_class ? " (right)" : " (wrong)");
   svg += svg_text(kMargin + 16, top + 30, outcome, kPlotWidth - 32, 18, "start", "outcome");
   svg += "</g>\n</svg>\n";
@@ -284,13 +284,13 @@ std::string draw_path(const Classifier& classifier, const std::vector<const Seri
 }  // namespace
 
 std::string draw_explanation(const Classifier& classifier, const Series& series, int32_t series_number,
-                             const std::string& title, Dilation dilation) {
-  return draw_path(classifier, {&series}, series_number, title, dilation);
+                             const std::string& title, Dilation dilation, const ClassLabels& labels) {
+  return draw_path(classifier, {&series}, series_number, title, dilation, labels);
 }
 
 std::string draw_case_explanation(const Classifier& classifier, const std::vector<const Series*>& channels,
-                                  int32_t series_number, const std::string& title) {
-  return draw_path(classifier, channels, series_number, title, Dilation{});
+                                  int32_t series_number, const std::string& title, const ClassLabels& labels) {
+  return draw_path(classifier, channels, series_number, title, Dilation{}, labels);
 }
 
 }  // namespace ardel

@@ -36,6 +36,13 @@ std::string svg_text(double x, double y, const std::string& text, double width, 
   return head + svg_escaped(text) + "</text>\n";
 }
 
+std::string svg_class_text(int32_t label_class, const ClassLabels& labels) {
+  const std::string number = std::to_string(label_class);
+  const auto c = static_cast<size_t>(label_class);
+  if (label_class < 0 || c >= labels.size() || labels[c].empty()) return "class " + number;
+  return "label " + labels[c] + (labels[c] == number ? "" : " (class " + number + ")");
+}
+
 const char* svg_class_colour(int32_t label_class) {
   static const char* const kPalette[] = {"#E69F00", "#56B4E9", "#009E73", "#F0E442",
                                          "#0072B2", "#D55E00", "#CC79A7", "#999999"};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ardel {
 
@@ -23,5 +24,13 @@ std::string svg_text(double x, double y, const std::string& text, double width, 
 // A class's colour: Okabe and Ito's palette, told apart with every common kind of colour
 // blindness, in turn.
 const char* svg_class_colour(int32_t label_class);
+
+// The labels of a tree's classes as a picture can know them, class c's text at c (empty where
+// no label is known): from the labels file beside the tree, or from the file drawn with.
+using ClassLabels = std::vector<std::string>;
+
+// A class as the pictures write it: "label L (class c)" where class c's label L is known ("label
+// L" alone where L is c's own number), else "class c".
+std::string svg_class_text(int32_t label_class, const ClassLabels& labels);
 
 }  // namespace ardel

@@ -41,7 +41,7 @@ std::unordered_map<int64_t, NodeCounts> count_routes(const Classifier& classifie
 }
 
 std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, NodeCounts>& counts,
-                      const std::string& title) {
+                      const std::string& title, const ClassLabels& labels) {
   // Leaves in slots from left to right, lower side first; a node sits over its subtree.
   std::unordered_map<int64_t, Placed> placed;
   double next_slot = 0;
@@ -113,7 +113,7 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
                     static_cast<long long>(record.number), left, p.y, kBoxWidth, kLeafHeight,
                     colour);
       svg += line;
-      svg += svg_text(p.x, p.y + 20, "class " + std::to_string(record.label_class),
+      svg += svg_text(p.x, p.y + 20, svg_class_text(record.label_class, labels),
                           kBoxWidth - 12, 14, "middle", "class");
       const auto reached = counts.find(record.number);
       if (!counts.empty()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "classify/classify.h"
+#include "tree_svg/svg_text.h"
 
 #include "tree/tree_reader.h"
 
@@ -27,8 +28,8 @@ std::unordered_map<int64_t, NodeCounts> count_routes(const Classifier& classifie
 // The tree drawn top-down as a standalone SVG (no scripts, no outside references), the root at
 // the top and the lower child (2a) left of the upper (2a+1). `counts` is empty without test
 // series; `title` heads the picture. A tree of several channels names each shapelet's channel
-// (from 1) beside its length.
+// (from 1) beside its length. A leaf names its class by `labels` (see svg_class_text).
 std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, NodeCounts>& counts,
-                      const std::string& title);
+                      const std::string& title, const ClassLabels& labels = {});
 
 }  // namespace ardel

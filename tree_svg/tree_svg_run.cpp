@@ -1,5 +1,6 @@
 #include "tree_svg/tree_svg_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <new>
@@ -22,12 +23,36 @@ constexpr const char* kHelp =
     "usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n\n"
     "Draws a tree the learners wrote as tree_file.svg and prints its name; with a test file,\n"
     "every edge shows how many of its first N series take it and every leaf how many of them\n"
-    "it classifies correctly (classes from the labels modulo C).\n\n"
+    "it classifies correctly (classes from the labels modulo C). A leaf names its class by its\n"
+    "label where the labels file beside the tree or the test file tells it (\"label 2 (class 0)\").\n\n"
     "options:\n"
     "  --explain=K  draw instead why the K-th test series (counted from 1, 1 to N: the series\n"
     "             of index K - 1 in ardel_classify's listing) gets its class, node by node\n"
     "             of its path, as tree_file_explain_K.svg\n"
     "  --help, -h   print this text and exit\n";
+
+// The labels a picture names the tree's classes by: the words of the labels file beside the
+// tree; else those the test file writes, class c's in the order the file first writes them
+// ("0 or 2" where C made them one class); none without either.
+ClassLabels class_labels(const std::string& tree_name, const std::vector<Series>& test,
+                         const std::vector<std::string>& test_labels) {
+  ClassLabels labels = tree_word_classes(tree_name);
+  if (!labels.empty()) return labels;
+  std::vector<std::vector<std::string>> seen;
+  for (size_t k = 0; k < test.size() && k < test_labels.size(); ++k) {
+    const int32_t c = test[k].label_class;
+    if (c < 0) continue;
+    if (seen.size() <= static_cast<size_t>(c)) seen.resize(static_cast<size_t>(c) + 1);
+    std::vector<std::string>& of_class = seen[static_cast<size_t>(c)];
+    if (std::find(of_class.begin(), of_class.end(), test_labels[k]) == of_class.end()) of_class.push_back(test_labels[k]);
+  }
+  for (const std::vector<std::string>& of_class : seen) {
+    std::string text;
+    for (const std::string& label : of_class) text += (text.empty() ? "" : " or ") + label;
+    labels.push_back(text);
+  }
+  return labels;
+}
 
 int run(int argc, const char* const* argv) {
   if (asks_for_help(argc, argv)) {
@@ -58,14 +83,17 @@ int run(int argc, const char* const* argv) {
   const TreeModel tree = load_tree(tree_name, "ardel_tree_svg", Channels::several);
   OtherChannels other_channels;
   std::vector<Series> test;
+  std::vector<std::string> test_labels;
   if (argc == 5) {
-    test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name, &other_channels);
+    test = load_series("ardel_tree_svg", argv[2], "test file", argv[3], argv[4], tree_name, &other_channels,
+                       &test_labels);
     // A tree routes cases of the channels it was learned from.
     if (const std::string problem = channel_mismatch("tree", tree_name, tree.channel_count, argv[2],
                                                      static_cast<int32_t>(other_channels.size()) + 1);
         !problem.empty())
       fatal(problem);
   }
+  const ClassLabels labels = class_labels(tree_name, test, test_labels);
   if (explains) {
     // The picture of one series' path: tree_file_explain_K.svg.
     const Classifier classifier = make_classifier(tree);
@@ -76,9 +104,9 @@ int run(int argc, const char* const* argv) {
     const std::string title = "Why series " + std::to_string(explained) + " of " + std::string(argv[2]) +
                               " gets its class from " + tree_name;
     if (other_channels.empty())
-      out << draw_explanation(classifier, test[k], explained, title);
+      out << draw_explanation(classifier, test[k], explained, title, Dilation{}, labels);
     else
-      out << draw_case_explanation(classifier, case_channels(test, other_channels, k), explained, title);
+      out << draw_case_explanation(classifier, case_channels(test, other_channels, k), explained, title, labels);
     out.close();
     if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
     std::printf("%s\n", svg_name.c_str());
@@ -96,7 +124,7 @@ int run(int argc, const char* const* argv) {
   const std::string svg_name = tree_name + ".svg";
   std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
   if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");
-  out << draw_tree(tree, counts, title);
+  out << draw_tree(tree, counts, title, labels);
   out.close();
   if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
   std::printf("%s\n", svg_name.c_str());

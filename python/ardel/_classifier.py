@@ -579,8 +579,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         """The drawing of `explain(x)` that `ardel_tree_svg --explain` makes, as SVG text: per
         node of the path the series with the shapelet over its best match and the distance
         at every start, the split distance marked (a node whose shapelet is longer than the
-        series says so and draws no match); then the leaf, with its class number as the
-        saved tree holds it, and, given the series' label y, whether it is right. `title` heads
+        series says so and draws no match); then the leaf, with its label and the class number
+        the saved tree holds ("label 2 (class 0)", as `to_svg`), and, given the series' label y,
+        it too and whether the leaf is right. `title` heads
         it. Of a tree of several channels, each node's panel draws x's channel of the node's
         shapelet, and names it."""
         check_is_fitted(self, "_tree_text")
@@ -594,7 +595,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
             numbers = _class_numbers(self.classes_)
             label_class = positions[0] if numbers is None else numbers[positions[0]]
         return _ardel.draw_path(self._saved_text(), [channel[0] for channel in channels], self._view(), 1,
-                                "Why this series gets its class" if title is None else str(title), label_class)
+                                "Why this series gets its class" if title is None else str(title), label_class,
+                                self._class_labels())
 
     def apply(self, X):
         """The node number of each series' leaf."""
@@ -611,6 +613,15 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         check_is_fitted(self, "_tree_text")
         _write_beside(path, self._saved_text())
         _save_words(path, self.classes_)
+
+    def _class_labels(self):
+        """The labels the drawings name the saved tree's classes by, class c's text at c: the
+        labels of `classes_` as `str` writes them."""
+        numbers = _class_numbers(self.classes_)
+        labels = [""] * (len(self.classes_) if numbers is None else max(numbers) + 1)
+        for k, label in enumerate(self.classes_.tolist()):
+            labels[k if numbers is None else numbers[k]] = str(label)
+        return labels
 
     def _saved_text(self):
         codes = _class_numbers(self.classes_)
@@ -667,7 +678,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         """The drawing of ardel_tree_svg as SVG text; with test series X and labels y, every
         edge shows how many series take it and every leaf how many it classifies correctly.
         `title` heads the picture (by default "Shapelet tree", with the test series' count). A
-        tree of several channels names each shapelet's channel."""
+        tree of several channels names each shapelet's channel. Each leaf names its label and
+        the class number the saved tree holds, "label 2 (class 0)" ("label 1" where the two are
+        one number), as ardel_tree_svg draws it given a file of these labels."""
         check_is_fitted(self, "_tree_text")
         series, codes, others = [], [], []
         if X is not None:
@@ -679,10 +692,12 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
             y = column_or_1d(y)
             if len(y) != len(series):
                 raise ValueError(f"X has {len(series)} series but y has {len(y)} labels")
-            position = {label: k for k, label in enumerate(self.classes_.tolist())}
+            # The saved tree's class numbers, which the drawing names by their labels.
+            numbers = _class_numbers(self.classes_)
+            position = {label: k if numbers is None else numbers[k] for k, label in enumerate(self.classes_.tolist())}
             codes = [position.get(label, -1) for label in y.tolist()]
             if title is None:
                 title = f"Shapelet tree, {len(series)} test series"
         if title is None:
             title = "Shapelet tree"
-        return _ardel.draw(self._tree_text, title, series, codes, self._view(), others)
+        return _ardel.draw(self._saved_text(), title, series, codes, self._view(), others, self._class_labels())

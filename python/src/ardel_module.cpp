@@ -468,7 +468,8 @@ py::list explain(const std::string& text, const std::vector<Array>& arrays, cons
 // The drawing of one series' path (ardel_tree_svg --explain's), the series named by `number`.
 // `arrays` are the series' channels.
 std::string draw_path(const std::string& text, const std::vector<Array>& arrays, const std::string& view,
-                      int32_t number, const std::string& title, int32_t label_class) {
+                      int32_t number, const std::string& title, int32_t label_class,
+                      const std::vector<std::string>& class_labels) {
   const TreeModel model = parse_tree(text, "tree", 0);
   if (arrays.empty()) throw py::value_error("a series has at least one channel");
   check_channels(model, arrays.size(), view);
@@ -477,19 +478,20 @@ std::string draw_path(const std::string& text, const std::vector<Array>& arrays,
     std::vector<std::vector<Array>> others;
     for (size_t d = 1; d < arrays.size(); ++d) others.push_back({arrays[d]});
     const OtherChannels other_channels = channels_from(others, series);
-    return draw_case_explanation(make_classifier(model), case_channels(series, other_channels, 0), number, title);
+    return draw_case_explanation(make_classifier(model), case_channels(series, other_channels, 0), number, title,
+                                 class_labels);
   }
   SeriesView kind = SeriesView::values;
   Dilation dilation;
   read_view_text(view, kind, dilation);  // series_in_view has checked it
-  return draw_explanation(make_classifier(model), series[0], number, title, dilation);
+  return draw_explanation(make_classifier(model), series[0], number, title, dilation, class_labels);
 }
 
 // The drawing; with test series (and their class codes, -1 for a label the tree does not
-// know) every edge and leaf shows its counts.
+// know) every edge and leaf shows its counts; `class_labels` name the classes (see svg_class_text).
 std::string draw(const std::string& text, const std::string& title, const std::vector<Array>& arrays,
                  const std::vector<int32_t>& classes, const std::string& view,
-                 const std::vector<std::vector<Array>>& others) {
+                 const std::vector<std::vector<Array>>& others, const std::vector<std::string>& class_labels) {
   const TreeModel model = parse_tree(text, "tree", 0);
   std::unordered_map<int64_t, NodeCounts> counts;
   if (!arrays.empty()) {
@@ -498,7 +500,7 @@ std::string draw(const std::string& text, const std::string& title, const std::v
     const std::vector<Series> series = series_in_view(arrays, classes, view);
     counts = count_routes(make_classifier(model), series, channels_in_view(others, arrays, view));
   }
-  return draw_tree(model, counts, title);
+  return draw_tree(model, counts, title, class_labels);
 }
 
 }  // namespace
@@ -528,7 +530,8 @@ PYBIND11_MODULE(_ardel, m) {
         py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
   m.def("draw", &ardel::draw, py::arg("text"), py::arg("title"), py::arg("series"),
         py::arg("classes"), py::arg("view") = "values",
-        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{},
+        py::arg("class_labels") = std::vector<std::string>{});
   m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
@@ -537,5 +540,5 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");
   m.def("draw_path", &ardel::draw_path, py::arg("text"), py::arg("series"), py::arg("view"), py::arg("number"),
-        py::arg("title"), py::arg("label_class") = -1);
+        py::arg("title"), py::arg("label_class") = -1, py::arg("class_labels") = std::vector<std::string>{});
 }

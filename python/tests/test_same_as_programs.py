@@ -1,5 +1,6 @@
 """The package builds, saves, routes and draws the very trees of the command-line programs."""
 import json
+import re
 import shutil
 
 import numpy as np
@@ -107,19 +108,41 @@ def test_explain_of_series_shorter_than_a_shapelet_is_the_programs(tmp_path):
     assert unmatched > 0
 
 
-def test_drawing_is_the_programs(tmp_path, gun_point):
-    X, y = gun_point
+def leaf_texts(svg):
+    return re.findall(r'<text class="class"[^>]*>([^<]*)</text>', svg)
+
+
+def test_drawing_is_the_programs(tmp_path):
+    # GunPoint's labels as its files write them, 1 and 2: the classes 1 and 0 with C = 2.
+    data = np.loadtxt(shared_file("GunPoint_TRAIN.txt"))
+    X, y = data[:, 1:], data[:, 0].astype(int)
     model = ShapeletTreeClassifier().fit(X, y)
     tree = tmp_path / "tree"
     model.save_tree(tree)
+    # Without test series the program knows the tree's class numbers only; the estimator its
+    # labels too. The rest is the same drawing.
     run_program("ARDEL_TREE_SVG_PROGRAM", tree.name, cwd=tmp_path)
-    assert model.to_svg(title=f"Shapelet tree {tree.name}") == (tmp_path / "tree.svg").read_text()
+    drawn, ours = (tmp_path / "tree.svg").read_text(), model.to_svg(title=f"Shapelet tree {tree.name}")
+    assert leaf_texts(drawn) == ["class 0", "class 1"]
+    assert leaf_texts(ours) == ["label 2 (class 0)", "label 1"]
+    without_leaf_texts = lambda svg: re.sub(r'<text class="class"[^>]*>[^<]*</text>', "", svg)
+    assert without_leaf_texts(drawn) == without_leaf_texts(ours)
 
+    # With the test file, whose labels the program reads, the two are one drawing.
     test = shared_file("GunPoint_TEST.txt")
-    X_test, y_test = load_ucr(test, 2)
+    X_test = np.loadtxt(test)[:, 1:]
+    y_test = np.loadtxt(test)[:, 0].astype(int)
     run_program("ARDEL_TREE_SVG_PROGRAM", tree.name, test, len(X_test), 2, cwd=tmp_path)
     title = f"Shapelet tree {tree.name}, {len(X_test)} series of {test}"
-    assert model.to_svg(X_test, y_test, title=title) == (tmp_path / "tree.svg").read_text()
+    drawn = (tmp_path / "tree.svg").read_text()
+    assert leaf_texts(drawn) == ["label 2 (class 0)", "label 1"]
+    assert model.to_svg(X_test, y_test, title=title) == drawn
+    run_program("ARDEL_TREE_SVG_PROGRAM", tree.name, test, len(X_test), 2, "--explain=3", cwd=tmp_path)
+    drawn = (tmp_path / "tree_explain_3.svg").read_text()
+    ours = model.explain_svg(X_test[2], y_test[2]).replace("; series 1 is", "; series 3 is")
+    assert ours[ours.index("</text>"):] == drawn[drawn.index("</text>"):]
+    assert re.search(r">leaf \d+: label (2 \(class 0\)|1); series 3 is of label (2 \(class 0\)|1) \((right|wrong)\)<",
+                     drawn)
 
 
 def test_loaded_tree_predicts_as_the_fitted_one(tmp_path, gun_point):

@@ -158,6 +158,55 @@ TEST(TreeSvg, RootWithTwoLeavesShowsTheFilesNumbers) {
   expect_readable(drawn.elements);
 }
 
+// A leaf names its class by the label it knows: the words of the labels file beside the tree,
+// else the labels of the test file drawn with, as the file writes them; only the class number
+// without either. The explanation's leaf names its class and the series' so too.
+TEST(TreeSvg, LeavesNameTheirLabels) {
+  REQUIRE_XML();
+  // The root sends 3 5 (distance 0 to -1 1) to node 2, of class 0; 5 3 to node 3, of class 1.
+  const std::string tree = "1\n2\n0.5\n-1 1 \n2\n0\n0\n3\n0\n1\n";
+  const struct {
+    std::string labels_file;  // beside the tree; empty for none
+    std::vector<std::string> test;
+    std::string series;
+    std::vector<std::string> leaves;  // node 2's, node 3's
+    std::string outcome;              // of --explain=1
+  } cases[] = {
+      {"", {}, "", {"class 0", "class 1"}, ""},
+      {"", {"test.txt", "2", "2"}, "2 3 5\n1 5 3\n", {"label 2 (class 0)", "label 1"},
+       "leaf 2: label 2 (class 0); series 1 is of label 2 (class 0) (right)"},
+      {"", {"test.txt", "3", "2"}, "0 3 5\n3.5 5 3\n2 3 5\n", {"label 0 or 2 (class 0)", "label 3.5 (class 1)"},
+       "leaf 2: label 0 or 2 (class 0); series 1 is of label 0 or 2 (class 0) (right)"},
+      {"", {"test.txt", "1", "2"}, "1 3 5\n", {"class 0", "label 1"}, "leaf 2: class 0; series 1 is of label 1 (wrong)"},
+      {"ardel labels 1\nup\ndown\n", {}, "", {"label up (class 0)", "label down (class 1)"}, ""},
+      {"ardel labels 1\nup\ndown\n", {"test.ts", "1", "2"},
+       "@problemName t\n@univariate true\n@classLabel true down up\n@data\n3,5:down\n",
+       {"label up (class 0)", "label down (class 1)"},
+       "leaf 2: label up (class 0); series 1 is of label down (class 1) (wrong)"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder scratch;
+    write_file(scratch.path() / "t_tree", tree);
+    if (!c.labels_file.empty()) write_file(scratch.path() / "t_tree.labels", c.labels_file);
+    if (!c.test.empty()) write_file(scratch.path() / c.test[0], c.series);
+    std::vector<std::string> arguments{"t_tree"};
+    arguments.insert(arguments.end(), c.test.begin(), c.test.end());
+    const RunResult run = run_program(kSvgProgram, arguments, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.console;
+    std::vector<std::string> texts;
+    for (const Element& text : of_class(parse(read_file(scratch.path() / "t_tree.svg")), "class"))
+      texts.push_back(text.text);
+    EXPECT_EQ(texts, c.leaves) << c.series;
+    if (c.outcome.empty()) continue;
+    arguments.push_back("--explain=1");
+    ASSERT_EQ(run_program(kSvgProgram, arguments, scratch.path()).status, 0);
+    const std::vector<Element> outcome =
+        of_class(parse(read_file(scratch.path() / "t_tree_explain_1.svg")), "outcome");
+    ASSERT_EQ(outcome.size(), 1u);
+    EXPECT_EQ(outcome[0].text, c.outcome);
+  }
+}
+
 TEST(TreeSvg, UnbalancedTreeOfDepthSixWithTestCounts) {
   REQUIRE_XML();
   // Internal nodes 1, 3, 7, 15, 31, 63 down the upper side; a leaf on each lower side.

@@ -17,6 +17,18 @@ namespace ardel::test {
 
 namespace {
 
+// In a child: enters `folder` and becomes `program` with `arguments`; never returns.
+[[noreturn]] void exec_in(const std::filesystem::path& folder, const std::string& program,
+                          const std::vector<std::string>& arguments) {
+  if (chdir(folder.c_str()) != 0) _exit(127);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
 // Starts the program in `folder` with standard input closed; its standard output comes out of
 // `output`, and its standard error out of `*errors` when that is given (else it is the test's).
 pid_t start_program(const std::string& program, const std::vector<std::string>& arguments,
@@ -36,13 +48,7 @@ pid_t start_program(const std::string& program, const std::vector<std::string>& 
     }
     const int nothing = open("/dev/null", O_RDONLY);
     dup2(nothing, STDIN_FILENO);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_in(folder, program, arguments);
   }
   close(out[1]);
   output = out[0];
@@ -109,13 +115,7 @@ RunResult run_program_on_terminal(const std::string& program, const std::vector<
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child < 0) throw std::runtime_error("forkpty failed");
   if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_in(folder, program, arguments);
   }
   RunResult result;
   char buffer[65536];

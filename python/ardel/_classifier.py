@@ -382,6 +382,19 @@ def _check_length(value, name, allow_none=False):
     return int(value)
 
 
+def _view_words(view):
+    """What a tree reads, for a picture's title: nothing for the values themselves, else
+    ", on the first differences" and ", every E-th value from value F" as its view says."""
+    words = view.split()
+    text = ", on the first differences" if words and words[0] == "differences" else ""
+    if "dilation" in words:
+        every = words[words.index("dilation") + 1]
+        phase = words[words.index("phase") + 1] if "phase" in words else "0"
+        suffix = "th" if int(every) % 100 in (11, 12, 13) else {1: "st", 2: "nd", 3: "rd"}.get(int(every) % 10, "th")
+        text += f", every {every}{suffix} value from value {phase}"
+    return text
+
+
 class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     """A binary decision tree of shapelets, found by exact search.
 
@@ -682,6 +695,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         the class number the saved tree holds, "label 2 (class 0)" ("label 1" where the two are
         one number), as ardel_tree_svg draws it given a file of these labels."""
         check_is_fitted(self, "_tree_text")
+        # The default title says what a forest's tree reads when it is not the values themselves.
+        given_title = title is not None
         series, codes, others = [], [], []
         if X is not None:
             if y is None:
@@ -700,4 +715,6 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                 title = f"Shapelet tree, {len(series)} test series"
         if title is None:
             title = "Shapelet tree"
+        if not given_title:
+            title += _view_words(self._view())
         return _ardel.draw(self._saved_text(), title, series, codes, self._view(), others, self._class_labels())

@@ -51,6 +51,8 @@ def test_votes_trees_threads_and_round_trips(tmp_path):
     np.testing.assert_array_equal(model.predict(X), model.classes_[shares.argmax(axis=1)])
     assert model.score(X, labels) > 0.9
     assert "<svg" in model.estimators_[1].to_svg(X, labels)
+    assert ">Shapelet tree, 30 test series, on the first differences<" in model.estimators_[1].to_svg(X, labels)
+    assert ">Shapelet tree, 30 test series<" in model.estimators_[0].to_svg(X, labels)
     for tree in model.estimators_:
         assert len(tree.sample_) == 23 and np.all(np.diff(tree.sample_) >= 0)  # 22.5 rounded up
 
@@ -122,6 +124,11 @@ def test_a_thinned_trees_shapelets_are_shown_at_their_times():
             first = tree.explain(x)[0]
             begins = first["times"][0] - (every if tree.view_.startswith("differences") else 0)
             assert f"best match at {first['start']} (value {begins}, then every 3)" in tree.explain_svg(x)
+        # The picture's title says what the tree reads; a title of one's own stays as it is.
+        reads = ("Shapelet tree" + (", on the first differences" if tree.view_.startswith("differences") else "") +
+                 f", every 3rd value from value {phase}")
+        assert f">{reads}<" in tree.to_svg()
+        assert ">mine<" in tree.to_svg(title="mine") and reads not in tree.to_svg(title="mine")
 
 
 def test_tied_votes_go_to_the_lowest_class_number_in_python_and_the_program(tmp_path):

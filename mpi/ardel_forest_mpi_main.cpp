@@ -49,13 +49,8 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   ForestRun shared{command.settings, command.input.threads,
                    static_cast<int32_t>(command.input.other_channels.size()) + 1};
   processes.broadcast_input(command.input.series, shared);
-  // Each channel after the first as the first: case k at k, with its class.
   OtherChannels& other_channels = command.input.other_channels;
-  other_channels.resize(static_cast<size_t>(shared.channel_count - 1));
-  for (std::vector<Series>& channel : other_channels) {
-    int32_t nothing = 0;
-    processes.broadcast_input(channel, nothing);
-  }
+  processes.broadcast_other_channels(other_channels, shared.channel_count);
   const std::vector<Series>& series = command.input.series;
   const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);

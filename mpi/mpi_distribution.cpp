@@ -143,4 +143,12 @@ void MpiDistribution::broadcast_input(std::vector<Series>& series, void* setting
   }
 }
 
+void MpiDistribution::broadcast_other_channels(OtherChannels& other_channels, int32_t channel_count) const {
+  other_channels.resize(static_cast<size_t>(channel_count - 1));
+  for (std::vector<Series>& channel : other_channels) {
+    int32_t nothing = 0;
+    broadcast_input(channel, nothing);
+  }
+}
+
 }  // namespace ardel

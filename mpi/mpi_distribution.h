@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "series/channels.h"
 #include "series/series.h"
 #include "tree/distribution.h"
 
@@ -47,6 +48,9 @@ class MpiDistribution final : public Distribution {
     static_assert(std::is_trivially_copyable_v<Record>);
     broadcast_input(series, &settings, static_cast<int>(sizeof settings));
   }
+  // Rank 0's channels after the first (`channel_count` in all, as broadcast with the settings)
+  // on every process: each as the first, case k at k.
+  void broadcast_other_channels(OtherChannels& other_channels, int32_t channel_count) const;
   // Every process's text, on rank 0 in rank order (empty elsewhere).
   std::vector<std::string> gather_texts(const std::string& mine) const;
   // This process failed with `message`: the others learn it at their next exchange. Throws the

@@ -31,12 +31,7 @@ void share_input(const MpiDistribution& processes, LearnerInput& input) {
   input.lengths = settings.lengths;
   input.threads = settings.threads;
   input.max_depth = settings.max_depth;
-  // Each channel after the first as the first: case k at k, with its class.
-  input.other_channels.resize(static_cast<size_t>(settings.channel_count - 1));
-  for (std::vector<Series>& channel : input.other_channels) {
-    int32_t nothing = 0;
-    processes.broadcast_input(channel, nothing);
-  }
+  processes.broadcast_other_channels(input.other_channels, settings.channel_count);
 }
 
 void run(int argc, char** argv, const Learner& learner, const MpiDistribution& processes) {

@@ -6,10 +6,12 @@
 
 namespace ardel {
 
-// Runs and steps of the worker pool follow one another within microseconds: a thread that
-// waits for one looks for it this long before it sleeps on a condition variable, whose
-// wake-up costs some microseconds more.
-inline constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
+// Runs and steps of the worker pool follow one another within microseconds to a millisecond:
+// a thread that waits for one looks for it this long before it sleeps on a condition
+// variable. A sleeper's wake-up costs tens of microseconds, and on a virtual machine, whose
+// idle processors the host must wake too, up to a few hundred: the next run or step then
+// starts without it, and a run's end waits for it.
+inline constexpr auto kLookBeforeSleeping = std::chrono::microseconds(500);
 
 // A hint to the processor that the thread is spinning.
 inline void relax() {
@@ -28,6 +30,8 @@ bool comes_soon(const Ready& ready) {
       if (ready()) return true;
       relax();
     }
+    // With more threads than processors, a thread that works may be waiting for this one's.
+    std::this_thread::yield();
   } while (std::chrono::steady_clock::now() < until);
   return false;
 }

@@ -143,10 +143,10 @@ class MatrixMatcher final : public GroupMatcher {
   void scan_task(Chain& chain, int64_t index, Worker& worker);
   // A target's parts into its best matches: the smallest distance, of equals the earliest.
   void merge_parts(const Chain& chain, int64_t index);
-  // Every candidate of length g and starts [begin, end) that still measures takes in the
-  // wave's targets up to its first point and is abandoned when its gain can no longer reach
-  // the threshold; one that is not takes in the targets up to the next point, and so on.
-  void check(const Wave& wave, size_t g, int32_t begin, int32_t end, Worker& worker);
+  // Every candidate of the task's length and blocks that still measures takes in the wave's
+  // targets up to its first point and is abandoned when its gain can no longer reach the
+  // threshold; one that is not takes in the targets up to the next point, and so on.
+  void check(const Wave& wave, const CheckTask& task, Worker& worker);
 
   NodeSearchInput input_;
   std::vector<Worker> workers_;
@@ -232,13 +232,9 @@ void MatrixMatcher::run_task(Chain& chain, int64_t index, Worker& worker) {
     case Step::kMerge:
       merge_parts(chain, index);
       return;
-    case Step::kCheck: {
-      const int64_t blocks = (live_starts_.starts + kCheckBlock - 1) / kCheckBlock;
-      const auto begin = static_cast<int32_t>(index % blocks) * kCheckBlock;
-      check(plan_.waves[chain.wave], chain.lengths[index / blocks], begin,
-            std::min(live_starts_.starts, begin + kCheckBlock), worker);
+    case Step::kCheck:
+      check(plan_.waves[chain.wave], chain.checks[static_cast<size_t>(index)], worker);
       return;
-    }
     case Step::kBlocks:
       build_blocks(live_starts_, chain.lengths[index]);
       return;
@@ -248,15 +244,13 @@ void MatrixMatcher::run_task(Chain& chain, int64_t index, Worker& worker) {
   }
 }
 
-void MatrixMatcher::check(const Wave& wave, size_t g, int32_t begin, int32_t end, Worker& worker) {
+void MatrixMatcher::check(const Wave& wave, const CheckTask& task, Worker& worker) {
   const int32_t C = node_.reach.class_count;
   const CheckTerms terms{&node_.reach, node_.class_of.data(), series_.order.data(), series_.threshold};
-  // Only the blocks that hold a start still measuring.
+  const size_t g = task.g;
   const std::vector<int32_t>& blocks = live_starts_.blocks[g];
-  static_assert(kCheckBlock % kStartBlock == 0);
-  for (auto k = static_cast<size_t>(live_starts_.first_block[g][begin]); k < blocks.size() && blocks[k] * kStartBlock < end;
-       ++k) {
-    for (int32_t i = blocks[k] * kStartBlock; i < std::min(end, (blocks[k] + 1) * kStartBlock); ++i) {
+  for (int32_t k = task.first; k < task.last; ++k) {
+    for (int32_t i = blocks[k] * kStartBlock; i < live_starts_.block_end(blocks[k]); ++i) {
       unsigned char& live = live_starts_.live[g * live_starts_.starts + i];
       const CandidateMatches matches{best_.data() + at(g, 0, i), row(), series_.holder.data()};
       const MeasuredLine line = measured_.of(g * live_starts_.starts + i);

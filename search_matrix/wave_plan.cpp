@@ -68,6 +68,25 @@ int64_t start_batch(const WavePlan& plan, Chain& chain) {
   return tasks;
 }
 
+// The check's tasks: runs of live blocks, about as many live starts each as the chain's
+// share of the threads leaves, and not fewer than kCheckBlock; only lengths that still
+// measure have any.
+int64_t start_check(const WavePlan& plan, Chain& chain, const LiveStarts& live) {
+  int64_t blocks = 0;
+  for (const size_t g : chain.lengths) blocks += static_cast<int64_t>(live.blocks[g].size());
+  const int64_t wanted = std::max<int64_t>(1, (2 * plan.threads + plan.subsets - 1) / plan.subsets);
+  const auto per_task = static_cast<int32_t>(
+      std::max<int64_t>(kCheckBlock / kStartBlock, (blocks + wanted - 1) / wanted));
+  chain.checks.clear();
+  for (const size_t g : chain.lengths) {
+    const auto count = static_cast<int32_t>(live.blocks[g].size());
+    for (int32_t first = 0; first < count; first += per_task)
+      chain.checks.push_back(CheckTask{g, first, std::min(count, first + per_task)});
+  }
+  chain.step = Chain::Step::kCheck;
+  return static_cast<int64_t>(chain.checks.size());
+}
+
 int64_t start_wave(WavePlan& plan, Chain& chain, const LiveStarts& live) {
   const Wave& wave = plan.waves[chain.wave];
   const int32_t threads = plan.threads;
@@ -97,8 +116,7 @@ int64_t next_step(WavePlan& plan, Chain& chain, const LiveStarts& live) {
     case Step::kMerge:
       if (chain.last < wave.to) return start_batch(plan, chain);
       if (!wave.points.empty()) {
-        chain.step = Step::kCheck;
-        return static_cast<int64_t>(chain.lengths.size()) * ((live.starts + kCheckBlock - 1) / kCheckBlock);
+        if (const int64_t tasks = start_check(plan, chain, live); tasks > 0) return tasks;
       }
       [[fallthrough]];
     case Step::kCheck:

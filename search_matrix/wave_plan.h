@@ -10,7 +10,7 @@
 namespace ardel {
 
 constexpr int32_t kLargestChunks = 16;  // parts a target series' diagonals are cut into
-constexpr int32_t kCheckBlock = 64;     // candidate starts per task of a check
+constexpr int32_t kCheckBlock = 64;     // candidate starts a task of a check takes at least
 // Lengths a task of a target series takes among threads: at least 4, since each task fills
 // the diagonals it scans, and at most 12, so that its trackers stay in the core's cache (the
 // groups of lengths are larger with threads). One thread takes a group's lengths together.
@@ -22,6 +22,12 @@ struct Wave {
   int32_t from, to;
   std::vector<int32_t> points;
   std::vector<int32_t> counts;  // [point][class]: the series measured by each point
+};
+
+// A task of a check: length lengths[g]'s live blocks blocks[g][first..last).
+struct CheckTask {
+  size_t g;
+  int32_t first, last;
 };
 
 // The measuring of one subset of a group's lengths (g % subsets == subset), as a chain of
@@ -36,6 +42,7 @@ struct Chain {
   int32_t first = 0, last = 0;  // the batch: targets order[first..last)
   int32_t parts = 1, per_batch = 1;
   std::vector<TaskTrackers> trackers;  // per task of a batch, when in parts
+  std::vector<CheckTask> checks;       // the tasks of its check
 };
 
 // A group's waves and chains, for `threads` threads.

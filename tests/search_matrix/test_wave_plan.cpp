@@ -1,6 +1,8 @@
 // The waves of a group's measuring and the chains that share its lengths.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "search_matrix/wave_plan.h"
@@ -49,6 +51,39 @@ TEST(WavePlan, OneThreadTakesEveryLengthInOneChainThreadsShareThemOut) {
   plan_chains(plan, 10);
   ASSERT_EQ(plan.subsets, 2);  // at least 4 lengths a share
   EXPECT_EQ(plan.chains[1].lengths, (std::vector<size_t>{1, 3, 5, 7, 9}));
+}
+
+TEST(WavePlan, ACheckTakesEveryLiveBlockOfItsLengthsOnceAndNothingElse) {
+  // Three lengths of 200 starts: the first with every start live, the second with none, the
+  // third with every seventh.
+  LiveStarts live;
+  reset_live_starts(live, 3, 200);
+  for (int32_t i = 0; i < 200; ++i) {
+    live.live[i] = 1;
+    live.live[400 + i] = i % 7 == 0 ? 1 : 0;
+  }
+  for (size_t g = 0; g < 3; ++g) build_blocks(live, g);
+  for (const int32_t threads : {1, 2, 8, 64}) {
+    WavePlan plan;
+    plan.threads = threads;
+    plan.waves = {Wave{0, 4, {2, 4}, {1, 1, 2, 2}}, Wave{4, 8, {8}, {4, 4}}};
+    plan.subsets = 1;
+    plan.chains.resize(1);
+    Chain& chain = plan.chains[0];
+    chain.lengths = {0, 1, 2};
+    int64_t tasks = next_step(plan, chain, live);
+    while (chain.step != Chain::Step::kCheck && tasks > 0) tasks = next_step(plan, chain, live);
+    ASSERT_EQ(chain.step, Chain::Step::kCheck) << threads << " threads";
+    ASSERT_EQ(tasks, static_cast<int64_t>(chain.checks.size()));
+    std::set<std::pair<size_t, int32_t>> seen;
+    for (const CheckTask& task : chain.checks) {
+      EXPECT_LT(task.first, task.last);
+      for (int32_t k = task.first; k < task.last; ++k)
+        EXPECT_TRUE(seen.emplace(task.g, live.blocks[task.g][k]).second) << "block taken twice";
+    }
+    EXPECT_EQ(seen.size(), live.blocks[0].size() + live.blocks[2].size()) << threads << " threads";
+    EXPECT_TRUE(live.blocks[1].empty());
+  }
 }
 
 }  // namespace

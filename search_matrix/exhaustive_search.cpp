@@ -178,15 +178,18 @@ void MatrixMatcher::prepare_group(const CandidateGroup& group) {
     measured_.series.resize(count * starts * static_cast<size_t>(n));
   }
   measured_.reaching_cut.assign(count * starts, -1);
-  fill_candidate_rows(group, *input_.series[group.series], starts, rows_);
-  for (size_t g = 0; g < count; ++g) {
+  size_candidate_rows(count, starts, rows_);
+  // Length by length, side by side.
+  input_.workers.run(static_cast<int64_t>(count), [&](int64_t index, int32_t) {
+    const auto g = static_cast<size_t>(index);
+    fill_candidate_row(group, *input_.series[group.series], starts, g, rows_);
     for (int32_t i = 0; i + group.lengths[g] <= La; ++i) {
       // The candidate rule, and of a sample only its starts.
       const bool sampled = group.sample == 0 || i / kSampleBlock % group.sample == 0;
       live_starts_.live[g * starts + i] = group.flat(g, i) || !sampled ? 0 : 1;
     }
     build_blocks(live_starts_, g);
-  }
+  });
 }
 
 void MatrixMatcher::scan_task(Chain& chain, int64_t index, Worker& worker) {

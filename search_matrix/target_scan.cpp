@@ -17,24 +17,23 @@ int32_t batch_diagonals(int32_t longest) {
   return fours < 1 ? kBatch : static_cast<int32_t>(std::min<int64_t>(4 * fours, kBatch));
 }
 
-void fill_candidate_rows(const CandidateGroup& group, const Series& candidate, int32_t starts,
-                         CandidateRows& rows) {
+void size_candidate_rows(size_t lengths, int32_t starts, CandidateRows& rows) {
+  rows.length_times_mean.assign(lengths * starts + kScanPadding, 0.0);
+  rows.length_times_deviation.assign(lengths * starts + kScanPadding, 0.0);
+  rows.plain_range.assign(lengths, 0);
+}
+
+void fill_candidate_row(const CandidateGroup& group, const Series& candidate, int32_t starts, size_t g,
+                        CandidateRows& rows) {
   const int32_t p = group.series;
-  const std::vector<int32_t>& lengths = group.lengths;
-  const size_t count = lengths.size();
-  const int32_t La = candidate.length;
-  rows.length_times_mean.assign(count * starts + kScanPadding, 0.0);
-  rows.length_times_deviation.assign(count * starts + kScanPadding, 0.0);
-  rows.plain_range.assign(count, 0);
-  for (size_t g = 0; g < count; ++g) {
-    const WindowTable& table = (*group.windows)[g];
-    const double length = static_cast<double>(lengths[g]);
-    for (int32_t i = 0; i + lengths[g] <= La; ++i) {
-      rows.length_times_mean[g * starts + i] = length * table.mean[table.offsets[p] + i];
-      rows.length_times_deviation[g * starts + i] = length * table.deviation[table.offsets[p] + i];
-    }
-    rows.plain_range[g] = in_plain_range(rows.length_times_deviation.data() + g * starts, La - lengths[g] + 1);
+  const int32_t La = candidate.length, windows = La - group.lengths[g] + 1;
+  const auto length = static_cast<double>(group.lengths[g]);
+  const WindowTable& table = (*group.windows)[g];
+  for (int32_t i = 0; i < windows; ++i) {
+    rows.length_times_mean[g * starts + i] = length * table.mean[table.offsets[p] + i];
+    rows.length_times_deviation[g * starts + i] = length * table.deviation[table.offsets[p] + i];
   }
+  rows.plain_range[g] = in_plain_range(rows.length_times_deviation.data() + g * starts, windows);
 }
 
 namespace {

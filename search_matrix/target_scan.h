@@ -45,9 +45,12 @@ struct CandidateRows {
   std::vector<char> plain_range;
 };
 
-// The rows of the group's candidate series `candidate`, `starts` starts at its shortest length.
-void fill_candidate_rows(const CandidateGroup& group, const Series& candidate, int32_t starts,
-                         CandidateRows& rows);
+// Rows for the group's lengths, `starts` starts at its shortest length, all 0; then length g's
+// row of the group's candidate series `candidate`. The rows of different lengths may be filled
+// side by side.
+void size_candidate_rows(size_t lengths, int32_t starts, CandidateRows& rows);
+void fill_candidate_row(const CandidateGroup& group, const Series& candidate, int32_t starts, size_t g,
+                        CandidateRows& rows);
 
 // What a scan of one target reads of its group, and where a target's only part keeps its best
 // matches: rows of `row` cells, [length][series][start].

@@ -25,8 +25,9 @@ std::string shown(std::string_view text) { return shown_text(trimmed(text)); }
 
 class Reader {
  public:
-  Reader(std::istream& in, std::string_view name, Channels channels, std::string_view reader)
-      : in_(in), lines_(in), name_(name), channels_(channels), reader_(reader) {}
+  Reader(std::istream& in, std::string_view name, Channels channels, std::string_view reader,
+         std::string_view forest_note)
+      : in_(in), lines_(in), name_(name), channels_(channels), reader_(reader), forest_note_(forest_note) {}
 
   TreeReadResult read();
 
@@ -52,6 +53,7 @@ class Reader {
   std::string_view name_;
   Channels channels_;
   std::string_view reader_;
+  std::string_view forest_note_;
   int64_t line_number_ = 0;
   TreeReadResult result_;
 };
@@ -155,9 +157,16 @@ void Reader::check_structure() {
 }
 
 // The first line of a tree of several channels, "ardel channels D"; false (with the error) when
-// it is not that, or the reader takes trees of one channel only.
+// it is not that, or the reader takes trees of one channel only, or it is a forest file's first
+// line and the reader says what it takes instead.
 bool Reader::read_channels_line(const std::string& line) {
   const std::vector<std::string_view> words = words_of(line);
+  if (!forest_note_.empty() && words.size() >= 2 && words[1] == "forest") {
+    // A forest file given for a tree: say so rather than fault its first line.
+    result_.error = "ERROR : the tree file " + printable_name(name_) + " is a forest file (written by ardel_forest): " +
+                    std::string(forest_note_) + "\n";
+    return false;
+  }
   int64_t count = 0;
   if (words.size() != 3 || words[1] != "channels" || !read_whole_integer(words[2], count) || count < 2 ||
       count > std::numeric_limits<int32_t>::max())
@@ -197,8 +206,8 @@ TreeReadResult Reader::read() {
 }  // namespace
 
 TreeReadResult read_tree_file(std::istream& in, std::string_view file_name, Channels channels,
-                              std::string_view reader) {
-  return Reader(in, file_name, channels, reader).read();
+                              std::string_view reader, std::string_view forest_note) {
+  return Reader(in, file_name, channels, reader, forest_note).read();
 }
 
 std::string check_leaf_classes(const TreeModel& model, std::string_view file_name,
@@ -214,13 +223,14 @@ std::string check_leaf_classes(const TreeModel& model, std::string_view file_nam
   return {};
 }
 
-TreeModel load_tree(const std::string& name, std::string_view reader, Channels channels) {
+TreeModel load_tree(const std::string& name, std::string_view reader, Channels channels,
+                    std::string_view forest_note) {
   std::ifstream in;
   if (!open_input_file(name, in)) {
     say_cannot_read(name);
     fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
   }
-  TreeReadResult tree = read_tree_file(in, name, channels, reader);
+  TreeReadResult tree = read_tree_file(in, name, channels, reader, forest_note);
   if (!tree.error.empty()) fatal(tree.error);
   return std::move(tree.model);
 }

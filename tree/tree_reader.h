@@ -45,8 +45,11 @@ struct TreeReadResult {
 // 2), and each internal node's record has the line "channel c" (c from 1 to D) after its
 // number. A reader of trees of one channel (`Channels::one`) refuses such a file, naming
 // itself as `reader` in the message, rather than route series by the wrong channel.
+//
+// Given `forest_note`, a forest file ("ardel forest 1" first) is refused as one, the note
+// (what the reader takes instead) ending the message; without it, its first line is bad.
 TreeReadResult read_tree_file(std::istream& in, std::string_view file_name, Channels channels = Channels::one,
-                              std::string_view reader = "this program");
+                              std::string_view reader = "this program", std::string_view forest_note = {});
 
 // The error for the first leaf whose class is not below `class_count`, naming its line; empty
 // when every leaf's class is one of the C classes.
@@ -54,7 +57,9 @@ std::string check_leaf_classes(const TreeModel& model, std::string_view file_nam
                                int32_t class_count);
 
 // A tree file read and checked (by default a tree of one channel, `reader` naming the program
-// that refuses others); ends the program with its one message when it cannot be had.
-TreeModel load_tree(const std::string& name, std::string_view reader, Channels channels = Channels::one);
+// that refuses others, `forest_note` ending the message for a forest file); ends the program
+// with its one message when it cannot be had.
+TreeModel load_tree(const std::string& name, std::string_view reader, Channels channels = Channels::one,
+                    std::string_view forest_note = {});
 
 }  // namespace ardel

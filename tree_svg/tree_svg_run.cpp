@@ -80,7 +80,9 @@ int run(int argc, const char* const* argv) {
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
       fatal(problem);
   const std::string tree_name = argv[1];
-  const TreeModel tree = load_tree(tree_name, "ardel_tree_svg", Channels::several);
+  const TreeModel tree = load_tree(tree_name, "ardel_tree_svg", Channels::several,
+                                   "ardel_tree_svg draws one tree; the R lines after a tree's \"records R\" line, "
+                                   "copied into a file of their own, are a tree file it draws");
   OtherChannels other_channels;
   std::vector<Series> test;
   std::vector<std::string> test_labels;

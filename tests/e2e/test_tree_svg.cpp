@@ -264,6 +264,28 @@ TEST(TreeSvg, ErrorsAreOneMessage) {
   EXPECT_FALSE(fs::exists(scratch.path() / "t_tree.svg"));
 }
 
+// A forest file is not drawn but named as one, with where its trees' tree files are; a tree's
+// records, copied so, draw.
+TEST(TreeSvg, AForestFileIsToldApart) {
+  ScratchFolder scratch;
+  fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf_train.txt");
+  ASSERT_EQ(run_program(kForestProgram, {"cbf_train.txt", "30", "3", "--trees=2"}, scratch.path()).status, 0);
+  const RunResult forest = run_program(kSvgProgram, {"cbf_train.txt_forest"}, scratch.path());
+  EXPECT_EQ(forest.console, "ERROR : the tree file cbf_train.txt_forest is a forest file (written by ardel_forest): "
+                            "ardel_tree_svg draws one tree; the R lines after a tree's \"records R\" line, copied "
+                            "into a file of their own, are a tree file it draws\n");
+  EXPECT_EQ(forest.status, 1);
+  EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_forest.svg"));
+  std::istringstream lines(read_file(scratch.path() / "cbf_train.txt_forest"));
+  std::string line, records;
+  while (std::getline(lines, line) && line.rfind("records ", 0) != 0) continue;
+  for (int r = std::stoi(line.substr(8)); r > 0 && std::getline(lines, line); --r) records += line + "\n";
+  write_file(scratch.path() / "tree_1", records);
+  const RunResult tree = run_program(kSvgProgram, {"tree_1"}, scratch.path());
+  EXPECT_EQ(tree.console, "tree_1.svg\n");
+  EXPECT_EQ(tree.status, 0);
+}
+
 // Channel 2 alone tells the bumps' classes: the tree of three channels is the tree of channel 2
 // alone, and so are its pictures, but that they name each shapelet's channel.
 TEST(TreeSvg, ATreeOfSeveralChannelsNamesEachShapeletsChannel) {

@@ -160,5 +160,18 @@ TEST(TreeFile, TreesOfSeveralChannelsThatDoNotReadNameTheLine) {
   }
 }
 
+// Only a reader that says what it takes instead names a forest file as one; to any other (a
+// tree inside a forest file), its first line is a bad one.
+TEST(TreeFile, AForestFileIsNamedOnlyWhereTheReaderSaysWhatItTakes) {
+  for (const Channels channels : {Channels::one, Channels::several}) {
+    std::istringstream told("ardel forest 1\ntrees 1\n"), untold("ardel forest 1\ntrees 1\n");
+    EXPECT_EQ(read_tree_file(told, "t_forest", channels, "ardel_x", "ardel_x reads one tree").error,
+              "ERROR : the tree file t_forest is a forest file (written by ardel_forest): ardel_x reads one tree\n");
+    EXPECT_EQ(read_tree_file(untold, "t_forest", channels, "ardel_x").error,
+              "ERROR : bad tree file t_forest, line 1: \"ardel channels D\" (D 2 or more) was expected, not "
+              "\"ardel forest 1\"\n");
+  }
+}
+
 }  // namespace
 }  // namespace ardel

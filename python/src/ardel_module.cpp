@@ -341,7 +341,9 @@ py::tuple load_series_file(const std::string& path) {
 
 TreeModel parse_tree(const std::string& text, const std::string& name, int32_t class_count) {
   std::istringstream in(text);
-  TreeReadResult read = read_tree_file(in, name, Channels::several, "ardel.ShapeletTreeClassifier.load_tree");
+  TreeReadResult read = read_tree_file(in, name, Channels::several, "ardel.ShapeletTreeClassifier.load_tree",
+                                       "ardel.ShapeletTreeClassifier.load_tree reads one tree; "
+                                       "ardel.ShapeletForestClassifier.load_forest reads forests");
   std::string error = read.error;
   if (error.empty() && class_count > 0) error = check_leaf_classes(read.model, name, class_count);
   while (!error.empty() && error.back() == '\n') error.pop_back();

@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 from sklearn.utils.estimator_checks import check_estimator
 
-from ardel import ShapeletForestClassifier, load_series
+from ardel import ShapeletForestClassifier, ShapeletTreeClassifier, load_series
 from conftest import load_ucr, run_program, shared_file
 from test_estimator import bumps
 from test_same_as_programs import cli_predictions
@@ -205,6 +205,13 @@ def test_broken_forest_files_are_value_errors(tmp_path):
     tree.write_text("1\n1\n0\n")
     with pytest.raises(ValueError, match="not a forest file"):
         ShapeletForestClassifier.load_forest(tree, [0, 1])
+    # and the other way round
+    with pytest.raises(ValueError) as told:
+        ShapeletTreeClassifier.load_tree(path, [0, 1])
+    assert str(told.value) == (
+        f"ERROR : the tree file {path} is a forest file (written by ardel_forest): "
+        "ardel.ShapeletTreeClassifier.load_tree reads one tree; "
+        "ardel.ShapeletForestClassifier.load_forest reads forests")
 
 
 def _channels_ts(path, seed):

@@ -29,7 +29,7 @@ def build(repo, revision, where):
     build_dir = os.path.join(where, "build")
     run(["cmake", "-S", where, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DARDEL_BUILD_TESTS=OFF",
          "-DARDEL_PYTHON=OFF"])
-    run(["cmake", "--build", build_dir, "-j", str(os.cpu_count() or 2), "--target"] + PROGRAMS)
+    run(["cmake", "--build", build_dir, "-j", str(len(os.sched_getaffinity(0)) or 2), "--target"] + PROGRAMS)
     return os.path.join(build_dir, "apps")
 
 

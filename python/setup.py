@@ -27,7 +27,7 @@ class CMakeBuild(build_ext):
                      "-DARDEL_BUILD_TESTS=OFF", "-DARDEL_REQUIRE_PYTHON=ON",
                      f"-DPython3_EXECUTABLE={sys.executable}"]
         subprocess.run(configure, check=True)
-        jobs = str(os.cpu_count() or 2)
+        jobs = str(len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 2))
         subprocess.run(["cmake", "--build", str(build), "--target", "_ardel", "-j", jobs], check=True)
         built = sorted((build / "python" / "ardel").glob("_ardel*.so"))
         if not built:

@@ -68,9 +68,8 @@ int64_t start_batch(const WavePlan& plan, Chain& chain) {
   return tasks;
 }
 
-// The check's tasks: runs of live blocks, about as many live starts each as the chain's
-// share of the threads leaves, and not fewer than kCheckBlock; only lengths that still
-// measure have any.
+// The check's tasks: runs of live blocks, about two for each thread of the chain's share and
+// none shorter than the blocks of kCheckBlock starts; only lengths that still measure have any.
 int64_t start_check(const WavePlan& plan, Chain& chain, const LiveStarts& live) {
   int64_t blocks = 0;
   for (const size_t g : chain.lengths) blocks += static_cast<int64_t>(live.blocks[g].size());

@@ -387,36 +387,49 @@ void check_channels(const TreeModel& model, size_t channel_count, const std::str
     throw py::value_error("a tree of several channels reads the values, not \"" + view + "\"");
 }
 
-// Per series its predicted class code and its leaf's node number.
+// The view a tree reads its series in, from its text; a ValueError for any other text.
+void read_view(const std::string& view, SeriesView& kind, Dilation& dilation) {
+  if (!read_view_text(view, kind, dilation))
+    throw py::value_error("view must be \"values\" or \"differences\" (with \"dilation E phase F\"), not \"" +
+                          view + "\"");
+}
+
 std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
                                    const std::string& view) {
   SeriesView kind = SeriesView::values;
   Dilation dilation;
-  if (!read_view_text(view, kind, dilation))
-    throw py::value_error("view must be \"values\" or \"differences\" (with \"dilation E phase F\"), not \"" +
-                          view + "\"");
+  read_view(view, kind, dilation);
   return series_in_view(series_from(arrays, classes), kind, dilation);
 }
 
-// The channels after the first of the cases whose first channel is `arrays`, in `view` (which
-// series_in_view has checked), their lengths checked as given.
-OtherChannels channels_in_view(const std::vector<std::vector<Array>>& others, const std::vector<Array>& arrays,
-                               const std::string& view) {
-  OtherChannels channels = channels_from(others, series_from(arrays, {}));
+// Cases whose first channel is `arrays` (of `classes`) and whose later channels are `others`,
+// every channel in `view`; a case's channels must be of one length as given.
+struct CasesInView {
+  std::vector<Series> first;
+  OtherChannels others;
+};
+
+CasesInView cases_in_view(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
+                          const std::vector<std::vector<Array>>& others, const std::string& view) {
   SeriesView kind = SeriesView::values;
   Dilation dilation;
-  read_view_text(view, kind, dilation);
+  read_view(view, kind, dilation);
+  CasesInView cases{series_from(arrays, classes), {}};
+  cases.others = channels_from(others, cases.first);
+  cases.first = series_in_view(cases.first, kind, dilation);
   if (kind != SeriesView::values || !(dilation == Dilation{}))
-    for (std::vector<Series>& channel : channels) channel = series_in_view(channel, kind, dilation);
-  return channels;
+    for (std::vector<Series>& channel : cases.others) channel = series_in_view(channel, kind, dilation);
+  return cases;
 }
 
+// Per series its predicted class code and its leaf's node number.
 py::tuple route(const std::string& text, const std::vector<Array>& arrays, const std::string& view,
                 const std::vector<std::vector<Array>>& others) {
   const TreeModel model = parse_tree(text, "tree", 0);
   check_channels(model, others.size() + 1, view, true);
-  const std::vector<Series> series = series_in_view(arrays, {}, view);
-  const OtherChannels other_channels = channels_in_view(others, arrays, view);
+  const CasesInView cases = cases_in_view(arrays, {}, others, view);
+  const std::vector<Series>& series = cases.first;
+  const OtherChannels& other_channels = cases.others;
   py::array_t<int64_t> predicted(static_cast<py::ssize_t>(series.size()));
   py::array_t<int64_t> leaves(static_cast<py::ssize_t>(series.size()));
   auto p = predicted.mutable_unchecked<1>();
@@ -441,11 +454,10 @@ py::list explain(const std::string& text, const std::vector<Array>& arrays, cons
   const TreeModel model = parse_tree(text, "tree", 0);
   if (arrays.empty()) throw py::value_error("a series has at least one channel");
   check_channels(model, arrays.size(), view, true);
-  const std::vector<Series> series = series_in_view({arrays[0]}, {}, view);
   std::vector<std::vector<Array>> others;
   for (size_t d = 1; d < arrays.size(); ++d) others.push_back({arrays[d]});
-  const OtherChannels other_channels = channels_in_view(others, {arrays[0]}, view);
-  const Path path = explain_case(make_classifier(model), case_channels(series, other_channels, 0));
+  const CasesInView cases = cases_in_view({arrays[0]}, {}, others, view);
+  const Path path = explain_case(make_classifier(model), case_channels(cases.first, cases.others, 0));
   py::list steps;
   for (const PathStep& step : path.steps) {
     py::dict d;
@@ -499,8 +511,8 @@ std::string draw(const std::string& text, const std::string& title, const std::v
   if (!arrays.empty()) {
     check_channels(model, others.size() + 1, view, true);
     if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
-    const std::vector<Series> series = series_in_view(arrays, classes, view);
-    counts = count_routes(make_classifier(model), series, channels_in_view(others, arrays, view));
+    const CasesInView cases = cases_in_view(arrays, classes, others, view);
+    counts = count_routes(make_classifier(model), cases.first, cases.others);
   }
   return draw_tree(model, counts, title, class_labels);
 }

@@ -114,12 +114,8 @@ void WorkerPool::work(int32_t worker, uint64_t seen) {
   const auto called = [&] { return generation_.load() != seen && worker < run_workers_.load(); };
   for (;;) {
     Run* run = nullptr;
-    if (comes_soon([&] { return stopping_.load() || called(); }) && !stopping_.load()) {
-      // Called while looking: the run, published before its generation, cannot end before
-      // this worker has left it, so it is read without the lock the other workers want too.
-      seen = generation_.load();
-      run = current_.load();
-    } else {
+    comes_soon([&] { return stopping_.load() || called(); });
+    {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || called(); });
       if (stopping_) return;
@@ -130,12 +126,12 @@ void WorkerPool::work(int32_t worker, uint64_t seen) {
       const InPool in(this);
       take_indices(*run, worker);
     }
-    // Only the last to leave takes the lock: the caller then either sees no one pending before
-    // it sleeps or is woken.
-    if (pending_.fetch_sub(1) == 1) {
+    bool last = false;
+    {
       std::lock_guard<std::mutex> lock(mutex_);
-      done_.notify_all();
+      last = --pending_ == 0;
     }
+    if (last) done_.notify_all();
   }
 }
 

@@ -75,7 +75,7 @@ class WorkerPool {
   SharedCores* cores_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::atomic<Run*> current_{nullptr};
+  Run* current_ = nullptr;
   // Changed under the lock; read without it while a worker or the caller waits awhile before
   // sleeping.
   std::atomic<uint64_t> generation_{0};

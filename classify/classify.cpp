@@ -32,6 +32,8 @@ Classifier make_classifier(const TreeModel& model) {
     shapelet.series = make_series(0, record.length, record.shapelet.data());
     const WindowStats stats = segment_stats(shapelet.series, 0, record.length);
     shapelet.terms = candidate_terms(record.length, stats.mean, target_deviation(stats.variance));
+    shapelet.distance = record.distance;
+    shapelet.raw = raw_window(shapelet.series, 0, record.length);
     classifier.shapelets.emplace(record.number, std::move(shapelet));
   }
   return classifier;
@@ -42,8 +44,10 @@ namespace {
 // The shapelet's distance to the window of `series` that starts at k.
 double window_distance(const Classifier::Shapelet& shapelet, const Series& series, int32_t k) {
   const int32_t L = shapelet.series.length;
-  const WindowStats stats = segment_stats(series, k, L);
   const double dot = dot_product(shapelet.series.values.data(), 0, series.values.data(), k, L);
+  if (shapelet.distance == ShapeletDistance::raw)
+    return raw_distance(dot, L, shapelet.raw, raw_window(series, k, L), shapelet.series.offset - series.offset);
+  const WindowStats stats = segment_stats(series, k, L);
   return normalised_distance(dot, shapelet.terms, stats.mean, target_deviation(stats.variance));
 }
 

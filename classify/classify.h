@@ -9,6 +9,7 @@
 #include "series/channels.h"
 #include "series/segment_stats.h"
 #include "series/series.h"
+#include "series/shapelet_distance.h"
 #include "tree/tree_reader.h"
 
 namespace ardel {
@@ -18,6 +19,8 @@ struct Classifier {
   struct Shapelet {
     Series series;  // the stored values, with their running sums
     CandidateTerms terms;
+    ShapeletDistance distance = ShapeletDistance::normalised;
+    RawWindow raw{};  // the whole shapelet's sum and sum of squares
   };
   const TreeModel* model = nullptr;
   std::unordered_map<int64_t, Shapelet> shapelets;

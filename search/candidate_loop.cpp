@@ -88,7 +88,7 @@ void CandidateLoop::score_group(GroupMatcher& matcher, CandidateGroup& group) {
   const int32_t n = input_.series_count;
   const int32_t c = group.series;
   const auto lengths = static_cast<int64_t>(group.lengths.size());
-  fill_window_tables(windows_, windows_lengths_, group.lengths, input_.series, n, input_.workers);
+  fill_window_tables(windows_, windows_lengths_, group.lengths, input_.series, n, input_.workers, input_.distance);
   group.windows = &windows_;
   group.first = first_candidates(input_.series[c]->length, group.lengths);
   matcher.match_group(group);

@@ -1,5 +1,6 @@
 #include "search/window_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "search/vector_ops.h"
@@ -7,9 +8,30 @@
 
 namespace ardel {
 
+namespace {
+
+// Each window's sum and sum of squares, as raw_window forms them.
+void fill_raw_windows(WindowTable& table, const Series* const* series, int32_t series_count) {
+  const auto total = static_cast<size_t>(table.offsets[series_count]) + WindowTable::kPadding;
+  table.sum.assign(total, 0.0);
+  table.squares.assign(total, 0.0);
+  for (int32_t j = 0; j < series_count; ++j) {
+    const int64_t base = table.offsets[j];
+    for (int32_t k = 0; k < table.windows[j]; ++k) {
+      const RawWindow w = raw_window(*series[j], k, table.length);
+      table.sum[base + k] = w.sum;
+      table.squares[base + k] = w.squares;
+    }
+  }
+  std::fill(table.flat.begin(), table.flat.end(), 0);
+}
+
+}  // namespace
+
 void fill_window_table(WindowTable& table, const Series* const* series, int32_t series_count,
-                       int32_t length) {
+                       int32_t length, ShapeletDistance distance) {
   table.length = length;
+  table.distance = distance;
   table.offsets.assign(static_cast<size_t>(series_count) + 1, 0);
   table.windows.assign(static_cast<size_t>(series_count), 0);
   for (int32_t j = 0; j < series_count; ++j) {
@@ -55,15 +77,21 @@ void fill_window_table(WindowTable& table, const Series* const* series, int32_t 
     for (int32_t k = 0; k < windows; ++k) flat[k] = deviation[k] > 0 ? 0 : 1;
     for (int32_t k = 0; k < windows; ++k) deviation[k] = std::sqrt(deviation[k] > 0 ? deviation[k] : 1.0);
   }
+  if (distance == ShapeletDistance::raw) {
+    fill_raw_windows(table, series, series_count);
+  } else {
+    table.sum.clear();
+    table.squares.clear();
+  }
 }
 
 void fill_window_tables(std::vector<WindowTable>& tables, std::vector<int32_t>& filled_lengths,
                         const std::vector<int32_t>& lengths, const Series* const* series,
-                        int32_t series_count, WorkerPool& workers) {
-  if (filled_lengths == lengths) return;
+                        int32_t series_count, WorkerPool& workers, ShapeletDistance distance) {
+  if (filled_lengths == lengths && (tables.empty() || tables[0].distance == distance)) return;
   tables.resize(lengths.size());
   workers.run(static_cast<int64_t>(lengths.size()), [&](int64_t g, int32_t) {
-    fill_window_table(tables[g], series, series_count, lengths[g]);
+    fill_window_table(tables[g], series, series_count, lengths[g], distance);
   });
   filled_lengths = lengths;
 }

@@ -4,6 +4,7 @@
 
 #include "search/instruction_set.h"
 #include "search_matrix/cross_product_table.h"
+#include "series/shapelet_distance.h"
 
 namespace ardel {
 
@@ -17,9 +18,18 @@ struct MatchTrackers {
   int32_t* position;
   // reject_scale = rejection_threshold(best_squared, 2L) * L * deviation of the candidate: a
   // pair whose numerator (dot - L*mean*mean) lies below reject_scale * target deviation is
-  // passed over before its division (-infinity before the first window).
+  // passed over before its division (-infinity before the first window). Of the raw distance,
+  // raw_rejection_limit(best_squared): a pair whose squared distance lies above it is passed
+  // over before its root (+infinity before the first window).
   double* reject_scale;
 };
+
+// The largest squared raw distance that can still give a root equal to the root of
+// best_squared: the square root is correctly rounded and monotone, so two squares whose roots
+// are equal lie within a relative 2^-51 of each other, far inside the margin of 1e-12. Where
+// best_squared is so small that the margin rounds away (below 1e-311), squares one step apart
+// already have different roots.
+inline double raw_rejection_limit(double best_squared) { return best_squared * (1 + 1e-12); }
 
 // The correlation a squared distance stands for, lowered by a margin: squared = (1 - r) * 2L,
 // so a window can only win with r above c = 1 - best_squared / 2L. Every step of the formula
@@ -32,11 +42,22 @@ inline double rejection_threshold(double best_squared, double twice_length) {
   return c - 1e-9 * (1 + (c < 0 ? -c : c));
 }
 
-// Candidate windows of one length L, by start: L times the mean and L times the deviation.
+// Candidate windows of one length L, by start: L times the mean and L times the deviation; of
+// the raw distance, their sums and sums of squares (RawWindow).
 struct CandidateRow {
   const double* length_times_mean;
   const double* length_times_deviation;
   double twice_length;
+  const double* sum = nullptr;
+  const double* squares = nullptr;
+};
+
+// What a scan of the raw distance reads besides the dot products: the target windows' sums
+// and sums of squares by start, and the candidate series' offset less the target's.
+struct RawTargets {
+  const double* sum = nullptr;
+  const double* squares = nullptr;
+  double shift = 0.0;
 };
 
 // One candidate length of a diagonal scan.
@@ -60,6 +81,8 @@ struct DiagonalLength {
   const int32_t* blocks = nullptr;
   int32_t block_count = 0;
   const int32_t* first_block = nullptr;
+  ShapeletDistance distance = ShapeletDistance::normalised;
+  RawTargets raw = {};  // of the raw distance
 };
 
 // Candidate starts per block of DiagonalLength::blocks: one vector's lanes.

@@ -61,6 +61,13 @@ struct Run {
   int32_t L;
   int32_t delta;
   double twice_length;
+  // The raw distance's terms: the candidate windows' sums and sums of squares by start, the
+  // target windows' by candidate start (the target window is start + delta), the shift.
+  const double* __restrict candidate_sum;
+  const double* __restrict candidate_squares;
+  const double* __restrict target_sum;
+  const double* __restrict target_squares;
+  double shift;
 };
 
 // The numerators of W pairs from candidate start i: dot - L * mean * mean.
@@ -141,6 +148,86 @@ template <typename V, bool kPartial>
   std::memcpy(run.position + i, &taken, sizeof taken);
 }
 
+// The squared raw distances of W pairs from candidate start i: raw_squared_distance lane by
+// lane, its shift term only where the two series are held at different offsets (an exact 0
+// otherwise, which leaves the sum as it is).
+template <typename V, bool kShifted>
+[[gnu::always_inline]] inline V raw_squared_of(const Run& run, int32_t i) {
+  const V dot = load<V>(run.s + i + run.L - 1) - load<V>(run.s + i - 1);
+  const V d0 = (load<V>(run.candidate_squares + i) + load<V>(run.target_squares + i)) - broadcast<V>(2.0) * dot;
+  V d = d0;
+  if constexpr (kShifted) {
+    const V shift = broadcast<V>(run.shift);
+    d = d0 + shift * (broadcast<V>(2.0) * (load<V>(run.candidate_sum + i) - load<V>(run.target_sum + i)) +
+                      broadcast<V>(static_cast<double>(run.L)) * shift);
+  }
+  return d > broadcast<V>(0.0) ? d : broadcast<V>(0.0);
+}
+
+// W pairs of the raw distance from candidate start i; lanes at and past `valid` are left
+// alone. A pair whose squared distance lies above the start's limit (raw_rejection_limit) is
+// passed over before its root.
+template <typename V, bool kPartial, bool kShifted>
+[[gnu::always_inline]] inline void raw_pairs(const Run& run, int32_t i, int32_t valid) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  const V squared = raw_squared_of<V, kShifted>(run, i);
+  auto rejected = squared > load<V>(run.reject_scale + i);
+  if constexpr (kPartial) {
+    V lane;
+    for (int32_t w = 0; w < W; ++w) lane[w] = w;
+    rejected |= broadcast<V>(static_cast<double>(valid)) <= lane;
+  }
+  if (lane_bits(rejected) == (1 << W) - 1) return;
+  const V root = root_of(squared);
+  const V current = load<V>(run.best + i);
+  // The rule of exact_pairs: the smallest distance, of equal distances the earliest window.
+  static_assert(W == 4);
+  using Mask = decltype(root < current);
+  Positions window, held;
+  for (int32_t w = 0; w < W; ++w) window[w] = i + w + run.delta;
+  std::memcpy(&held, run.position + i, sizeof held);
+  const Mask earlier = __builtin_convertvector(window < held, Mask);
+  Mask wins = (root < current) | ((root == current) & earlier);
+  if constexpr (kPartial) {
+    V lane;
+    for (int32_t w = 0; w < W; ++w) lane[w] = w;
+    wins &= broadcast<V>(static_cast<double>(valid)) > lane;
+  }
+  if (lane_bits(wins) == 0) return;
+  const V limit = squared * broadcast<V>(1 + 1e-12);  // raw_rejection_limit lane by lane
+  store(run.best + i, wins ? root : current);
+  store(run.best_squared + i, wins ? squared : load<V>(run.best_squared + i));
+  store(run.reject_scale + i, wins ? limit : load<V>(run.reject_scale + i));
+  const Positions taken = __builtin_convertvector(wins, Positions) ? window : held;
+  std::memcpy(run.position + i, &taken, sizeof taken);
+}
+
+template <typename V, bool kShifted>
+[[gnu::always_inline]] inline void raw_vector(const Run& run, int32_t i, int32_t valid) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  if (valid == W) raw_pairs<V, false, kShifted>(run, i, W);
+  else raw_pairs<V, true, kShifted>(run, i, valid);
+}
+
+// One length's scan of one diagonal by the raw distance: every start, or the listed blocks
+// (see scan_length).
+template <typename V, bool kShifted>
+[[gnu::noinline]] void raw_scan(const Run& run, const DiagonalLength& length, int32_t i_begin, int32_t i_end) {
+  constexpr int32_t W = sizeof(V) / sizeof(double);
+  if (length.blocks == nullptr) {
+    int32_t i = i_begin;
+    for (; i + W <= i_end; i += W) raw_pairs<V, false, kShifted>(run, i, W);
+    if (i < i_end) raw_vector<V, kShifted>(run, i, i_end - i);
+    return;
+  }
+  const int32_t* blocks = length.blocks;
+  int32_t k = length.first_block[i_begin];
+  if (k > 0 && blocks[k - 1] * W + W > i_begin) raw_vector<V, kShifted>(run, i_begin, std::min(W, i_end - i_begin));
+  const int32_t whole_end = std::max(k, length.first_block[std::max(0, i_end - W + 1)]);
+  for (; k < whole_end; ++k) raw_pairs<V, false, kShifted>(run, blocks[k] * W, W);
+  if (k < length.block_count && blocks[k] * W < i_end) raw_vector<V, kShifted>(run, blocks[k] * W, i_end - blocks[k] * W);
+}
+
 // The pairs from candidate start i, at most W of them: `valid`.
 template <typename V>
 [[gnu::always_inline]] inline void scan_vector(const Run& run, bool plain_range, int32_t i, int32_t valid) {
@@ -186,8 +273,18 @@ template <typename V>
                 length.trackers.reject_scale,
                 length.length,
                 delta,
-                length.candidate.twice_length};
+                length.candidate.twice_length,
+                length.candidate.sum,
+                length.candidate.squares,
+                length.raw.sum == nullptr ? nullptr : length.raw.sum + delta,
+                length.raw.squares == nullptr ? nullptr : length.raw.squares + delta,
+                length.raw.shift};
   static_assert(kStartBlock == W);
+  if (length.distance == ShapeletDistance::raw) {
+    if (length.raw.shift == 0.0) raw_scan<V, false>(run, length, i_begin, i_end);
+    else raw_scan<V, true>(run, length, i_begin, i_end);
+    return;
+  }
   if (length.blocks == nullptr) {
     int32_t i = i_begin;
     if (length.plain_range) {

@@ -52,6 +52,7 @@ DiagonalSpan set_up_lengths(const GroupScan& scan, int32_t j, const Series& targ
   const std::vector<int32_t>& lengths = scan.group->lengths;
   const int32_t La = scan.candidate->length, Lb = target.length, starts = scan.live->starts;
   const bool whole = task.parts == 1;
+  const bool raw = (*scan.group->windows)[0].distance == ShapeletDistance::raw;
   scratch.per_length.clear();
   int32_t first_live = starts, last_live = -1, last_row = -1;
   for (size_t g = static_cast<size_t>(task.subset); g < lengths.size(); g += static_cast<size_t>(task.subsets)) {
@@ -67,20 +68,31 @@ DiagonalSpan set_up_lengths(const GroupScan& scan, int32_t j, const Series& targ
       std::fill(best + from, best + to, kNoMatchDistance);
       std::fill(position + from, position + to, -1);
       std::fill(trackers.best_squared.begin() + base + from, trackers.best_squared.begin() + base + to, INFINITY);
-      std::fill(trackers.reject_scale.begin() + base + from, trackers.reject_scale.begin() + base + to, -INFINITY);
+      std::fill(trackers.reject_scale.begin() + base + from, trackers.reject_scale.begin() + base + to,
+                raw ? INFINITY : -INFINITY);
     }
     const int32_t target_windows = Lb - lengths[g] + 1;
     if (blocks.empty() || target_windows <= 0) continue;
     const WindowTable& table = (*scan.group->windows)[g];
     const CandidateRows& rows = *scan.rows;
+    CandidateRow row{rows.length_times_mean.data() + g * starts, rows.length_times_deviation.data() + g * starts,
+                     2.0 * lengths[g]};
+    RawTargets targets;
+    if (raw) {
+      // The candidate's own windows serve as its row: a window's terms do not depend on L.
+      const int64_t own = table.offsets[scan.group->series];
+      row.sum = table.sum.data() + own;
+      row.squares = table.squares.data() + own;
+      targets = RawTargets{table.sum.data() + table.offsets[j], table.squares.data() + table.offsets[j],
+                           scan.candidate->offset - target.offset};
+    }
     scratch.per_length.push_back(DiagonalLength{
-        lengths[g], La - lengths[g] + 1, target_windows,
-        CandidateRow{rows.length_times_mean.data() + g * starts,
-                     rows.length_times_deviation.data() + g * starts, 2.0 * lengths[g]},
+        lengths[g], La - lengths[g] + 1, target_windows, row,
         table.mean.data() + table.offsets[j], table.deviation.data() + table.offsets[j],
         MatchTrackers{best, trackers.best_squared.data() + base, position, trackers.reject_scale.data() + base},
         rows.plain_range[g] && in_plain_range(table.deviation.data() + table.offsets[j], target_windows),
-        blocks.data(), static_cast<int32_t>(blocks.size()), scan.live->first_block[g].data()});
+        blocks.data(), static_cast<int32_t>(blocks.size()), scan.live->first_block[g].data(), table.distance,
+        targets});
     // The last start a vector of the last block reads.
     const int32_t last = std::min(La - lengths[g], blocks.back() * kStartBlock + kStartBlock - 1);
     first_live = std::min(first_live, blocks.front() * kStartBlock);

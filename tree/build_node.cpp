@@ -26,13 +26,13 @@ namespace {
 
 // `channel` from 0, or kNoChannel for a training set of one channel.
 void print_node_report(std::FILE* out, const DistanceLine& best, const NodeCounters& counters,
-                       double start_time, double end_time, int32_t channel) {
-  if (channel == kNoChannel)
-    std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d\n\n", best.candidate.series_index,
-                 best.candidate.start, best.candidate.length);
-  else
-    std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d , Channel : %d\n\n",
-                 best.candidate.series_index, best.candidate.start, best.candidate.length, channel + 1);
+                       double start_time, double end_time, int32_t channel, ShapeletDistance distance) {
+  std::fprintf(out, "Shpelet ID : %d , Start Position : %d , Shapelet Length : %d", best.candidate.series_index,
+               best.candidate.start, best.candidate.length);
+  if (channel != kNoChannel) std::fprintf(out, " , Channel : %d", channel + 1);
+  // The classic distance goes unnamed, as it always went.
+  if (distance == ShapeletDistance::raw) std::fprintf(out, " , Distance : raw");
+  std::fprintf(out, "\n\n");
   std::fprintf(
       out,
       "Split informationGain : %lf , split position %d , split distance %lf and the separation "
@@ -121,6 +121,7 @@ TreeBuild side_build(const TreeBuild& build, std::ostream& records, WorkerPool& 
   own.candidate_seed = build.candidate_seed;
   own.shared_cores = build.shared_cores;
   own.other_channels = build.other_channels;
+  own.distance = build.distance;
   return own;
 }
 
@@ -354,6 +355,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
                           build.distribution};
     input.helpers = build.search_helpers;
+    input.distance = build.distance;
     std::vector<bool> drawn;
     if (build.candidate_fraction < 1.0) {
       drawn = draw_candidate_series(series_count, build.candidate_fraction, build.candidate_seed, node_number);
@@ -390,22 +392,23 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   }
 
   if (build.console != nullptr) {
-    print_node_report(build.console, best, counters, start_time, end_time, several_channels ? channel : kNoChannel);
+    print_node_report(build.console, best, counters, start_time, end_time, several_channels ? channel : kNoChannel,
+                      build.distance);
     // Each report as it is made, also when standard output is a pipe or a file.
     std::fflush(build.console);
   }
   if (several_channels) {
     const std::vector<const Series*> seen = channel_series(series, series_count, *build.other_channels, channel);
-    append_node_record(build.tree, node_number, best, seen.data(), channel);
+    append_node_record(build.tree, node_number, best, seen.data(), channel, build.distance);
   } else {
-    append_node_record(build.tree, node_number, best, series);
+    append_node_record(build.tree, node_number, best, series, kNoChannel, build.distance);
   }
   check_written(build);
   if (build.summaries != nullptr) {
     build.summaries->push_back(NodeSummary{
         node_number, false, 0, series_count, working.entropy, best.candidate.series_index,
         series[best.candidate.series_index]->index, best.candidate.start, best.candidate.length, best.split.gain, best.split.gap, best.split.distance, best.split.position,
-        counters, (end_time - start_time) / 1000.0, {}, {}, channel});
+        counters, (end_time - start_time) / 1000.0, {}, {}, channel, build.distance});
   }
   recompute_at_split(best);
 

@@ -9,6 +9,7 @@
 
 #include "series/length_grid.h"
 #include "series/series.h"
+#include "series/shapelet_distance.h"
 #include "tree/channel_search.h"
 #include "tree/search_step.h"
 #include "tree/tree_file.h"
@@ -35,6 +36,7 @@ struct NodeSummary {
   // A leaf's series (their Series::index), in the order the node held them.
   std::vector<int32_t> leaf_series;
   int32_t channel = 0;  // the shapelet's, from 0 (a training set of several channels)
+  ShapeletDistance distance = ShapeletDistance::normalised;  // an internal node's
 };
 
 
@@ -67,6 +69,7 @@ struct TreeBuild {
   // A training set of several channels: its channels after the first (the node's series are
   // the first); a node searches every channel (search_channels). None, or empty: one channel.
   const OtherChannels* other_channels = nullptr;
+  ShapeletDistance distance = ShapeletDistance::normalised;  // how every node's candidates meet windows
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

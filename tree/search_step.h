@@ -9,6 +9,7 @@
 #include "base/worker_pool.h"
 #include "series/length_grid.h"
 #include "series/series.h"
+#include "series/shapelet_distance.h"
 #include "split/distance_line.h"
 #include "tree/distribution.h"
 #include "tree/shared_search.h"
@@ -59,6 +60,7 @@ struct NodeSearchInput {
   // channels), if any: a gain some candidate of the node reaches, which a search that abandons
   // starts from when its own sample's is lower, its targets ordered by that line.
   const DistanceLine* known_best = nullptr;
+  ShapeletDistance distance = ShapeletDistance::normalised;  // how candidates meet windows
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

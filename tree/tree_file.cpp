@@ -248,10 +248,11 @@ void append_channels_line(std::ostream& out, int32_t channel_count) {
 }
 
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
-                        const Series* const* series, int32_t channel) {
+                        const Series* const* series, int32_t channel, ShapeletDistance distance) {
   const Series& source = *series[best.candidate.series_index];
   out << node_number << std::endl;
   if (channel != kNoChannel) out << "channel " << channel + 1 << std::endl;
+  if (distance == ShapeletDistance::raw) out << "distance raw" << std::endl;
   out << best.candidate.length << std::endl;
   out << best.split.distance << std::endl;
   // The shapelet's values as they were read.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "series/series.h"
+#include "series/shapelet_distance.h"
 #include "split/distance_line.h"
 
 namespace ardel {
@@ -62,9 +63,11 @@ inline constexpr int32_t kNoChannel = -1;
 // one blank; doubles in the stream's default six-significant-digit form. Every line flushed.
 // A shapelet of channel `channel` (from 0) of a training set of several channels has the line
 // "channel c" (c from 1) after the node number; `series` are then the node's series in that
-// channel.
+// channel. A shapelet of the raw distance has the line "distance raw" after those (one of the
+// normalised distance has none, as every tree had before there were two).
 void append_node_record(std::ostream& out, int64_t node_number, const DistanceLine& best,
-                        const Series* const* series, int32_t channel = kNoChannel);
+                        const Series* const* series, int32_t channel = kNoChannel,
+                        ShapeletDistance distance = ShapeletDistance::normalised);
 
 // Node number, "0", and the class from the label of the leaf's series.
 void append_leaf_record(std::ostream& out, int64_t node_number, int32_t label_class);

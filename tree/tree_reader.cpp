@@ -1,5 +1,7 @@
 #include "tree/tree_reader.h"
 
+#include <optional>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -81,6 +83,22 @@ bool Reader::read_record(const std::string& first) {
     }
     record.channel = static_cast<int32_t>(channel - 1);
     if (!next_line(line)) return fail(line_number_, ends_early), false;
+  }
+  // "distance raw" or "distance normalised"; without the line, the normalised distance.
+  if (trimmed(line).starts_with("distance")) {
+    const std::vector<std::string_view> words = words_of(line);
+    const std::optional<ShapeletDistance> distance =
+        words.size() == 2 && words[0] == "distance" ? distance_of_name(words[1]) : std::nullopt;
+    if (!distance) {
+      fail(line_number_, "\"distance raw\" or \"distance normalised\" was expected, not \"" + shown(line) + "\"");
+      return false;
+    }
+    record.distance = *distance;
+    if (!next_line(line)) return fail(line_number_, ends_early), false;
+    if (trimmed(line) == "0") {
+      fail(line_number_, "a shapelet length was expected after the distance, not \"" + shown(line) + "\"");
+      return false;
+    }
   }
   int64_t length = 0;
   if (!read_whole_integer(line, length) || length < 0 || length > std::numeric_limits<int32_t>::max()) {

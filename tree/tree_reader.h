@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/training_reader.h"
+#include "series/shapelet_distance.h"
 
 namespace ardel {
 
@@ -21,6 +22,7 @@ struct TreeRecord {
   std::vector<double> shapelet;  // the values as stored
   int64_t line = 0;              // 1-based line of the record's first line
   int32_t channel = 0;           // an internal node's: its shapelet's channel, from 0
+  ShapeletDistance distance = ShapeletDistance::normalised;  // an internal node's
 };
 
 // A tree file read whole and checked: the records in file order, found by node number.
@@ -44,7 +46,9 @@ struct TreeReadResult {
 // The tree of series of several channels starts with the line "ardel channels D" (D at least
 // 2), and each internal node's record has the line "channel c" (c from 1 to D) after its
 // number. A reader of trees of one channel (`Channels::one`) refuses such a file, naming
-// itself as `reader` in the message, rather than route series by the wrong channel.
+// itself as `reader` in the message, rather than route series by the wrong channel. A node's
+// record may then hold the line "distance raw" (or "distance normalised", the distance of a
+// record without the line) before its shapelet length.
 //
 // Given `forest_note`, a forest file ("ardel forest 1" first) is refused as one, the note
 // (what the reader takes instead) ending the message; without it, its first line is bad.

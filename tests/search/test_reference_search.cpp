@@ -30,6 +30,7 @@ struct Node {
   std::vector<int32_t> classes;       // per place
   int32_t class_count = 0;
   LengthGrid lengths;
+  ShapeletDistance distance = ShapeletDistance::normalised;
 };
 
 // The window's values less their mean over their population deviation; empty when the window
@@ -58,6 +59,16 @@ double distance(const std::vector<double>& candidate, const Series& target, int3
   if (z.empty()) return std::sqrt(2.0 * length);
   double squares = 0.0;
   for (int32_t t = 0; t < length; ++t) squares += (candidate[t] - z[t]) * (candidate[t] - z[t]);
+  return std::sqrt(squares);
+}
+
+// The raw distance: the values as they were read, compared as they are.
+double raw_distance(const Series& a, int32_t s, const Series& b, int32_t k, int32_t length) {
+  double squares = 0.0;
+  for (int32_t t = 0; t < length; ++t) {
+    const double d = read_value(a, s + t) - read_value(b, k + t);
+    squares += d * d;
+  }
   return std::sqrt(squares);
 }
 
@@ -132,8 +143,9 @@ std::optional<Found> plain_search(const Node& node) {
          L += node.lengths.step) {
       const auto length = static_cast<int32_t>(L);
       for (int32_t s = 0; s + length <= a.length; ++s) {
+        const bool raw = node.distance == ShapeletDistance::raw;
         const std::vector<double> candidate = normalised(a, s, length);
-        if (candidate.empty()) continue;  // a flat window is no candidate
+        if (!raw && candidate.empty()) continue;  // a flat window is no candidate of shape
         std::vector<Entry> line;
         std::map<const Series*, Entry> nearest;  // per series: its places have the same match
         for (int32_t j = 0; j < n; ++j) {
@@ -146,7 +158,7 @@ std::optional<Found> plain_search(const Node& node) {
           }
           // The nearest window, the earliest of equals.
           for (int32_t k = 0; known == nearest.end() && k + length <= b.length; ++k) {
-            const double d = distance(candidate, b, k);
+            const double d = raw ? raw_distance(a, s, b, k, length) : distance(candidate, b, k);
             if (d < entry.distance) {
               entry.distance = d;
               entry.position = k;
@@ -181,6 +193,7 @@ std::optional<DistanceLine> node_search(const Node& node, SearchStep step, int32
   NodeSearchInput input{node.places.data(), node.classes.data(), n, node.lengths, workers, progress};
   input.abandon_candidates = abandon;
   input.distribution = distribution;
+  input.distance = node.distance;
   return step(input)->search(working, counters);
 }
 
@@ -304,6 +317,51 @@ TEST(ReferenceSearch, LengthsInSeveralGroupsGiveThePlainWinner) {
   for (const SearchStep step : {make_bounded_search, make_exhaustive_search}) {
     const std::string what = step == make_bounded_search ? "bounded search" : "matrix search";
     expect_same(plain, node_search(node, step, 1, true), what);
+  }
+}
+
+// The raw distance over the grid of cases: levels count, flat windows are candidates, and a
+// few series lie far from zero (held shifted by an offset of their own), so that the
+// distances between series of different offsets take the shift term.
+TEST(ReferenceSearch, RawDistanceFindsThePlainWinnerAndLine) {
+  struct Case {
+    int32_t count, classes, shortest, longest;
+    LengthGrid lengths;
+    bool twice = false;
+    double lifted = 0.0;  // added to every third series
+  };
+  const Case cases[] = {
+      {2, 2, 12, 12, {3, 12, 1}},
+      {5, 2, 20, 20, {4, 20, 4}},
+      {9, 3, 18, 30, {5, 30, 5}},
+      {12, 4, 25, 25, {10, 25, 3}, false, 65536.0},
+      {17, 3, 30, 34, {8, 24, 8}},
+      {8, 2, 16, 40, {1, 40, 2}},     // windows of one value: a level alone
+      {14, 5, 20, 28, {2, 6, 1}, false, 65536.0},
+      {10, 2, 20, 26, {4, 20, 4}, true},
+      {12, 3, 15, 30, {3, 15, 3}, true, 4096.0},
+      {6, 3, 420, 420, {200, 400, 100}},
+  };
+  for (const uint64_t seed : {11, 12}) {
+    for (const Case& c : cases) {
+      Node node = make_node(c.count, c.classes, c.shortest, c.longest, c.lengths, seed * 100 + c.count, c.twice);
+      node.distance = ShapeletDistance::raw;
+      if (c.lifted != 0.0) {
+        for (size_t k = 0; k < node.series.size(); k += 3) {
+          std::vector<double> x = node.series[k].values;
+          for (double& v : x) v += c.lifted;
+          node.series[k] = make_series(node.series[k].label_class, static_cast<int32_t>(x.size()), x.data(),
+                                       static_cast<int32_t>(k));
+        }
+      }
+      const std::string name = "raw, " + name_of(node) + ", seed " + std::to_string(seed);
+      const std::optional<Found> plain = plain_search(node);
+      for (const int32_t threads : {1, 3, 8}) {
+        const std::string what = name + ", " + std::to_string(threads) + " threads";
+        expect_same(plain, node_search(node, make_exhaustive_search, threads), "matrix search, " + what);
+      }
+      expect_same(plain, node_search(node, make_exhaustive_search, 1, false), "matrix search measuring all, " + name);
+    }
   }
 }
 

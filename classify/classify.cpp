@@ -84,7 +84,8 @@ Path explain_case(const Classifier& classifier, const std::vector<const Series*>
     const ShapeletMatch match = best_match(classifier.shapelets.at(number), *channels.at(static_cast<size_t>(record.channel)));
     const bool lower = match.distance <= record.split_distance;
     path.steps.push_back(
-        PathStep{number, record.length, match.start, match.distance, record.split_distance, lower, record.channel});
+        PathStep{number, record.length, match.start, match.distance, record.split_distance, lower, record.channel,
+                 record.distance});
     number = lower ? 2 * number : 2 * number + 1;
   }
 }

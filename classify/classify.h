@@ -78,6 +78,7 @@ struct PathStep {
   double distance, split_distance;  // kNoMatchDistance when start is -1
   bool lower;             // distance <= split distance: to node 2a
   int32_t channel = 0;    // the shapelet's, from 0
+  ShapeletDistance distance_kind = ShapeletDistance::normalised;  // the shapelet's
 };
 struct Path {
   std::vector<PathStep> steps;

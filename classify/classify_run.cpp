@@ -120,8 +120,10 @@ void print_path(const Path& path, int32_t k, const Series& series, bool several_
                   static_cast<long long>(step.node), channel.c_str(), step.length,
                   no_match_reason(step, series.length).c_str(), step.split_distance, step.lower ? "lower" : "upper");
     else
-      std::printf("node %lld : %slength %d , start %d , distance %lf , split distance %lf , %s\n",
-                  static_cast<long long>(step.node), channel.c_str(), step.length, step.start, step.distance,
+      // A raw match's distance is in the series' own units, and says so.
+      std::printf("node %lld : %slength %d , start %d , %s %lf , split distance %lf , %s\n",
+                  static_cast<long long>(step.node), channel.c_str(), step.length, step.start,
+                  step.distance_kind == ShapeletDistance::raw ? "raw distance" : "distance", step.distance,
                   step.split_distance, step.lower ? "lower" : "upper");
   }
   std::printf("leaf %lld : predicted class %d , class of the series %d\n", static_cast<long long>(path.leaf),

@@ -100,6 +100,8 @@ void BoundedMatcher::match_start(const CandidateGroup& group, int32_t s, Worker&
     const int64_t own = table.offsets[group.series] + s;
     worker.points[g].length = group.lengths[g];
     worker.points[g].terms = candidate_terms(group.lengths[g], table.mean[own], table.deviation[own]);
+    worker.points[g].distance = table.distance;
+    if (table.distance == ShapeletDistance::raw) worker.points[g].raw = table.raw(group.series, s);
   }
   const size_t starts = static_cast<size_t>(group.starts());
   for (int32_t j = 0; j < n; ++j) {
@@ -109,6 +111,12 @@ void BoundedMatcher::match_start(const CandidateGroup& group, int32_t s, Worker&
       worker.points[g].target =
           TargetWindows{padded_.data() + padded_offsets_[j], table.mean.data() + base,
                         table.deviation.data() + base, table.windows[j]};
+      if (table.distance == ShapeletDistance::raw) {
+        TargetWindows& target = worker.points[g].target;
+        target.sum = table.sum.data() + base;
+        target.squares = table.squares.data() + base;
+        target.shift = series.offset - input_.series[j]->offset;
+      }
     }
     nearest_windows(series.values.data() + s, worker.points.data(), count, worker.out.data());
     for (int32_t g = 0; g < count; ++g) matches_[(g * starts + s) * n + j] = worker.out[g];
@@ -155,7 +163,7 @@ void BoundedMatcher::finish_group(const CandidateGroup& group, const ScoredCandi
     const WindowTable& table = (*group.windows)[length_of(group.first, check.candidate)];
     const int64_t own = table.offsets[group.series] + s;
     const CandidateWindow candidate{&series, s, scored.candidate[check.candidate].length, table.mean[own],
-                                    table.deviation[own]};
+                                    table.deviation[own], table.distance};
     if (exceeds_a_bound(candidate, scored.split[check.candidate].gain, references, terms_, worker.bound))
       violations.fetch_add(1, std::memory_order_relaxed);
     const double now = thread_processor_milliseconds();

@@ -4,6 +4,7 @@
 
 #include "search/instruction_set.h"
 #include "series/segment_stats.h"
+#include "series/shapelet_distance.h"
 
 namespace ardel {
 
@@ -22,14 +23,21 @@ struct TargetWindows {
   const double* mean;
   const double* deviation;
   int32_t windows;  // length of the series - L + 1, at most 0 when it has none
+  // Of the raw distance: every window's sum and sum of squares (RawWindow), and the candidate
+  // series' offset less the target's.
+  const double* sum = nullptr;
+  const double* squares = nullptr;
+  double shift = 0.0;
 };
 
 // One candidate length of a scan: the candidate window's terms at that length and the
-// target's windows of that length.
+// target's windows of that length. Every point of one scan has the same distance.
 struct LengthPoint {
   int32_t length;
   CandidateTerms terms;
   TargetWindows target;
+  ShapeletDistance distance = ShapeletDistance::normalised;
+  RawWindow raw = {};  // the candidate window's, of the raw distance
 };
 
 // For each of `count` lengths, ascending and none longer than the candidate's room from `a`,

@@ -33,6 +33,31 @@ template <typename V>
   std::memcpy(out, &kept, sizeof kept);
 }
 
+// The raw distance squared (raw_squared_distance) of W consecutive windows, lane by lane its
+// operations; its shift term only where the two series are held at different offsets (an
+// exact 0 otherwise, which leaves the sum as it is).
+template <typename V>
+[[gnu::always_inline]] inline void raw_squared_block(const double* dots, const LengthPoint& point, int32_t k,
+                                                     double* out) {
+  const TargetWindows& target = point.target;
+  const V d0 = (broadcast<V>(point.raw.squares) + load<V>(target.squares + k)) - broadcast<V>(2.0) * load<V>(dots);
+  V d = d0;
+  if (target.shift != 0.0) {
+    const V shift = broadcast<V>(target.shift);
+    d = d0 + shift * (broadcast<V>(2.0) * (broadcast<V>(point.raw.sum) - load<V>(target.sum + k)) +
+                      broadcast<V>(static_cast<double>(point.length)) * shift);
+  }
+  const V zero = broadcast<V>(0.0);
+  const V kept = d > zero ? d : zero;
+  std::memcpy(out, &kept, sizeof kept);
+}
+
+[[gnu::always_inline]] inline double raw_squared(double dot, const LengthPoint& point, int32_t k) {
+  const TargetWindows& target = point.target;
+  return raw_squared_distance(dot, static_cast<double>(point.length), point.raw,
+                              RawWindow{target.sum[k], target.squares[k]}, target.shift);
+}
+
 // Whether any of the W values is below `limit`.
 template <typename V>
 [[gnu::always_inline]] inline bool any_below(const double* values, double limit) {
@@ -94,6 +119,15 @@ template <typename V, int A>
     const double* deviation = point.target.deviation + k0;
     Tracker& tracker = trackers[i];
     int32_t w = 0;
+    if (point.distance == ShapeletDistance::raw) {
+      for (; w + W <= count; w += W) {
+        raw_squared_block<V>(dots + w, point, k0 + w, d2 + w);
+        if (any_below<V>(d2 + w, tracker.best_squared))
+          for (int32_t v = w; v < w + W; ++v) tracker.offer(d2[v], k0 + v);
+      }
+      for (; w < count; ++w) tracker.offer(raw_squared(dots[w], point, k0 + w), k0 + w);
+      continue;
+    }
     for (; w + W <= count; w += W) {
       squared_block<V>(dots + w, point.terms, mean + w, deviation + w, d2 + w);
       // Most vectors hold no window below the best: one comparison passes them over. Lanes

@@ -36,8 +36,10 @@ bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
   const Series& x = *candidate.series;
   int32_t starts[kSlots];
   double means[kSlots], deviations[kSlots];
+  const bool raw = candidate.distance == ShapeletDistance::raw;
   for (int32_t b = 0; b < kSlots; ++b) {
     starts[b] = references[b]->candidate.start;
+    if (raw) continue;  // every window of the raw distance is a candidate, flat ones too
     const WindowStats stats = segment_stats(x, starts[b], candidate.length);
     deviations[b] = reference_deviation(stats.variance);
     means[b] = stats.mean;
@@ -51,8 +53,11 @@ bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
   double dots[kSlots];
   reference_dots(x.values.data() + candidate.start, candidate.length, x.values.data(), starts, dots);
   const CandidateTerms own = candidate_terms(candidate.length, candidate.mean, candidate.deviation);
+  const RawWindow own_raw = raw ? raw_window(x, candidate.start, candidate.length) : RawWindow{};
   for (int32_t b = 0; b < kSlots; ++b) {
-    const double R = normalised_distance(dots[b], own, means[b], deviations[b]);
+    // Windows of one series: no shift between them.
+    const double R = raw ? raw_distance(dots[b], candidate.length, own_raw, raw_window(x, starts[b], candidate.length), 0.0)
+                         : normalised_distance(dots[b], own, means[b], deviations[b]);
     if (!gain_bound_reaches(*references[b], R, gain, terms, scratch)) return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include "search_bound/gain_bound.h"
 #include "series/segment_stats.h"
 #include "series/series.h"
+#include "series/shapelet_distance.h"
 #include "split/distance_line.h"
 #include "split/entropy_terms.h"
 
@@ -39,11 +40,14 @@ struct CandidateWindow {
   int32_t length;
   double mean;
   double deviation;
+  ShapeletDistance distance = ShapeletDistance::normalised;
 };
 
 // Whether the candidate's true gain (of the working line, scored) exceeds its gain bound
 // against any of the five references (lines of earlier candidates of the same series and
-// length). A bound is only worked out as far as this answer needs.
+// length). A bound is only worked out as far as this answer needs. The bound rests on the
+// triangle inequality alone, which both distances keep: each is a Euclidean distance (of the
+// z-normalised windows, or of the windows as they are), and so is a best match's.
 bool exceeds_a_bound(const CandidateWindow& candidate, double gain,
                      std::array<const DistanceLine*, ReferencePool::kSlots> references,
                      const EntropyTerms& terms, BoundScratch& scratch);

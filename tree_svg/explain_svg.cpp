@@ -95,6 +95,7 @@ std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& 
   std::string svg;
   char line[512];
   const auto L = static_cast<size_t>(step.length);
+  const bool raw = shapelet.distance == ShapeletDistance::raw;
   std::snprintf(line, sizeof line, "<g class=\"panel\" data-node=\"%lld\" data-start=\"%d\">\n",
                 static_cast<long long>(step.node), step.start);
   svg += line;
@@ -103,7 +104,8 @@ std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& 
                               (dilation.every > 1 ? " (value " + std::to_string(dilation.from + dilation.every * step.start) +
                                                         ", then every " + std::to_string(dilation.every) + ")"
                                                   : "") +
-                              ", distance " + svg_number(step.distance) + (step.lower ? " <= " : " > ") +
+                              (raw ? ", raw distance " : ", distance ") + svg_number(step.distance) +
+                              (step.lower ? " <= " : " > ") +
                               "split " + svg_number(step.split_distance) + ": " +
                               (step.lower ? "lower side, node " : "upper side, node ") +
                               std::to_string(step.lower ? 2 * step.node : 2 * step.node + 1);
@@ -125,8 +127,9 @@ std::string matched_panel(const Classifier::Shapelet& shapelet, const PathStep& 
   const Spread own = spread_of(shapelet_values.data(), L);
   std::vector<double> overlay(L);
   for (size_t t = 0; t < L; ++t) {
+    // A raw shapelet is compared as it is: drawn at its own level, not the window's.
     const double z = own.deviation > 0 ? (shapelet_values[t] - own.mean) / own.deviation : 0.0;
-    overlay[t] = window.mean + z * window.deviation;
+    overlay[t] = raw ? shapelet_values[t] : window.mean + z * window.deviation;
   }
   const auto [o_low, o_high] = std::minmax_element(overlay.begin(), overlay.end());
   const double plot_low = std::min(low, *o_low), plot_high = std::max(high, *o_high);

@@ -77,6 +77,13 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
   svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += svg_text(kMargin, 24, title, width - 2 * kMargin, 16, "start", "title");
 
+  // The values of every raw shapelet, the scale they are drawn on.
+  std::pair<double, double> raw_range{INFINITY, -INFINITY};
+  for (const TreeRecord& record : model.records) {
+    if (record.leaf || record.distance != ShapeletDistance::raw) continue;
+    for (const double v : record.shapelet) raw_range = {std::min(raw_range.first, v), std::max(raw_range.second, v)};
+  }
+
   // Edges first, so that boxes cover their ends.
   for (const TreeRecord& record : model.records) {
     if (record.leaf) continue;
@@ -132,10 +139,15 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
     svg += line;
     svg += svg_text(p.x, p.y + 16, "node " + std::to_string(record.number), kBoxWidth - 12,
                         12, "middle", "number");
-    // The shapelet's values, scaled to the plot's room.
+    // The shapelet's values, scaled to the plot's room: a normalised shapelet is a shape alone,
+    // drawn at its own scale; a raw one is compared at its level, so the raw shapelets of a
+    // tree share one scale, that of all their values.
     const double plot_left = left + 8, plot_width = kBoxWidth - 16;
     const double plot_top = p.y + 24, plot_height = 44;
-    const auto [low, high] = std::minmax_element(record.shapelet.begin(), record.shapelet.end());
+    const bool raw = record.distance == ShapeletDistance::raw;
+    const auto [own_low, own_high] = std::minmax_element(record.shapelet.begin(), record.shapelet.end());
+    const double* low = raw ? &raw_range.first : &*own_low;
+    const double* high = raw ? &raw_range.second : &*own_high;
     // Halves, so that values near the largest doubles leave no infinite span; halving is
     // exact, so every other plot is the same.
     const double half_span = *high / 2 - *low / 2;
@@ -156,8 +168,8 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
            "points=\"" + points + "\"/>\n";
     const std::string channel =
         model.channel_count > 1 ? "channel " + std::to_string(record.channel + 1) + ", " : std::string();
-    svg += svg_text(p.x, p.y + 84, channel + "length " + std::to_string(record.length), kBoxWidth - 12,
-                        11, "middle", "length");
+    svg += svg_text(p.x, p.y + 84, channel + (raw ? "raw, length " : "length ") + std::to_string(record.length),
+                    kBoxWidth - 12, 11, "middle", "length");
     // The split: the lower side's rule in the left corner, the upper side's in the right.
     const std::string split = svg_number(record.split_distance);
     svg += svg_text(left + 6, p.y + 104, "<= " + split, kBoxWidth / 2 - 9, 11, "start", "split");

@@ -358,6 +358,7 @@ TEST(ReferenceSearch, RawDistanceFindsThePlainWinnerAndLine) {
       const std::optional<Found> plain = plain_search(node);
       for (const int32_t threads : {1, 3, 8}) {
         const std::string what = name + ", " + std::to_string(threads) + " threads";
+        expect_same(plain, node_search(node, make_bounded_search, threads), "bounded search, " + what);
         expect_same(plain, node_search(node, make_exhaustive_search, threads), "matrix search, " + what);
       }
       expect_same(plain, node_search(node, make_exhaustive_search, 1, false), "matrix search measuring all, " + name);

@@ -121,7 +121,7 @@ TreeBuild side_build(const TreeBuild& build, std::ostream& records, WorkerPool& 
   own.candidate_seed = build.candidate_seed;
   own.shared_cores = build.shared_cores;
   own.other_channels = build.other_channels;
-  own.distance = build.distance;
+  own.distances = build.distances;
   return own;
 }
 
@@ -344,6 +344,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   std::optional<DistanceLine> found;
   const bool several_channels = build.other_channels != nullptr && !build.other_channels->empty();
   int32_t channel = 0;  // the shapelet's, from 0
+  ShapeletDistance distance = ShapeletDistance::normalised;  // the shapelet's
   // A single series has no split point, whatever its candidates: no search; nor has a node
   // at the deepest level allowed.
   const auto depth = static_cast<int32_t>(std::bit_width(static_cast<uint64_t>(node_number))) - 1;
@@ -355,19 +356,35 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
                           build.distribution};
     input.helpers = build.search_helpers;
-    input.distance = build.distance;
     std::vector<bool> drawn;
-    if (build.candidate_fraction < 1.0) {
+    if (build.candidate_fraction < 1.0)
       drawn = draw_candidate_series(series_count, build.candidate_fraction, build.candidate_seed, node_number);
-      input.candidate_series = &drawn;
-    }
-    if (several_channels) {
-      ChannelBest best = search_channels(build.search_step, input, *build.other_channels, working, counters);
-      found = std::move(best.line);
-      channel = best.channel;
-    } else {
-      const std::unique_ptr<NodeSearch> search = build.search_step(input);
-      found = search->search(working, counters);
+    const std::vector<DistancePass> passes =
+        distance_passes(build.distances, series_count, drawn.empty() ? nullptr : &drawn, node_number);
+    CandidateRank best_rank;
+    for (size_t p = 0; p < passes.size(); ++p) {
+      input.distance = passes[p].distance;
+      input.candidate_series = passes[p].series.empty() ? nullptr : &passes[p].series;
+      // An earlier pass's best is a gain the node reaches, which this pass starts from.
+      input.known_best = found ? &*found : nullptr;
+      std::optional<DistanceLine> line;
+      int32_t line_channel = 0;
+      if (several_channels) {
+        ChannelBest best = search_channels(build.search_step, input, *build.other_channels, working, counters);
+        line = std::move(best.line);
+        line_channel = best.channel;
+      } else {
+        const std::unique_ptr<NodeSearch> search = build.search_step(input);
+        line = search->search(working, counters);
+      }
+      if (!line) continue;
+      // Each pass's best is the earliest of its equals; a later pass's must beat it.
+      const CandidateRank rank{line->split.gain, line->split.gap, static_cast<int64_t>(p)};
+      if (found && !(rank > best_rank)) continue;
+      found = std::move(line);
+      channel = line_channel;
+      distance = passes[p].distance;
+      best_rank = rank;
     }
   }
   build.progress.clear();
@@ -393,22 +410,22 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
 
   if (build.console != nullptr) {
     print_node_report(build.console, best, counters, start_time, end_time, several_channels ? channel : kNoChannel,
-                      build.distance);
+                      distance);
     // Each report as it is made, also when standard output is a pipe or a file.
     std::fflush(build.console);
   }
   if (several_channels) {
     const std::vector<const Series*> seen = channel_series(series, series_count, *build.other_channels, channel);
-    append_node_record(build.tree, node_number, best, seen.data(), channel, build.distance);
+    append_node_record(build.tree, node_number, best, seen.data(), channel, distance);
   } else {
-    append_node_record(build.tree, node_number, best, series, kNoChannel, build.distance);
+    append_node_record(build.tree, node_number, best, series, kNoChannel, distance);
   }
   check_written(build);
   if (build.summaries != nullptr) {
     build.summaries->push_back(NodeSummary{
         node_number, false, 0, series_count, working.entropy, best.candidate.series_index,
         series[best.candidate.series_index]->index, best.candidate.start, best.candidate.length, best.split.gain, best.split.gap, best.split.distance, best.split.position,
-        counters, (end_time - start_time) / 1000.0, {}, {}, channel, build.distance});
+        counters, (end_time - start_time) / 1000.0, {}, {}, channel, distance});
   }
   recompute_at_split(best);
 

@@ -11,6 +11,7 @@
 #include "series/series.h"
 #include "series/shapelet_distance.h"
 #include "tree/channel_search.h"
+#include "tree/distance_passes.h"
 #include "tree/search_step.h"
 #include "tree/tree_file.h"
 
@@ -69,7 +70,7 @@ struct TreeBuild {
   // A training set of several channels: its channels after the first (the node's series are
   // the first); a node searches every channel (search_channels). None, or empty: one channel.
   const OtherChannels* other_channels = nullptr;
-  ShapeletDistance distance = ShapeletDistance::normalised;  // how every node's candidates meet windows
+  DistanceChoice distances = {};  // how each node's candidates meet windows
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

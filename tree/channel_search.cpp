@@ -25,7 +25,7 @@ ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const
     channel_input.helpers = nullptr;
     // The earlier channels' best is a gain the node reaches: what this channel's search cannot
     // reach it need not finish measuring.
-    channel_input.known_best = best.line ? &*best.line : nullptr;
+    channel_input.known_best = best.line ? &*best.line : input.known_best;
     NodeCounters channel_counters;
     std::optional<DistanceLine> found = step(channel_input)->search(working, channel_counters);
     counters.total_candidates += channel_counters.total_candidates;

@@ -26,7 +26,8 @@ struct ChannelBest {
 // channel's search state at a time). The best is the best by gain, then gap, then the earlier
 // candidate, where every candidate of a channel comes after every candidate of the channel
 // before it; the counters are the sums over the channels. The channels' searches take no
-// helpers: the node's own threads search each.
+// helpers: the node's own threads search each. The first channel starts from the input's
+// known best, if any.
 ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const OtherChannels& other_channels,
                             const DistanceLine& working, NodeCounters& counters);
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "base/diagnostics.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int32_t kMostTrees = 100000;
 constexpr std::string_view kOptions =
     "--trees=K, --seed=S, --max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, --dilations=E,..., "
-    "--classic, --max-depth=D, --threads=T and --help";
+    "--raw-share=F, --raw-draw=W, --classic, --max-depth=D, --threads=T and --help";
 
 // The usage lines, optional arguments in brackets.
 std::string usage_lines(std::string_view program) {
@@ -28,7 +29,7 @@ std::string usage_lines(std::string_view program) {
   const std::string indent(8 + name.size(), ' ');
   return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" + indent +
          "[--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n" + indent +
-         "[--classic] [--max-depth=D] [--threads=T]\n";
+         "[--raw-share=F] [--raw-draw=tree|node|candidate] [--classic] [--max-depth=D] [--threads=T]\n";
 }
 
 std::string usage_text(const std::string& program) {
@@ -51,6 +52,11 @@ std::string usage_text(const std::string& program) {
          "  --dilations=E,.. trees 1 and 2 read every E1-th value, 3 and 4 every E2-th, ... in turn,\n"
          "                   from a phase of their own, on lengths divided by E; a dilation that leaves\n"
          "                   the longest length fewer than 8 values is left out (default: 1,2,4,8,16)\n"
+         "  --raw-share=F    the share, from 0 to 1, of candidates compared by the raw distance (the\n"
+         "                   values as they are, levels and amplitudes counting) instead of the\n"
+         "                   z-normalised one (shapes alone) (default: 0)\n"
+         "  --raw-draw=W     that share drawn by whole trees (tree), whole nodes (node) or candidate\n"
+         "                   series within every node (candidate) (default: candidate)\n"
          "  --classic        the classic forest: 100 trees, a bootstrap of 0.75 N, every candidate of\n"
          "                   every node, every value (the other options change it)\n"
          "  --max-depth=D    leaves at most D levels below the root (default: no limit)\n"
@@ -75,13 +81,22 @@ Number whole_number(std::string_view text, std::string_view option, Number least
   return value;
 }
 
-double share(std::string_view text, std::string_view option) {
+double share(std::string_view text, std::string_view option, bool zero_allowed = false) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0.0 && value <= 1.0))
-    raise_fatal("ERROR!!! " + std::string(option) + " must be a number above 0 and at most 1, not \"" +
-                printable_name(text) + "\"\n");
+  const bool in_range = zero_allowed ? value >= 0.0 && value <= 1.0 : value > 0.0 && value <= 1.0;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !in_range)
+    raise_fatal("ERROR!!! " + std::string(option) + " must be a number " +
+                (zero_allowed ? "from 0 to 1" : "above 0 and at most 1") + ", not \"" + printable_name(text) +
+                "\"\n");
   return value;
+}
+
+RawDraw raw_draw(std::string_view text) {
+  const std::optional<RawDraw> draw = raw_draw_of_name(text);
+  if (!draw)
+    raise_fatal("ERROR!!! --raw-draw must be tree, node or candidate, not \"" + printable_name(text) + "\"\n");
+  return *draw;
 }
 
 // "1,2,4": whole numbers from 1 to 64, at least one and at most kMostDilations.
@@ -131,6 +146,10 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
       dilation_list(value, settings);
     else if (option_value(word, "--candidates=", value))
       settings.candidate_fraction = share(value, "--candidates");
+    else if (option_value(word, "--raw-share=", value))
+      settings.raw_share = share(value, "--raw-share", true);
+    else if (option_value(word, "--raw-draw=", value))
+      settings.raw_draw = raw_draw(value);
     else if (word == "--no-bootstrap")
       settings.bootstrap = false;
     else if (option_value(word, "--max-depth=", value))
@@ -164,6 +183,12 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
                 plan.view == SeriesView::values ? "values" : "first differences");
     if (plan.dilation.every > 1) std::printf(" , dilation %d phase %d", plan.dilation.every, plan.dilation.from);
     if (plan.candidate_fraction < 1.0) std::printf(" , candidates of %g of each node's series", plan.candidate_fraction);
+    const DistanceChoice& distances = plan.distances;
+    if (distances.mix == DistanceMix::fixed && distances.distance == ShapeletDistance::raw)
+      std::printf(" , raw distance");
+    if (distances.mix == DistanceMix::node) std::printf(" , raw distance in %g of its nodes", distances.raw_share);
+    if (distances.mix == DistanceMix::candidate)
+      std::printf(" , raw distance for %g of each node's candidate series", distances.raw_share);
     std::printf("\n");
   }
 }

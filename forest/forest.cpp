@@ -55,7 +55,40 @@ LengthGrid thinned_grid(const LengthGrid& grid, int32_t every) {
   return thinned;
 }
 
+// A tree's distances: of a tree drawn whole, one of the two; else the share and a seed of its
+// own for its nodes' draws.
+DistanceChoice draw_distance_choice(const ForestSettings& settings, Draws& draws) {
+  DistanceChoice choice;
+  if (settings.raw_share >= 1.0) {
+    choice.distance = ShapeletDistance::raw;
+    return choice;
+  }
+  if (settings.raw_draw == RawDraw::tree) {
+    if (static_cast<double>(draws.next() >> 11) * 0x1.0p-53 < settings.raw_share) choice.distance = ShapeletDistance::raw;
+    return choice;
+  }
+  choice.mix = settings.raw_draw == RawDraw::node ? DistanceMix::node : DistanceMix::candidate;
+  choice.raw_share = settings.raw_share;
+  choice.seed = draws.next();
+  return choice;
+}
+
 }  // namespace
+
+std::string_view raw_draw_name(RawDraw draw) {
+  switch (draw) {
+    case RawDraw::tree: return "tree";
+    case RawDraw::node: return "node";
+    case RawDraw::candidate: return "candidate";
+  }
+  return "candidate";
+}
+
+std::optional<RawDraw> raw_draw_of_name(std::string_view name) {
+  for (const RawDraw draw : {RawDraw::tree, RawDraw::node, RawDraw::candidate})
+    if (name == raw_draw_name(draw)) return draw;
+  return std::nullopt;
+}
 
 ForestSettings default_forest_settings(const LengthGrid& lengths) {
   ForestSettings settings;
@@ -109,6 +142,8 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& se
     if (every > 1) plan.dilation = Dilation{every, static_cast<int32_t>(draws.below(static_cast<uint64_t>(every)))};
     plan.candidate_fraction = settings.candidate_fraction;
     if (plan.candidate_fraction < 1.0) plan.candidate_seed = draws.next();
+    // Drawn last, so that a forest of no raw share draws all else as it did before there was one.
+    if (settings.raw_share > 0.0) plan.distances = draw_distance_choice(settings, draws);
     plans.push_back(std::move(plan));
   }
   return plans;
@@ -154,6 +189,7 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const Othe
     build.candidate_fraction = plan.candidate_fraction;
     build.candidate_seed = plan.candidate_seed;
     build.other_channels = &view_channels[view_of_plan[k]];
+    build.distances = plan.distances;
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};
     const std::lock_guard<std::mutex> lock(reporting);

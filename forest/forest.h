@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/progress_line.h"
@@ -12,6 +14,7 @@
 #include "series/length_grid.h"
 #include "series/series.h"
 #include "series/series_view.h"
+#include "tree/distance_passes.h"
 #include "tree/search_step.h"
 
 namespace ardel {
@@ -28,7 +31,14 @@ struct TreePlan {
   // from candidate_seed and the node's number.
   double candidate_fraction = 1.0;
   uint64_t candidate_seed = 0;
+  DistanceChoice distances;  // how its nodes' candidates meet windows
 };
+
+// How a forest gives the raw distance its share: whole trees, whole nodes, or candidate series
+// within every node.
+enum class RawDraw { tree, node, candidate };
+std::string_view raw_draw_name(RawDraw draw);
+std::optional<RawDraw> raw_draw_of_name(std::string_view name);
 
 // The classic forest, the defaults of a plain ForestSettings: 100 trees, each on a bootstrap of
 // three quarters as many series as the training set holds, every node searching every
@@ -64,6 +74,9 @@ struct ForestSettings {
   std::array<int32_t, kMostDilations> dilations = {1};
   int32_t dilation_count = 1;
   int32_t most_series = 0;
+  // The share of the raw distance (0: every candidate normalised), drawn as raw_draw says.
+  double raw_share = 0.0;
+  RawDraw raw_draw = RawDraw::candidate;
 };
 
 // The forest's defaults (above) on the length grid `lengths`.

@@ -28,6 +28,12 @@ void write_forest(std::ostream& out, const std::vector<GrownTree>& trees, int32_
         << plan.lengths.step << "\nview " << view_text(plan.view, plan.dilation) << '\n';
     if (plan.candidate_fraction < 1.0)
       out << "candidates " << shortest_text(plan.candidate_fraction) << " seed " << plan.candidate_seed << '\n';
+    const DistanceChoice& distances = plan.distances;
+    if (distances.mix == DistanceMix::fixed && distances.distance == ShapeletDistance::raw) out << "distance raw\n";
+    if (distances.mix == DistanceMix::both) out << "distance both\n";
+    if (distances.mix == DistanceMix::node || distances.mix == DistanceMix::candidate)
+      out << "distance " << mix_name(distances.mix) << ' ' << shortest_text(distances.raw_share) << " seed "
+          << distances.seed << '\n';
     out << "records " << std::count(trees[k].records.begin(), trees[k].records.end(), '\n') << '\n'
         << trees[k].records;
   }

@@ -57,6 +57,11 @@ std::string read_forest(const std::string& text, std::string_view file_name, For
         return which + "\"candidates F seed S\" was expected\n";
       if (!(in >> word)) return which + "\"records R\" was expected\n";
     }
+    if (word == "distance") {
+      // How its nodes chose their distances; each node's record names its own.
+      if (!std::getline(in, line)) return which + "\"records R\" was expected\n";
+      if (!(in >> word)) return which + "\"records R\" was expected\n";
+    }
     if (word != "records" || !(in >> lines) || lines < 1) return which + "\"records R\" was expected\n";
     std::getline(in, line);
     std::string records;

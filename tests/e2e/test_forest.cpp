@@ -412,9 +412,13 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
       {"--dilations=0", "ERROR!!! --dilations must be a whole number from 1 to 64, not \"0\"\n"},
       {"--dilations=1,,2", "ERROR!!! --dilations must be a whole number from 1 to 64, not \"\"\n"},
       {"--dilations=1,2,3,4,5,6,7,8,9", "ERROR!!! --dilations takes at most 8 dilations\n"},
+      {"--raw-share=-0.5", "ERROR!!! --raw-share must be a number from 0 to 1, not \"-0.5\"\n"},
+      {"--raw-share=2", "ERROR!!! --raw-share must be a number from 0 to 1, not \"2\"\n"},
+      {"--raw-share=", "ERROR!!! --raw-share must be a number from 0 to 1, not \"\"\n"},
+      {"--raw-draw=forest", "ERROR!!! --raw-draw must be tree, node or candidate, not \"forest\"\n"},
       {"--bootstraps", "ERROR!!! unknown option \"--bootstraps\" (the options are --trees=K, --seed=S, "
-                       "--max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, --dilations=E,..., --classic, "
-                       "--max-depth=D, --threads=T and --help)\n"},
+                       "--max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, --dilations=E,..., "
+                       "--raw-share=F, --raw-draw=W, --classic, --max-depth=D, --threads=T and --help)\n"},
   };
   for (const auto& c : cases) {
     const RunResult run = run_program(kForestProgram, {"cbf.txt", "30", "3", c.option}, scratch.path());

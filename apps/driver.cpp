@@ -81,6 +81,8 @@ LearnerInput read_learner_input(std::string_view program, int argc, const char* 
   std::printf("maxlen %d minLen %d\n", range.longest, range.shortest);
   input.threads = arguments.threads;
   input.max_depth = arguments.max_depth;
+  input.distances.distance = arguments.distance;
+  if (arguments.both_distances) input.distances.mix = DistanceMix::both;
   input.tree_name = arguments.train_file + "_tree";
   return input;
 }
@@ -104,6 +106,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
                     silent, nullptr, nullptr, distribution};
     build.max_depth = input.max_depth;
     build.other_channels = &input.other_channels;
+    build.distances = input.distances;
     grow_tree(build, input.series);
     return;
   }
@@ -116,6 +119,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
                   stdout, nullptr, distribution};
   build.max_depth = input.max_depth;
   build.other_channels = &input.other_channels;
+  build.distances = input.distances;
   grow_tree(build, input.series);
   commit_tree_file(tree);
   save_labels_beside(tree.name, input.word_classes);

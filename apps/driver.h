@@ -12,6 +12,7 @@
 #include "input/training_reader.h"
 #include "series/series.h"
 #include "tree/channel_search.h"
+#include "tree/distance_passes.h"
 #include "tree/distribution.h"
 #include "tree/search_step.h"
 
@@ -37,6 +38,7 @@ struct LearnerInput {
   LengthGrid lengths;
   int32_t threads = 1;  // as asked for: 0 is every core
   int32_t max_depth = -1;  // no leaf deeper; -1: no limit
+  DistanceChoice distances;  // of every node
   std::string tree_name;
   std::vector<Series> series;
   OtherChannels other_channels;  // a .ts file of several channels: its channels after the first

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 
 #include "base/fatal.h"
@@ -14,6 +15,30 @@ static_assert(kFirstLine.size() == kForestHeadBytes);
 }
 
 bool is_forest(std::string_view text) { return text.substr(0, kFirstLine.size()) == kFirstLine; }
+
+namespace {
+
+// The rest of a tree's "distance" line: "raw", "both", or "node F seed S" or "candidate F seed S"
+// with F above 0 and below 1.
+bool read_distance_choice(const std::string& rest, DistanceChoice& choice) {
+  std::istringstream in(rest);
+  std::string word, seed;
+  if (!(in >> word)) return false;
+  if (word == "raw" || word == "both") {
+    choice.distance = word == "raw" ? ShapeletDistance::raw : ShapeletDistance::normalised;
+    choice.mix = word == "raw" ? DistanceMix::fixed : DistanceMix::both;
+    return !(in >> word);
+  }
+  const std::optional<DistanceMix> mix = mix_of_name(word);
+  if (!mix || (*mix != DistanceMix::node && *mix != DistanceMix::candidate)) return false;
+  choice.mix = *mix;
+  if (!(in >> choice.raw_share >> seed >> choice.seed) || seed != "seed" || !(choice.raw_share > 0.0) ||
+      !(choice.raw_share < 1.0))
+    return false;
+  return !(in >> word);
+}
+
+}  // namespace
 
 std::string read_forest(const std::string& text, std::string_view file_name, ForestModel& forest,
                         Channels channels, std::string_view reader) {
@@ -58,8 +83,8 @@ std::string read_forest(const std::string& text, std::string_view file_name, For
       if (!(in >> word)) return which + "\"records R\" was expected\n";
     }
     if (word == "distance") {
-      // How its nodes chose their distances; each node's record names its own.
-      if (!std::getline(in, line)) return which + "\"records R\" was expected\n";
+      if (!std::getline(in, line) || !read_distance_choice(line, tree.distances))
+        return which + "\"distance raw\", \"distance both\" or \"distance node|candidate F seed S\" was expected\n";
       if (!(in >> word)) return which + "\"records R\" was expected\n";
     }
     if (word != "records" || !(in >> lines) || lines < 1) return which + "\"records R\" was expected\n";

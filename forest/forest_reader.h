@@ -7,6 +7,7 @@
 
 #include "series/length_grid.h"
 #include "series/series_view.h"
+#include "tree/distance_passes.h"
 #include "tree/tree_reader.h"
 
 namespace ardel {
@@ -22,6 +23,7 @@ struct ForestModel {
     LengthGrid lengths;
     double candidate_fraction = 1.0;
     uint64_t candidate_seed = 0;
+    DistanceChoice distances;  // how its nodes chose their distances (each record names its own)
   };
   std::vector<Tree> trees;
   int32_t channel_count = 1;  // of the cases every tree reads

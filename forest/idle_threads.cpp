@@ -157,6 +157,7 @@ void IdleThreads::search_in(SharedNode& node) {
     NodeSearchInput input{owner.series, owner.classes, owner.series_count, owner.lengths, alone, progress,
                           owner.distribution};
     input.abandon_candidates = owner.abandon_candidates;
+    input.distance = owner.distance;
     const std::unique_ptr<NodeSearch> search = step_(input);
     search->help(*node.working, *node.share);
   } catch (...) {

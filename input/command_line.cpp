@@ -1,5 +1,7 @@
 #include "input/command_line.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -58,6 +60,7 @@ namespace {
 
 constexpr std::string_view kThreads = "--threads=";
 constexpr std::string_view kMaxDepth = "--max-depth=";
+constexpr std::string_view kDistance = "--distance=";
 constexpr std::string_view kHelp = "--help";
 constexpr std::string_view kShortHelp = "-h";
 
@@ -143,8 +146,15 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
         return "ERROR!!! --max-depth must be a whole number from 0 to " + std::to_string(kDeepestLimit) +
                ", not \"" + printable_name(word.substr(kMaxDepth.size())) + "\"\n";
       arguments.max_depth = depth;
+    } else if (k > 0 && word.substr(0, kDistance.size()) == kDistance) {
+      const std::string_view name = word.substr(kDistance.size());
+      const std::optional<ShapeletDistance> distance = distance_of_name(name);
+      if (!distance && name != "both")
+        return "ERROR!!! --distance must be normalised, raw or both, not \"" + printable_name(name) + "\"\n";
+      arguments.both_distances = !distance;
+      arguments.distance = distance.value_or(ShapeletDistance::normalised);
     } else if (k > 0 && is_option(word)) {
-      return unknown(word, "--threads=T, --max-depth=D and --help");
+      return unknown(word, "--threads=T, --max-depth=D, --distance=W and --help");
     } else {
       positional.push_back(all[k]);
     }
@@ -185,7 +195,8 @@ std::string series_arguments_help() {
 }
 
 std::string learner_usage(std::string_view program) {
-  return "usage: " + std::string(program) + " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n";
+  return "usage: " + std::string(program) +
+         " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D] [--distance=W]\n";
 }
 
 std::string learner_help(std::string_view program, std::string_view search) {
@@ -197,6 +208,9 @@ std::string learner_help(std::string_view program, std::string_view search) {
          "  --threads=T  search each node with T threads (default and 0: every core; at most " +
          std::to_string(kMaxThreads) + ")\n"
          "  --max-depth=D  no leaf deeper than D (the root's depth is 0; default: no limit)\n"
+         "  --distance=W   how a shapelet meets a window: normalised (the z-normalised distance, shapes\n"
+         "               alone; the default), raw (the Euclidean distance of the values as they are,\n"
+         "               levels and amplitudes counting) or both (every candidate by each)\n"
          "  --help, -h   print this text and exit\n";
 }
 

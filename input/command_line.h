@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "series/shapelet_distance.h"
+
 namespace ardel {
 
 // The C library's atoi rule: leading white space, an optional sign, decimal digits; reading
@@ -35,6 +37,10 @@ struct Arguments {
   int32_t max_length = 0, min_length = 0, step = 0;
   int32_t threads = 0;  // --threads=N, anywhere on the line; 0 (the default) is every core
   int32_t max_depth = -1;  // --max-depth=D, anywhere on the line; -1 (the default) is no limit
+  // --distance=normalised, raw or both, anywhere on the line: every candidate by that distance,
+  // or by each (both_distances).
+  ShapeletDistance distance = ShapeletDistance::normalised;
+  bool both_distances = false;
 };
 
 // The deepest --max-depth: node numbers of a tree of this depth still fit 64 bits.
@@ -50,7 +56,7 @@ inline constexpr std::string_view kTooFewArguments =
 bool is_usage_error(std::string_view problem);
 
 // Reads a learner's command line; returns the one error message, empty when the arguments can
-// run. "--threads=N" and "--max-depth=D" may stand anywhere and are not counted among the
+// run. "--threads=N", "--max-depth=D" and "--distance=W" may stand anywhere and are not counted among the
 // positional arguments; any other word that starts with "--" is an error naming it.
 std::string read_arguments(int argc, const char* const* argv, Arguments& arguments);
 

@@ -22,15 +22,17 @@ struct RunSettings {
   int32_t threads = 1;
   int32_t max_depth = -1;
   int32_t channel_count = 1;  // of every case of the training set
+  DistanceChoice distances;
 };
 
 void share_input(const MpiDistribution& processes, LearnerInput& input) {
   RunSettings settings{input.lengths, input.threads, input.max_depth,
-                       static_cast<int32_t>(input.other_channels.size()) + 1};
+                       static_cast<int32_t>(input.other_channels.size()) + 1, input.distances};
   processes.broadcast_input(input.series, settings);
   input.lengths = settings.lengths;
   input.threads = settings.threads;
   input.max_depth = settings.max_depth;
+  input.distances = settings.distances;
   processes.broadcast_other_channels(input.other_channels, settings.channel_count);
 }
 

@@ -18,6 +18,24 @@ enum class ShapeletDistance { normalised, raw };
 std::string_view distance_name(ShapeletDistance distance);
 std::optional<ShapeletDistance> distance_of_name(std::string_view name);
 
+// How the nodes of a tree choose between the two distances. `fixed`: every candidate takes the
+// tree's one distance. `both`: every candidate is tried with each. `node`: each node draws one
+// distance for all its candidates, the raw one with the share `raw_share`. `candidate`: each
+// node gives that share of its candidate series (rounded by a draw) the raw distance and the
+// others the normalised one.
+enum class DistanceMix { fixed, both, node, candidate };
+
+struct DistanceChoice {
+  DistanceMix mix = DistanceMix::fixed;
+  ShapeletDistance distance = ShapeletDistance::normalised;  // of `fixed`
+  double raw_share = 0.0;                                    // of `node` and `candidate`
+  uint64_t seed = 0;  // the draws of `node` and `candidate`, with the node's number
+};
+
+// "fixed", "both", "node" or "candidate"; and back (nothing for any other word).
+std::string_view mix_name(DistanceMix mix);
+std::optional<DistanceMix> mix_of_name(std::string_view name);
+
 // A window's sum and sum of squares, of the values as a Series holds them (less its offset).
 struct RawWindow {
   double sum;

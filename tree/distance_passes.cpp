@@ -8,22 +8,6 @@
 
 namespace ardel {
 
-std::string_view mix_name(DistanceMix mix) {
-  switch (mix) {
-    case DistanceMix::fixed: return "fixed";
-    case DistanceMix::both: return "both";
-    case DistanceMix::node: return "node";
-    case DistanceMix::candidate: return "candidate";
-  }
-  return "fixed";
-}
-
-std::optional<DistanceMix> mix_of_name(std::string_view name) {
-  for (const DistanceMix mix : {DistanceMix::fixed, DistanceMix::both, DistanceMix::node, DistanceMix::candidate})
-    if (name == mix_name(mix)) return mix;
-  return std::nullopt;
-}
-
 namespace {
 
 // Uniform in [0, 1), from the top 53 bits of a draw.

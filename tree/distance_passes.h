@@ -10,24 +10,6 @@
 
 namespace ardel {
 
-// How the nodes of a tree choose between the two distances. `fixed`: every candidate takes the
-// tree's one distance. `both`: every candidate is tried with each. `node`: each node draws one
-// distance for all its candidates, the raw one with the share `raw_share`. `candidate`: each
-// node gives that share of its candidate series (rounded by a draw) the raw distance and the
-// others the normalised one.
-enum class DistanceMix { fixed, both, node, candidate };
-
-struct DistanceChoice {
-  DistanceMix mix = DistanceMix::fixed;
-  ShapeletDistance distance = ShapeletDistance::normalised;  // of `fixed`
-  double raw_share = 0.0;                                    // of `node` and `candidate`
-  uint64_t seed = 0;  // the draws of `node` and `candidate`, with the node's number
-};
-
-// "fixed", "both", "node" or "candidate"; and back (nothing for any other word).
-std::string_view mix_name(DistanceMix mix);
-std::optional<DistanceMix> mix_of_name(std::string_view name);
-
 // One search of a node's candidates: those of the series marked in `series` (empty: every
 // series of the node), by `distance`.
 struct DistancePass {

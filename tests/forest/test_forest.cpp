@@ -114,13 +114,25 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
     int32_t max_depth;
     double candidate_fraction;
     std::vector<int32_t> dilations;
+    double raw_share = 0.0;
+    RawDraw raw_draw = RawDraw::candidate;
   };
-  const Case cases[] = {{false, -1, 1.0, {1}}, {true, -1, 1.0, {1}}, {true, 1, 1.0, {1}},
-                        {true, -1, 0.2, {1}}, {false, -1, 0.05, {1, 2, 4}}, {true, -1, 1.0, {3}}};
+  const Case cases[] = {{false, -1, 1.0, {1}},
+                        {true, -1, 1.0, {1}},
+                        {true, 1, 1.0, {1}},
+                        {true, -1, 0.2, {1}},
+                        {false, -1, 0.05, {1, 2, 4}},
+                        {true, -1, 1.0, {3}},
+                        {false, -1, 0.4, {1, 2}, 0.5, RawDraw::candidate},
+                        {true, -1, 1.0, {1}, 0.5, RawDraw::node},
+                        {false, -1, 0.3, {1}, 0.5, RawDraw::tree},
+                        {false, -1, 0.3, {1}, 1.0}};
   for (const Case& c : cases) {
     ForestSettings settings{6, 7, 0.5, c.bootstrap, LengthGrid{4, 24, 4}};
     settings.max_depth = c.max_depth;
     settings.candidate_fraction = c.candidate_fraction;
+    settings.raw_share = c.raw_share;
+    settings.raw_draw = c.raw_draw;
     settings.dilation_count = static_cast<int32_t>(c.dilations.size());
     std::copy(c.dilations.begin(), c.dilations.end(), settings.dilations.begin());
     const std::vector<TreePlan> plans = plan_forest(16, settings);
@@ -136,6 +148,7 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
     ForestModel read;
     ASSERT_EQ(read_forest(file.str(), "forest", read), "");
     ASSERT_EQ(read.trees.size(), plans.size());
+    int64_t raw_nodes = 0;
     for (size_t k = 0; k < plans.size(); ++k) {
       SCOPED_TRACE("tree " + std::to_string(k));
       const std::string& records = alone[k].records;
@@ -165,8 +178,16 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
       build.max_depth = c.max_depth;
       build.candidate_fraction = record.candidate_fraction;
       build.candidate_seed = record.candidate_seed;
+      build.distances = record.distances;
       grow_tree(build, sample);
       EXPECT_EQ(records, own.str());
+      raw_nodes += std::count(records.begin(), records.end(), 'w');  // "distance raw"
+    }
+    // A raw share gives some node the raw distance; none gives none.
+    if (c.raw_share > 0.0) {
+      EXPECT_GT(raw_nodes, 0);
+    } else {
+      EXPECT_EQ(raw_nodes, 0);
     }
   }
 }

@@ -136,12 +136,13 @@ TEST(Classify, CommandLineAndFileErrors) {
 
 // Learns a tree on a training file, then classifies the same file: every series reaches a
 // leaf of its own class, as the learner's pure leaves hold it.
-void expect_training_set_recovered(const fs::path& source, const std::string& count,
-                                   const std::string& classes) {
+void expect_training_set_recovered(const fs::path& source, const std::string& count, const std::string& classes,
+                                   const std::string& distance = "--distance=normalised") {
+  SCOPED_TRACE(source.filename().string() + " " + distance);
   ScratchFolder scratch;
   const std::string name = source.filename().string();
   fs::copy_file(source, scratch.path() / name);
-  ASSERT_EQ(run_program(kBoundProgram, {name, count, classes, "--threads=4"}, scratch.path()).status, 0);
+  ASSERT_EQ(run_program(kBoundProgram, {name, count, classes, "--threads=4", distance}, scratch.path()).status, 0);
   const RunResult run = run_program(kClassify, {name + "_tree", name, count, classes}, scratch.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.console.find("Accuracy : 1.000000 (" + count + " of " + count + ")"),
@@ -190,16 +191,24 @@ TEST(Classify, SeriesFarFromZeroAreLearnedAndClassifiedAsNearIt) {
     }
     text += '\n';
   }
-  std::string first_tree;
-  for (const std::string& program : kPrograms) {
-    ScratchFolder scratch;
-    write_file(scratch.path() / "far.txt", text);
-    ASSERT_EQ(run_program(program, {"far.txt", "24", "2", "12", "6", "2", "--threads=3"}, scratch.path()).status, 0);
-    const std::string tree = read_file(scratch.path() / "far.txt_tree");
-    if (first_tree.empty()) first_tree = tree;
-    EXPECT_EQ(tree, first_tree) << "the two learners build the same tree";
-    const RunResult run = run_program(kClassify, {"far.txt_tree", "far.txt", "24", "2"}, scratch.path());
-    EXPECT_NE(run.console.find("Accuracy : 1.000000 (24 of 24)"), std::string::npos) << run.console;
+  // Of the raw distance too, where two series held at offsets of their own meet through the
+  // shift between them.
+  for (const std::string distance : {"--distance=normalised", "--distance=raw"}) {
+    std::string first_tree;
+    for (const std::string& program : kPrograms) {
+      SCOPED_TRACE(distance + " " + program);
+      ScratchFolder scratch;
+      write_file(scratch.path() / "far.txt", text);
+      ASSERT_EQ(
+          run_program(program, {"far.txt", "24", "2", "12", "6", "2", "--threads=3", distance}, scratch.path()).status,
+          0);
+      const std::string tree = read_file(scratch.path() / "far.txt_tree");
+      if (first_tree.empty()) first_tree = tree;
+      EXPECT_EQ(tree, first_tree) << "the two learners build the same tree";
+      EXPECT_EQ(tree.find("distance raw") != std::string::npos, distance == "--distance=raw") << tree;
+      const RunResult run = run_program(kClassify, {"far.txt_tree", "far.txt", "24", "2"}, scratch.path());
+      EXPECT_NE(run.console.find("Accuracy : 1.000000 (24 of 24)"), std::string::npos) << run.console;
+    }
   }
 }
 
@@ -453,13 +462,15 @@ TEST(Classify, ExplainFollowsTheReportOnSeriesShorterThanShapelets) {
 }
 
 TEST(Classify, TreeOfTheBundledExampleRecoversItsTrainingSet) {
-  expect_training_set_recovered(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", "30", "3");
+  for (const std::string distance : {"--distance=normalised", "--distance=raw", "--distance=both"})
+    expect_training_set_recovered(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", "30", "3", distance);
 }
 
 TEST(Classify, TreesOfRealDataRecoverTheirTrainingSets) {
   ARDEL_REQUIRE_SHARED();
   expect_training_set_recovered(shared_folder() / "data" / "ItalyPowerDemand_TRAIN.txt", "67", "2");
   expect_training_set_recovered(shared_folder() / "data" / "GunPoint_TRAIN.txt", "50", "2");
+  expect_training_set_recovered(shared_folder() / "data" / "Levels4_TRAIN.txt", "100", "4", "--distance=raw");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(Driver, TooFewArgumentsPrintTheUsageLine) {
       EXPECT_EQ(run.console, kUsage);
       // The program's own usage, as invoked, its optional arguments in brackets.
       EXPECT_EQ(run.errors, "usage: " + fs::path(program).filename().string() +
-                                " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n");
+                                " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D] [--distance=W]\n");
       EXPECT_EQ(run.status, 1);
     }
     EXPECT_FALSE(fs::exists(scratch.path() / "train.txt_tree"));
@@ -124,7 +124,7 @@ TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
       {classify, {"tree", "train.txt", "4"}, " tree_file test_file N C [--explain=K]\n"},
       {svg, {"tree", "train.txt"}, " tree_file [test_file N C [--explain=K]]\n"},
       {kMatrixProgram, {"train.txt", "4", "2", "--quiet"},
-       " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n"},
+       " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D] [--distance=W]\n"},
       {kForestProgram, {"train.txt", "4", "2", "--quiet"},
        " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
        "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
@@ -195,7 +195,7 @@ TEST(Driver, HelpPrintsTheProgramsOwnUsageAnywhereOnTheLine) {
       const RunResult run = run_program(program, arguments, scratch.path());
       const std::string name = fs::path(program).filename().string();
       EXPECT_EQ(run.console.rfind("usage: " + name + " train_file N C [maxln [minln [stepsize]]] "
-                                  "[--threads=T] [--max-depth=D]\n", 0), 0u) << run.console;
+                                  "[--threads=T] [--max-depth=D] [--distance=W]\n", 0), 0u) << run.console;
       EXPECT_NE(run.console.find("(default: 10)"), std::string::npos);
       EXPECT_NE(run.console.find("--threads=T"), std::string::npos);
       EXPECT_EQ(run.status, 0);
@@ -239,9 +239,9 @@ TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       // A blank instead of '=' must not be read as maxln 0.
       {{"train.txt", "4", "2", "--threads", "4"},
-       "ERROR!!! unknown option \"--threads\" (the options are --threads=T, --max-depth=D and --help)\n"},
+       "ERROR!!! unknown option \"--threads\" (the options are --threads=T, --max-depth=D, --distance=W and --help)\n"},
       {{"--verbose", "train.txt", "4", "2"},
-       "ERROR!!! unknown option \"--verbose\" (the options are --threads=T, --max-depth=D and --help)\n"},
+       "ERROR!!! unknown option \"--verbose\" (the options are --threads=T, --max-depth=D, --distance=W and --help)\n"},
       {{"train.txt", "4", "2", "--threads=1000000"},
        "ERROR!!! --threads must be at most 1024, not 1000000\n"},
       {{"train.txt", "4", "2", "--threads=-1"},
@@ -250,6 +250,10 @@ TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
        "ERROR!!! --max-depth must be a whole number from 0 to 62, not \"63\"\n"},
       {{"train.txt", "4", "2", "--max-depth=x"},
        "ERROR!!! --max-depth must be a whole number from 0 to 62, not \"x\"\n"},
+      {{"train.txt", "4", "2", "--distance=euclidean"},
+       "ERROR!!! --distance must be normalised, raw or both, not \"euclidean\"\n"},
+      {{"train.txt", "4", "2", "--distance="},
+       "ERROR!!! --distance must be normalised, raw or both, not \"\"\n"},
   };
   for (const std::string& program : kPrograms) {
     for (const auto& [arguments, message] : cases) {

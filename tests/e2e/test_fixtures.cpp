@@ -55,7 +55,7 @@ std::vector<long long> candidate_totals(const std::string& console) {
 
 TEST(Fixtures, BothProgramsWriteTheExpectedConsoleAndTree) {
   const std::vector<FixtureCase> cases = fixture_cases();
-  ASSERT_EQ(cases.size(), 9u);
+  ASSERT_EQ(cases.size(), 11u);
   for (const FixtureCase& c : cases) {
     for (const std::string& program : kPrograms) {
       SCOPED_TRACE(c.name + " " + fs::path(program).filename().string());

@@ -217,6 +217,9 @@ TEST(Forest, ThinnedViewsReadEveryFewValuesAndAreNamedInTheFile) {
   EXPECT_EQ(series_in_view(s, SeriesView::differences, Dilation{2, 0}).values, (std::vector<double>{1.0, 5.0, -4.0}));
   EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{8, 7}).values, std::vector<double>{3.0});
   EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{}).values, s.values);
+  // A step past the largest index is the end of the series, not a wrap to a negative one.
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{INT32_MAX, 5}).values, std::vector<double>{-1.0});
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{INT32_MAX - 1, 2}).values, std::vector<double>{2.0});
   EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{3, 1}).index, 3);
   for (const auto& [view, dilation] : {std::pair{SeriesView::values, Dilation{}},
                                        std::pair{SeriesView::differences, Dilation{}},

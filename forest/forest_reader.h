@@ -22,7 +22,8 @@ struct ForestModel {
     LengthGrid lengths;
     double candidate_fraction = 1.0;
     uint64_t candidate_seed = 0;
-    std::string records;       // the lines of its records as the file holds them, each ending in "\n"
+    std::string records;       // the lines of its records as the file holds them, each ending in
+                               // "\n" (a carriage return before it dropped)
     int64_t records_line = 0;  // the file's line of the first
   };
   std::vector<Tree> trees;

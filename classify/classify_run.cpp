@@ -50,8 +50,8 @@ class Replay final : public std::streambuf {
   char buffer_[4096];
 };
 
-// A tree file as a forest of one tree that reads the values, or a forest file.
-ForestModel load_trees(const std::string& name) {
+// A tree file as a forest of one tree that reads the values, or a forest file (`forest_file`).
+ForestModel load_trees(const std::string& name, bool& forest_file) {
   std::ifstream in;
   if (!open_input_file(name, in)) {
     say_cannot_read(name);
@@ -64,7 +64,8 @@ ForestModel load_trees(const std::string& name) {
   Replay replay(head, in.rdbuf());
   std::istream file(&replay);
   ForestModel forest;
-  if (is_forest(head)) {
+  forest_file = is_forest(head);
+  if (forest_file) {
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (const std::string problem = read_forest(text, name, forest, Channels::several, "ardel_classify"); !problem.empty()) fatal(problem);
     return forest;
@@ -171,7 +172,8 @@ int run(int argc, const char* const* argv) {
   if (explains)
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
       fatal(problem);
-  const ForestModel forest = load_trees(argv[1]);
+  bool forest_file = false;
+  const ForestModel forest = load_trees(argv[1], forest_file);
   if (explains && forest.trees.size() != 1)
     fatal("ERROR!!! --explain takes a tree file: " + printable_name(argv[1]) + " is a forest of " +
           std::to_string(forest.trees.size()) + " trees\n");
@@ -186,10 +188,10 @@ int run(int argc, const char* const* argv) {
       !problem.empty())
     fatal(problem);
   // A leaf's class must be one a test series can have.
-  for (const ForestModel::Tree& tree : forest.trees)
-    if (const std::string problem = check_leaf_classes(tree.model, argv[1], read_integer(argv[4]));
-        !problem.empty())
-      fatal(problem);
+  if (const std::string problem = forest_file ? check_forest_leaf_classes(forest, argv[1], read_integer(argv[4]))
+                                              : check_leaf_classes(forest.trees[0].model, argv[1], read_integer(argv[4]));
+      !problem.empty())
+    fatal(problem);
   const auto count = static_cast<int32_t>(test.size());
 
   std::vector<Classifier> classifiers;

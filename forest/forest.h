@@ -68,9 +68,11 @@ struct ForestSettings {
                               // step, short of the longest length
   int32_t max_depth = -1;     // of every tree; -1: no limit
   double candidate_fraction = 1.0;  // of every node's series whose candidates it searches
-  // Tree k reads every dilations[(k / 2) % dilation_count]-th value, from a phase of its own,
-  // on the given length grid divided by that dilation; 1 is every value. (A plain array: the
-  // settings are sent between processes as they are.)
+  // Tree k (from 0) reads every E-th value, E = usable[(k / 2) % (usable ones)] of the usable
+  // dilations: those given, in their order, that are 1 or leave the longest length at least 8
+  // values (lengths.max_length >= 8 E); 1 alone when none does. It reads from a phase of its
+  // own, on the given length grid divided by E; 1 is every value. (A plain array: the settings
+  // are sent between processes as they are.)
   std::array<int32_t, kMostDilations> dilations = {1};
   int32_t dilation_count = 1;
   int32_t most_series = 0;

@@ -21,7 +21,9 @@ std::vector<Series> differences_of(const std::vector<Series>& series) {
 Series series_in_view(const Series& series, SeriesView view, Dilation dilation) {
   if (dilation.every <= 1) return view == SeriesView::values ? series : differences_of(series);
   std::vector<double> thinned;
-  for (int32_t t = dilation.from; t < series.length; t += dilation.every) thinned.push_back(read_value(series, t));
+  // In 64 bits: the step after the last value may pass the largest 32-bit index.
+  for (int64_t t = dilation.from; t < series.length; t += dilation.every)
+    thinned.push_back(read_value(series, static_cast<int32_t>(t)));
   if (thinned.empty()) thinned.push_back(read_value(series, series.length - 1));
   Series out = make_series(series.label_class, static_cast<int32_t>(thinned.size()), thinned.data(), series.index);
   return view == SeriesView::values ? out : differences_of(out);

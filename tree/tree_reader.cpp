@@ -28,15 +28,21 @@ std::string shown(std::string_view text) { return shown_text(trimmed(text)); }
 class Reader {
  public:
   Reader(std::istream& in, std::string_view name, Channels channels, std::string_view reader,
-         std::string_view forest_note)
-      : in_(in), lines_(in), name_(name), channels_(channels), reader_(reader), forest_note_(forest_note) {}
+         std::string_view forest_note, int64_t first_line)
+      : in_(in),
+        lines_(in),
+        name_(name),
+        channels_(channels),
+        reader_(reader),
+        forest_note_(forest_note),
+        first_line_(first_line) {}
 
   TreeReadResult read();
 
  private:
   bool next_line(std::string& line) {
     const LineRead got = lines_.next(line);
-    line_number_ = lines_.line_number();
+    line_number_ = lines_.line_number() + first_line_ - 1;
     if (got == LineRead::not_text) fail(line_number_, "the file holds a NUL byte: it is not a text file");
     if (got == LineRead::failed) fail(line_number_, "the file could not be read");
     return got == LineRead::line;
@@ -56,6 +62,7 @@ class Reader {
   Channels channels_;
   std::string_view reader_;
   std::string_view forest_note_;
+  int64_t first_line_;  // the number of the stream's first line in the file
   int64_t line_number_ = 0;
   TreeReadResult result_;
 };
@@ -152,7 +159,7 @@ bool Reader::read_record(const std::string& first) {
 
 void Reader::check_structure() {
   const TreeModel& model = result_.model;
-  if (model.by_number.count(1) == 0) return fail(1, "there is no root, node 1");
+  if (model.by_number.count(1) == 0) return fail(first_line_, "there is no root, node 1");
   for (const TreeRecord& record : model.records) {
     if (record.number != 1) {
       const auto parent = model.by_number.find(record.number / 2);
@@ -202,7 +209,7 @@ bool Reader::read_channels_line(const std::string& line) {
 TreeReadResult Reader::read() {
   std::string line;
   while (next_line(line)) {
-    if (line_number_ == 1 && !words_of(line).empty() && words_of(line)[0] == "ardel") {
+    if (line_number_ == first_line_ && !words_of(line).empty() && words_of(line)[0] == "ardel") {
       if (!read_channels_line(line)) return result_;
       continue;
     }
@@ -216,7 +223,7 @@ TreeReadResult Reader::read() {
     if (!read_record(line)) return result_;
   }
   if (in_.bad()) return fail(line_number_, "the file could not be read"), result_;
-  if (result_.model.records.empty()) return fail(1, "the file holds no tree"), result_;
+  if (result_.model.records.empty()) return fail(first_line_, "the file holds no tree"), result_;
   check_structure();
   return result_;
 }
@@ -224,8 +231,8 @@ TreeReadResult Reader::read() {
 }  // namespace
 
 TreeReadResult read_tree_file(std::istream& in, std::string_view file_name, Channels channels,
-                              std::string_view reader, std::string_view forest_note) {
-  return Reader(in, file_name, channels, reader, forest_note).read();
+                              std::string_view reader, std::string_view forest_note, int64_t first_line) {
+  return Reader(in, file_name, channels, reader, forest_note, first_line).read();
 }
 
 std::string check_leaf_classes(const TreeModel& model, std::string_view file_name,

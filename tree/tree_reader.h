@@ -20,7 +20,7 @@ struct TreeRecord {
   int32_t length = 0;           // an internal node's shapelet length
   double split_distance = 0.0;
   std::vector<double> shapelet;  // the values as stored
-  int64_t line = 0;              // 1-based line of the record's first line
+  int64_t line = 0;              // 1-based line of the record's first line in the file
   int32_t channel = 0;           // an internal node's: its shapelet's channel, from 0
   ShapeletDistance distance = ShapeletDistance::normalised;  // an internal node's
 };
@@ -52,8 +52,12 @@ struct TreeReadResult {
 //
 // Given `forest_note`, a forest file ("ardel forest 1" first) is refused as one, the note
 // (what the reader takes instead) ending the message; without it, its first line is bad.
+//
+// `first_line` is the number in the file of the stream's first line (a tree's records inside a
+// forest file), so that the messages and the records' lines are lines of the file.
 TreeReadResult read_tree_file(std::istream& in, std::string_view file_name, Channels channels = Channels::one,
-                              std::string_view reader = "this program", std::string_view forest_note = {});
+                              std::string_view reader = "this program", std::string_view forest_note = {},
+                              int64_t first_line = 1);
 
 // The error for the first leaf whose class is not below `class_count`, naming its line; empty
 // when every leaf's class is one of the C classes.

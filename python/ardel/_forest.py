@@ -9,49 +9,10 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _relabel, _save_words,
+                          _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _save_words,
                           _set_width, _thread_count, _training_set, _write_beside)
 
-_FOREST_HEAD = "ardel forest 1\n"
 _MOST_TREES = 100000
-
-
-def _first_tree(lines):
-    """The line of a forest file's first tree: after "trees K", itself after "channels D" in a
-    forest of several channels."""
-    return 3 if lines[1].startswith("channels ") else 2
-
-
-def _relabel_forest(text, mapping):
-    """A forest file's text with every tree's leaves relabelled (see _relabel)."""
-    lines = text.split("\n")
-    at = _first_tree(lines)
-    while at < len(lines) and lines[at].startswith("tree "):
-        at += 5 if lines[at + 4].startswith("candidates ") else 4
-        count = int(lines[at].split()[1])
-        records = "\n".join(lines[at + 1:at + 1 + count]) + "\n"
-        lines[at + 1:at + 1 + count] = _relabel(records, mapping).split("\n")[:-1]
-        at += 1 + count
-    return "\n".join(lines)
-
-
-def _forest_trees(text):
-    """Per tree of a well-formed forest file's text: its sample, length grid, view and records."""
-    lines = text.split("\n")
-    trees, at = [], _first_tree(lines)
-    while at < len(lines) and lines[at].startswith("tree "):
-        sample = [int(word) for word in lines[at + 1].split()[2:]]
-        low, high, step = (int(word) for word in lines[at + 2].split()[1:])
-        view = lines[at + 3].split(" ", 1)[1]
-        at += 4
-        if lines[at].startswith("candidates "):  # how the tree was grown; routing needs none of it
-            at += 1
-        count = int(lines[at].split()[1])
-        records = "".join(line + "\n" for line in lines[at + 1:at + 1 + count])
-        trees.append({"sample": sample, "min_length": low, "max_length": high, "step": step,
-                      "view": view, "records": records})
-        at += 1 + count
-    return trees
 
 
 def _vote_order(classes):
@@ -241,7 +202,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         them."""
         check_is_fitted(self, "_forest_text")
         codes = _class_numbers(self.classes_)
-        text = self._forest_text if codes is None else _relabel_forest(self._forest_text, dict(enumerate(codes)))
+        text = self._forest_text if codes is None else _ardel.read_forest(self._forest_text, "forest", codes)["forest"]
         _write_beside(path, text)
         _save_words(path, self.classes_)
 
@@ -252,13 +213,12 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         classes, positions = _file_classes(classes, path)
         with open(path, "rb") as source:
             data = source.read()
-        _ardel.check_forest(data, os.fspath(path), len(classes))
-        # A well-formed forest is ASCII; this never fails.
-        text = _relabel_forest(data.decode("latin-1"), positions)
+        # The classifier's own reader: the forest ardel_classify reads, its leaves' classes the
+        # positions of their labels in `classes`.
+        read = _ardel.read_forest(data, os.fspath(path), [positions.get(code, -1) for code in range(len(classes))])
         model = cls()
         model.classes_ = classes
         model.seed_ = None
-        lines = text.split("\n", 2)
-        model.n_channels_ = int(lines[1].split()[1]) if lines[1].startswith("channels ") else 1
-        model._set_forest(text, _forest_trees(text))
+        model.n_channels_ = read["channels"]
+        model._set_forest(read["forest"], read["trees"])
         return model

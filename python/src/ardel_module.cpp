@@ -219,8 +219,31 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   return result;
 }
 
+// A forest as Python takes it: its forest file's text (as ardel_forest writes it), its channels
+// and, per tree, its draws and records.
+py::dict forest_dict(const std::vector<GrownTree>& trees, int32_t channel_count) {
+  std::ostringstream file;
+  write_forest(file, trees, channel_count);
+  py::list each;
+  for (const GrownTree& tree : trees) {
+    py::dict d;
+    d["sample"] = tree.plan.sample;
+    d["min_length"] = tree.plan.lengths.min_length;
+    d["max_length"] = tree.plan.lengths.max_length;
+    d["step"] = tree.plan.lengths.step;
+    d["view"] = view_text(tree.plan.view, tree.plan.dilation);
+    d["records"] = tree.records;
+    each.append(d);
+  }
+  py::dict result;
+  result["forest"] = file.str();
+  result["channels"] = channel_count;
+  result["trees"] = each;
+  return result;
+}
+
 // Grows a forest of `trees` trees (the forest program's draws, views and searches) and returns
-// its forest file's text and, per tree, its draws and records.
+// it as forest_dict gives it.
 py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
                         uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
                         int32_t step, int32_t max_depth, int32_t threads, double candidates,
@@ -258,34 +281,36 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
     ProgressLine progress(false, &cancel);
     grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress);
   });
-  std::ostringstream file;
-  write_forest(file, grown, static_cast<int32_t>(other_channels.size()) + 1);
-  py::list each;
-  for (const GrownTree& tree : grown) {
-    py::dict d;
-    d["sample"] = tree.plan.sample;
-    d["min_length"] = tree.plan.lengths.min_length;
-    d["max_length"] = tree.plan.lengths.max_length;
-    d["step"] = tree.plan.lengths.step;
-    d["view"] = view_text(tree.plan.view, tree.plan.dilation);
-    d["records"] = tree.records;
-    each.append(d);
-  }
-  py::dict result;
-  result["forest"] = file.str();
-  result["trees"] = each;
-  return result;
+  return forest_dict(grown, static_cast<int32_t>(other_channels.size()) + 1);
 }
 
-// Checks a forest file's text as the classifier reads it, its leaves' classes below
-// `class_count`; a problem is a ValueError of the classifier's message.
-void check_forest(const std::string& text, const std::string& name, int32_t class_count) {
+// Reads a forest file's text as the classifier reads it, its leaves' classes below
+// classes.size(), and writes each leaf of class c as of class classes[c]: the forest as
+// forest_dict gives it. A problem is a ValueError of the classifier's message.
+py::dict read_forest_of(const std::string& text, const std::string& name, const std::vector<int32_t>& classes) {
   ForestModel forest;
-  std::string error = is_forest(text) ? read_forest(text, name, forest, Channels::several, "load_forest") : "ERROR : " + name + " is not a forest file";
-  for (size_t k = 0; error.empty() && k < forest.trees.size(); ++k)
-    error = check_leaf_classes(forest.trees[k].model, name, class_count);
+  std::string error = is_forest(text) ? read_forest(text, name, forest, Channels::several, "load_forest")
+                                      : "ERROR : " + name + " is not a forest file";
+  if (error.empty()) error = check_forest_leaf_classes(forest, name, static_cast<int32_t>(classes.size()));
   while (!error.empty() && error.back() == '\n') error.pop_back();
   if (!error.empty()) throw py::value_error(error);
+  std::vector<GrownTree> trees;
+  for (const ForestModel::Tree& tree : forest.trees) {
+    for (const TreeRecord& record : tree.model.records)
+      if (record.leaf && classes[static_cast<size_t>(record.label_class)] < 0)
+        throw py::value_error("a leaf of the tree holds class " + std::to_string(record.label_class) +
+                              ", which none of the labels has");
+    GrownTree grown;
+    grown.plan.sample = tree.sample;
+    grown.plan.lengths = tree.lengths;
+    grown.plan.view = tree.view;
+    grown.plan.dilation = tree.dilation;
+    grown.plan.candidate_fraction = tree.candidate_fraction;
+    grown.plan.candidate_seed = tree.candidate_seed;
+    grown.records = relabelled_records(tree, classes);
+    trees.push_back(std::move(grown));
+  }
+  return forest_dict(trees, forest.channel_count);
 }
 
 // Every series of a file in any form the programs read, by their reader: the values as
@@ -550,7 +575,7 @@ PYBIND11_MODULE(_ardel, m) {
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
         py::arg("dilations"), py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
-  m.def("check_forest", &ardel::check_forest, py::arg("text"), py::arg("name"), py::arg("class_count"));
+  m.def("read_forest", &ardel::read_forest_of, py::arg("text"), py::arg("name"), py::arg("classes"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");
   m.def("draw_path", &ardel::draw_path, py::arg("text"), py::arg("series"), py::arg("view"), py::arg("number"),

@@ -3,13 +3,14 @@ import os
 import pickle
 import shutil
 import stat
+import subprocess
 
 import numpy as np
 import pytest
 from sklearn.utils.estimator_checks import check_estimator
 
 from ardel import ShapeletForestClassifier, ShapeletTreeClassifier, load_series
-from conftest import load_ucr, run_program, shared_file
+from conftest import FIXTURES, load_ucr, program, run_program, shared_file
 from test_estimator import bumps
 from test_same_as_programs import cli_predictions
 
@@ -212,6 +213,53 @@ def test_broken_forest_files_are_value_errors(tmp_path):
         f"ERROR : the tree file {path} is a forest file (written by ardel_forest): "
         "ardel.ShapeletTreeClassifier.load_tree reads one tree; "
         "ardel.ShapeletForestClassifier.load_forest reads forests")
+
+
+# One forest file written in other ways, or broken: each is the forest ardel_classify reads, or
+# its refusal, word for word (the C classes the file is read with last).
+FOREST_VARIANTS = [
+    ("as written", lambda text: text, 3),
+    ("a blank line after the tree count", lambda text: text.replace("trees 6\n", "trees 6\n\n", 1), 3),
+    ("a blank line between trees", lambda text: text.replace("\ntree 2\n", "\n\ntree 2\n", 1), 3),
+    ("a sample over two lines", lambda text: text.replace("sample 30 0 1 2 ", "sample 30 0 1\n2 ", 1), 3),
+    ("the words of a tree's first line apart", lambda text: text.replace("\ntree 2\n", "\ntree\n  2\n", 1), 3),
+    ("CRLF line ends", lambda text: text.replace("\n", "\r\n"), 3),
+    ("a dilation no series holds",
+     lambda text: text.replace("view values\n", "view values dilation 2147483647 phase 5\n", 1), 3),
+    ("a phase past its dilation", lambda text: text.replace("view values\n", "view values dilation 4 phase 4\n", 1), 3),
+    ("a negative sample index", lambda text: text.replace("sample 30 0 1 ", "sample 30 -1 1 ", 1), 3),
+    ("a sample index past 32 bits", lambda text: text.replace("sample 30 0 1 ", "sample 30 4294967296 1 ", 1), 3),
+    ("records cut short", lambda text: text[:text.index("\ntree 2\n") - 2], 3),
+    ("leaves past C", lambda text: text, 2),
+]
+
+
+@pytest.mark.parametrize("name, change, classes", FOREST_VARIANTS, ids=[v[0] for v in FOREST_VARIANTS])
+def test_a_forest_file_is_read_as_ardel_classify_reads_it(tmp_path, name, change, classes):
+    examples = FIXTURES.parents[2] / "examples"
+    shutil.copyfile(examples / "cbf_train.txt", tmp_path / "train.txt")
+    run_program("ARDEL_FOREST_PROGRAM", "train.txt", 30, 3, "--trees=6", cwd=tmp_path)
+    written = (tmp_path / "train.txt_forest").read_bytes().decode("ascii")
+    path = tmp_path / "forest"
+    path.write_bytes(change(written).encode("ascii"))
+    test = examples / "cbf_test.txt"
+    run = subprocess.run([program("ARDEL_CLASSIFY_PROGRAM"), str(path), str(test), "90", str(classes)],
+                         capture_output=True, text=True)
+    labels = [1, 2, 3][:classes]
+    if run.returncode != 0:
+        assert run.stdout.startswith("ERROR") and run.stdout.count("\n") == 1
+        with pytest.raises(ValueError) as told:
+            ShapeletForestClassifier.load_forest(path, labels)
+        assert str(told.value) == run.stdout.rstrip("\n")
+        return
+    expected = np.array([int(line.split()[2]) for line in run.stdout.splitlines()[:90]])
+    X_test, _ = load_series(test)
+    model = ShapeletForestClassifier.load_forest(path, labels)
+    assert len(model.estimators_) == 6
+    np.testing.assert_array_equal(model.predict(X_test) % 3, expected)
+    # Saved again, the forest is the file as ardel_forest wrote it.
+    model.save_forest(tmp_path / "saved")
+    assert (tmp_path / "saved").read_bytes().decode("ascii") == written
 
 
 def _channels_ts(path, seed):

@@ -272,6 +272,35 @@ TEST(Forest, ClassifyTakesTheMajorityOfTheTrees) {
       {"ardel forest 1\ntrees 1\ntree 1\nsample 1 0\nlengths 3 3 1\nview values\ncandidates 1.5 seed 3\nrecords 1\n1\n",
        "ERROR : bad forest file broken: tree 1: \"candidates F seed S\" was expected\n"},
   };
+  // A thinned view whose shapelets span more values than a series holds, and a leaf's class
+  // past C, are refused at their lines, of the tree they are in.
+  const size_t view_at = whole.find("\nview values\n") + 1;
+  const std::string root_length = lines_of(whole.substr(whole.find("\nrecords ") + 1))[2];
+  const std::string leaf_class =
+      "ardel forest 1\ntrees 2\ntree 1\nsample 1 0\nlengths 3 3 1\nview values\nrecords 3\n1\n0\n2\n"
+      "tree 2\nsample 1 0\nlengths 3 3 1\nview differences\nrecords 10\n1\n3\n0.5\n1 2 4\n2\n0\n1\n3\n0\n5\n";
+  const struct {
+    std::string text, message;
+  } refused[] = {
+      {whole.substr(0, view_at) + "view values dilation 2147483647 phase 5" + whole.substr(view_at + 11),
+       "ERROR : bad forest file broken, line " + std::to_string(1 + std::count(whole.begin(), whole.begin() + view_at, '\n')) +
+           ": tree 1: the dilation 2147483647 and phase 5 spread the shapelet of node 1 (" + root_length +
+           " values) over more values than a series holds\n"},
+      {leaf_class, "ERROR : bad tree file broken, tree 2, line 25: the class 5 of leaf 3 is not below C = 3\n"},
+  };
+  for (const auto& r : refused) {
+    write_file(scratch.path() / "broken", r.text);
+    const RunResult run = run_program(ARDEL_CLASSIFY_PROGRAM, {"broken", "cbf.txt", "30", "3"}, scratch.path());
+    EXPECT_EQ(run.console, r.message);
+    EXPECT_EQ(run.status, 1);
+  }
+  // A forest file of CRLF line ends is the same forest.
+  std::string crlf;
+  for (const char c : whole) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write_file(scratch.path() / "crlf", crlf);
+  const RunResult lf = run_program(ARDEL_CLASSIFY_PROGRAM, {"cbf.txt_forest", "cbf.txt", "30", "3"}, scratch.path());
+  EXPECT_EQ(run_program(ARDEL_CLASSIFY_PROGRAM, {"crlf", "cbf.txt", "30", "3"}, scratch.path()).console, lf.console);
+  EXPECT_EQ(lf.status, 0);
   // A device is refused at its first byte, not read whole in search of a forest.
   const RunResult device = run_program(ARDEL_CLASSIFY_PROGRAM, {"/dev/zero", "cbf.txt", "30", "3"}, scratch.path());
   EXPECT_EQ(device.console, "ERROR : bad tree file /dev/zero, line 1: the file holds a NUL byte: it is not a text file\n");

@@ -231,6 +231,111 @@ TEST(Forest, AForestOfSeveralChannelsIsReadByReadersOfSeveral) {
   }
 }
 
+// A forest file as its reader gives it: per tree its draws, view and records text.
+std::string forest_read(const ForestModel& forest) {
+  std::ostringstream text;
+  text << "channels " << forest.channel_count << "\n";
+  for (const ForestModel::Tree& tree : forest.trees) {
+    text << "sample";
+    for (const int32_t j : tree.sample) text << ' ' << j;
+    text << "\nlengths " << tree.lengths.min_length << ' ' << tree.lengths.max_length << ' ' << tree.lengths.step
+         << "\nview " << view_text(tree.view, tree.dilation) << "\ncandidates " << tree.candidate_fraction << ' '
+         << tree.candidate_seed << "\nnodes " << tree.model.records.size() << "\n" << tree.records;
+  }
+  return text.str();
+}
+
+// The words of a forest file may stand on lines as they like, blank lines between them, with
+// either line end; numbers no series can take (a sample index out of range, a thinned view
+// whose shapelets span more values than a series holds) are refused at their line, and a
+// problem in a tree's records or a leaf's class names the tree and the line of the file.
+TEST(ForestReader, ReadsItsWordsOnAnyLinesAndNamesTheLineOfAProblem) {
+  const std::string first =
+      "tree 1\nsample 3 0 1 2\nlengths 2 3 1\nview values\nrecords 10\n1\n2\n0.5\n1 2 \n2\n0\n0\n3\n0\n1\n";
+  const std::string second =
+      "tree 2\nsample 3 0 1 1\nlengths 2 3 1\nview differences dilation 2 phase 1\ncandidates 0.5 seed 7\n"
+      "records 10\n1\n2\n0.5\n1 2 \n2\n0\n1\n3\n0\n0\n";
+  const std::string head = "ardel forest 1\ntrees 2\n";
+  const std::string plain = head + first + second;
+  ForestModel expected;
+  ASSERT_EQ(read_forest(plain, "f", expected), "");
+  ASSERT_EQ(expected.trees.size(), 2u);
+  EXPECT_EQ(expected.trees[1].records, "1\n2\n0.5\n1 2 \n2\n0\n1\n3\n0\n0\n");
+  EXPECT_EQ(expected.trees[1].records_line, 24);
+  const auto with = [&](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  std::string crlf;
+  for (const char c : plain) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  // The same forest.
+  for (const std::string& text : {head + "\n" + first + second, head + first + "\n\n" + second,
+                                  with(plain, "sample 3 0 1 2\n", "sample 3 0\n1 2\n"),
+                                  with(plain, "tree 2\n", " tree\n\t2 \n"), crlf}) {
+    ForestModel forest;
+    EXPECT_EQ(read_forest(text, "f", forest), "") << text;
+    EXPECT_EQ(forest_read(forest), forest_read(expected)) << text;
+  }
+  // The widest thinned views whose shapelets a series holds.
+  for (const auto& [from, to] : {std::pair{"dilation 2 phase 1", "dilation 1073741823 phase 0"},
+                                 std::pair{"view values", "view values dilation 2147483646 phase 0"}}) {
+    ForestModel forest;
+    EXPECT_EQ(read_forest(with(plain, from, to), "f", forest), "") << to;
+  }
+  const struct {
+    std::string text, message;
+  } refused[] = {
+      {with(plain, "view values", "view values dilation 2147483647 phase 5"),
+       "ERROR : bad forest file f, line 6: tree 1: the dilation 2147483647 and phase 5 spread the shapelet of node 1 "
+       "(2 values) over more values than a series holds\n"},
+      {with(plain, "view values", "view values dilation 2147483646 phase 1"),
+       "ERROR : bad forest file f, line 6: tree 1: the dilation 2147483646 and phase 1 spread the shapelet of node 1 "
+       "(2 values) over more values than a series holds\n"},
+      // Of the differences, a shapelet of 2 values spans 3 of the thinned values.
+      {with(plain, "dilation 2 phase 1", "dilation 1073741824 phase 0"),
+       "ERROR : bad forest file f, line 21: tree 2: the dilation 1073741824 and phase 0 spread the shapelet of node 1 "
+       "(2 values) over more values than a series holds\n"},
+      {with(plain, "sample 3 0 1 1", "sample 3 0 -1 1"),
+       "ERROR : bad forest file f, line 19: tree 2: the sample index -1 is not from 0 to 2147483646\n"},
+      {with(plain, "sample 3 0 1 2", "sample 3 0\n1\n2147483647"),
+       "ERROR : bad forest file f, line 6: tree 1: the sample index 2147483647 is not from 0 to 2147483646\n"},
+      {with(plain, "records 10\n1\n2\n0.5\n1 2 \n2\n0\n1", "records 10\n1\n2\n0.5\n1 2 \n2\n0\nx"),
+       "ERROR : bad tree file f, tree 2, line 30: a leaf class (0 or more) was expected, not \"x\"\n"},
+      {crlf.substr(0, crlf.find("records 10\r\n1\r\n2\r\n0.5\r\n1 2 \r\n2\r\n0\r\n1")) +
+           "records 10\r\n1\r\n2\r\n0.5\r\n1 2 \r\n2\r\n0\r\nx\r\n3\r\n0\r\n0\r\n",
+       "ERROR : bad tree file f, tree 2, line 30: a leaf class (0 or more) was expected, not \"x\"\n"},
+      {with(plain, "view values", "view values dilation 4 phase 4"),
+       "ERROR : bad forest file f: tree 1: \"view values\" or \"view differences\" was expected\n"},
+      {with(plain, "view values", "view values dilation -2 phase 0"),
+       "ERROR : bad forest file f: tree 1: \"view values\" or \"view differences\" was expected\n"},
+      {with(plain, "view values", "view values dilation 4294967298 phase 0"),
+       "ERROR : bad forest file f: tree 1: \"view values\" or \"view differences\" was expected\n"},
+  };
+  for (const auto& r : refused) {
+    ForestModel forest;
+    EXPECT_EQ(read_forest(r.text, "f", forest), r.message) << r.text;
+  }
+  // A leaf's class past C, at its own line of the file, in its tree.
+  EXPECT_EQ(check_forest_leaf_classes(expected, "f", 1),
+            "ERROR : bad tree file f, tree 1, line 17: the class 1 of leaf 3 is not below C = 1\n");
+  ForestModel shifted;
+  ASSERT_EQ(read_forest(with(plain, "records 10\n1\n2\n0.5\n1 2 \n2\n0\n0\n3\n0\n1", "records 10\n1\n2\n0.5\n1 2 \n2\n0\n0\n3\n0\n0"),
+                        "f", shifted), "");
+  EXPECT_EQ(check_forest_leaf_classes(shifted, "f", 1),
+            "ERROR : bad tree file f, tree 2, line 30: the class 1 of leaf 2 is not below C = 1\n");
+  EXPECT_EQ(check_forest_leaf_classes(expected, "f", 2), "");
+}
+
+// A leaf's class written as another: the records as read, each leaf's class line replaced.
+TEST(ForestReader, RelabelsTheLeavesOfATreesRecords) {
+  const std::string text =
+      "ardel forest 1\ntrees 1\ntree 1\nsample 2 0 1\nlengths 2 2 1\nview values\nrecords 10\n1\n2\n0.5\n1 2 \n2\n0\n"
+      " 0 \n3\n0\n1\n";
+  ForestModel forest;
+  ASSERT_EQ(read_forest(text, "f", forest), "");
+  EXPECT_EQ(relabelled_records(forest.trees[0], {1, 0}), "1\n2\n0.5\n1 2 \n2\n0\n1\n3\n0\n0\n");
+  EXPECT_EQ(relabelled_records(forest.trees[0], {0, 1}), "1\n2\n0.5\n1 2 \n2\n0\n0\n3\n0\n1\n");
+}
+
 TEST(Forest, ThinnedViewsReadEveryFewValuesAndAreNamedInTheFile) {
   const double v[] = {1.0, 4.0, 2.0, 2.5, 7.0, -1.0, 3.0};
   const Series s = make_series(1, 7, v, 3);
@@ -238,6 +343,9 @@ TEST(Forest, ThinnedViewsReadEveryFewValuesAndAreNamedInTheFile) {
   EXPECT_EQ(series_in_view(s, SeriesView::differences, Dilation{2, 0}).values, (std::vector<double>{1.0, 5.0, -4.0}));
   EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{8, 7}).values, std::vector<double>{3.0});
   EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{}).values, s.values);
+  // A step past the largest index is the end of the series, not a wrap to a negative one.
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{INT32_MAX, 5}).values, std::vector<double>{-1.0});
+  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{INT32_MAX - 1, 2}).values, std::vector<double>{2.0});
   EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{3, 1}).index, 3);
   for (const auto& [view, dilation] : {std::pair{SeriesView::values, Dilation{}},
                                        std::pair{SeriesView::differences, Dilation{}},

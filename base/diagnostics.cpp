@@ -21,6 +21,35 @@ void tell(std::string_view text) {
   std::fflush(stderr);
 }
 
+namespace {
+
+// Whether standard error and standard output are one file: what is written to one shows in
+// the other.
+bool one_file_for_both() {
+  struct stat out {}, err {};
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
+
+}  // namespace
+
+std::string failure_note(std::string_view message) {
+  std::string note;
+  if (one_file_for_both()) return note;
+  while (!message.empty()) {
+    const size_t end = std::min(message.find('\n'), message.size());
+    if (end > 0) note += std::string(invoked_name()) + ": " + std::string(message.substr(0, end)) + "\n";
+    message.remove_prefix(std::min(end + 1, message.size()));
+  }
+  return note;
+}
+
+void tell_failure(std::string_view message) {
+  const std::string note = failure_note(message);
+  std::fputs(note.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 void say_usage(std::string_view help) {
   std::string_view usage = help.substr(0, help.find("\n\n"));
   constexpr std::string_view kStart = "usage: ";

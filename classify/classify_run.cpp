@@ -55,7 +55,7 @@ ForestModel load_trees(const std::string& name) {
   std::ifstream in;
   if (!open_input_file(name, in)) {
     say_cannot_read(name);
-    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n", Reason::said);
   }
   std::string head(kForestHeadBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -162,7 +162,7 @@ int run(int argc, const char* const* argv) {
   }
   if (argc < 5) {
     say_usage(kHelp);
-    fatal(kUsage);
+    fatal(kUsage, Reason::said);
   }
   if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
   int32_t explained = 0;

@@ -139,10 +139,70 @@ TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
     const RunResult run = run_program(program, arguments, scratch.path());
     const bool usage = said.rfind(" ", 0) == 0;
     SCOPED_TRACE(name + ": " + run.console);
-    EXPECT_EQ(run.errors, said.empty() ? "" : (usage ? "usage: " : "") + name + said);
+    // An unknown option's line follows the usage; a line too short has the usage alone.
+    const std::string line = run.console.rfind("ERROR!!! unknown option ", 0) == 0 ? name + ": " + run.console : "";
+    EXPECT_EQ(run.errors, said.empty() ? "" : (usage ? "usage: " : "") + name + said + line);
     EXPECT_EQ(run.status, usage ? 1 : 0);
     // Every help text names the short form too.
     EXPECT_NE(run_program(program, {"--help"}, scratch.path()).console.find("  --help, -h "), std::string::npos);
+  }
+}
+
+// Every failure's line is said on standard error too, after the program's name, so that a run
+// whose standard output goes to a file still shows why it failed; standard output keeps it as
+// it was. Where standard error says the reason already (a file that cannot be read, the usage
+// of a line too short: the tests above), it is not said again.
+TEST(Driver, EveryFailureIsSaidOnStandardErrorToo) {
+  const std::string classify = ARDEL_CLASSIFY_PROGRAM, svg = ARDEL_TREE_SVG_PROGRAM;
+  const std::string usage = "usage: ardel_shapelet_matrix train_file N C [maxln [minln [stepsize]]] "
+                            "[--threads=T] [--max-depth=D]\n";
+  const struct {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string console;  // standard output, its last line the failure's
+    std::string before;   // on standard error before the failure's line
+  } cases[] = {
+      {kForestProgram, {"train.txt", "4", "2", "--trees=abc"},
+       "ERROR!!! --trees must be a whole number from 1 to 100000, not \"abc\"\n", ""},
+      {kForestProgram, {"train.txt", "4", "2", "--max-samples=2"},
+       "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"2\"\n", ""},
+      {kBoundProgram, {"train.txt", "0", "2"}, "ERROR!!! N must be at least 1, not 0\n", ""},
+      {kMatrixProgram, {"bad.txt", "2", "2"},
+       "ERROR : bad training file bad.txt, line 2: value 2 \"x\" is not a number\n", ""},
+      {kMatrixProgram, {"train.txt", "4", "2", "--quiet"},
+       "ERROR!!! unknown option \"--quiet\" (the options are --threads=T, --max-depth=D and --help)\n", usage},
+      {kBoundProgram, {"folder/train.txt", "4", "2", "3", "3", "1"},
+       "maxlen 8 minLen 6\nERROR : cannot create the tree file folder/train.txt_tree\n", ""},
+      {classify, {"tree", "train.txt", "x", "2"}, "ERROR!!! N must be a number, not \"x\"\n", ""},
+      {classify, {"broken", "train.txt", "4", "2"},
+       "ERROR : bad tree file broken, line 1: a node number (1 or more) was expected, not \"oops\"\n", ""},
+      {classify, {"tree", "train.txt", "4", "5", "--explain=9"},
+       "ERROR!!! --explain must be a whole number from 1 to N (4), not \"9\"\n", ""},
+      {svg, {"tree", "--explain=1"}, "ERROR!!! --explain=K needs the test file, N and C\n", ""},
+      {svg, {"broken"}, "ERROR : bad tree file broken, line 1: a node number (1 or more) was expected, not \"oops\"\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = fs::path(c.program).filename().string();
+    SCOPED_TRACE(name + ": " + c.console);
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", kSmall);
+    write_file(scratch.path() / "bad.txt", "1 1 2\n2 1 x\n");
+    write_file(scratch.path() / "tree", "1\n0\n0\n");
+    write_file(scratch.path() / "broken", "oops\n");
+    fs::create_directories(scratch.path() / "folder" / "train.txt_tree");
+    write_file(scratch.path() / "folder" / "train.txt", kSmall);
+    const RunResult run = run_program(c.program, c.arguments, scratch.path());
+    EXPECT_EQ(run.console, c.console);
+    const std::string line = c.console.substr(c.console.rfind("ERROR"));
+    EXPECT_EQ(run.errors, c.before + name + ": " + line);
+    EXPECT_EQ(run.status, 1);
+    // Where standard error is standard output's file, the line is there once.
+    std::vector<std::string> joined = {"-c", "exec \"$0\" \"$@\" 2>&1", c.program};
+    joined.insert(joined.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult both = run_program("/bin/sh", joined, scratch.path());
+    EXPECT_EQ(both.console, c.before + c.console);
+    EXPECT_EQ(both.errors, "");
+    EXPECT_EQ(both.status, 1);
   }
 }
 

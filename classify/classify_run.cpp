@@ -164,6 +164,10 @@ int run(int argc, const char* const* argv) {
     say_usage(kHelp);
     fatal(kUsage, Reason::said);
   }
+  if (argc > 5) {
+    say_usage(kHelp);
+    fatal(unexpected_argument(argv[5], "C"));
+  }
   if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
   int32_t explained = 0;
   if (explains)

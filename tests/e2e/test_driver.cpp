@@ -206,6 +206,68 @@ TEST(Driver, EveryFailureIsSaidOnStandardErrorToo) {
   }
 }
 
+// A word past the last positional argument, or an option given with a blank for its '=', is
+// refused with the usage before any file is touched: it would otherwise be ignored, or taken for
+// a positional argument.
+TEST(Driver, ExtraWordsAndOptionsWithABlankAreRefusedWithTheUsage) {
+  const std::string classify = ARDEL_CLASSIFY_PROGRAM, svg = ARDEL_TREE_SVG_PROGRAM;
+  const std::string learner = " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D]\n";
+  const std::string forest =
+      " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
+      "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
+      "                    [--classic] [--max-depth=D] [--threads=T]\n";
+  const std::string forest_options =
+      " (the options are --trees=K, --seed=S, --max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, "
+      "--dilations=E,..., --classic, --max-depth=D, --threads=T and --help)\n";
+  const struct {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string usage;    // after "usage: <name>" on standard error
+    std::string console;  // the ERROR line, which standard error says after the usage but for a
+                          // usage line of the program's own
+  } cases[] = {
+      {kBoundProgram, {"train.txt", "4", "2", "3", "3", "1", "99"}, learner,
+       "ERROR!!! unexpected argument \"99\" after stepsize\n"},
+      {kMatrixProgram, {"train.txt", "4", "2", "3", "3", "1", "--threads=1", "x", "y"}, learner,
+       "ERROR!!! unexpected argument \"x\" after stepsize\n"},
+      {kForestProgram, {"train.txt", "4", "2", "3", "3", "1", "junk", "--trees=2"}, forest,
+       "ERROR!!! unexpected argument \"junk\" after stepsize\n"},
+      {classify, {"tree", "train.txt", "4", "2", "extra"}, " tree_file test_file N C [--explain=K]\n",
+       "ERROR!!! unexpected argument \"extra\" after C\n"},
+      {svg, {"tree", "train.txt", "4", "2", "extra"}, " tree_file [test_file N C [--explain=K]]\n",
+       "ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n"},
+      {kForestProgram, {"train.txt", "4", "2", "--trees", "50"}, forest,
+       "ERROR!!! unknown option \"--trees\": did you mean --trees=50?" + forest_options},
+      {kForestProgram, {"train.txt", "4", "2", "--seed", "7", "--trees=2"}, forest,
+       "ERROR!!! unknown option \"--seed\": did you mean --seed=7?" + forest_options},
+      {kForestProgram, {"train.txt", "4", "2", "--threads", "2"}, forest,
+       "ERROR!!! unknown option \"--threads\": did you mean --threads=2?" + forest_options},
+      {kMatrixProgram, {"train.txt", "4", "2", "--max-depth", "1"}, learner,
+       "ERROR!!! unknown option \"--max-depth\": did you mean --max-depth=1? (the options are --threads=T, "
+       "--max-depth=D and --help)\n"},
+      {classify, {"tree", "train.txt", "4", "2", "--explain", "3"}, " tree_file test_file N C [--explain=K]\n",
+       "ERROR!!! unknown option \"--explain\": did you mean --explain=3? (the options are --explain=K and --help)\n"},
+      {svg, {"tree", "--explain", "1"}, " tree_file [test_file N C [--explain=K]]\n",
+       "ERROR!!! unknown option \"--explain\": did you mean --explain=1? (the options are --explain=K and --help)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = fs::path(c.program).filename().string();
+    SCOPED_TRACE(name + ": " + c.console);
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", kSmall);
+    write_file(scratch.path() / "tree", "1\n0\n0\n");
+    for (const std::string file : {"train.txt_tree", "train.txt_forest", "tree.svg"})
+      write_file(scratch.path() / file, "earlier\n");
+    const RunResult run = run_program(c.program, c.arguments, scratch.path());
+    EXPECT_EQ(run.console, c.console);
+    const bool own_usage = c.console.rfind("ERROR!!! usage:", 0) == 0;
+    EXPECT_EQ(run.errors, "usage: " + name + c.usage + (own_usage ? "" : name + ": " + c.console));
+    EXPECT_EQ(run.status, 1);
+    for (const std::string file : {"train.txt_tree", "train.txt_forest", "tree.svg"})
+      EXPECT_EQ(read_file(scratch.path() / file), "earlier\n") << file;
+  }
+}
+
 TEST(Driver, LengthLineShowsTheSeriesLengthsWhateverTheLimits) {
   for (const std::string& program : kPrograms) {
     ScratchFolder scratch;
@@ -239,7 +301,7 @@ TEST(Driver, OptionalArgumentsFollowTheAtoiRule) {
   const RunResult plain = run_program(kBoundProgram, {"train.txt", "4", "2", "3", "3", "1"}, scratch.path());
   const std::string plain_tree = read_file(scratch.path() / "train.txt_tree");
   const RunResult lettered =
-      run_program(kBoundProgram, {"train.txt", "4x", " 2", "3x", "3.9", "1abc", "ignored"}, scratch.path());
+      run_program(kBoundProgram, {"train.txt", "4x", " 2", "3x", "3.9", "1abc"}, scratch.path());
   EXPECT_EQ(mask_times(lettered.console), mask_times(plain.console));
   EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), plain_tree);
   EXPECT_NE(plain_tree.find("\n3\n"), std::string::npos);  // a shapelet of length 3
@@ -299,7 +361,8 @@ TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       // A blank instead of '=' must not be read as maxln 0.
       {{"train.txt", "4", "2", "--threads", "4"},
-       "ERROR!!! unknown option \"--threads\" (the options are --threads=T, --max-depth=D and --help)\n"},
+       "ERROR!!! unknown option \"--threads\": did you mean --threads=4? (the options are --threads=T, --max-depth=D "
+       "and --help)\n"},
       {{"--verbose", "train.txt", "4", "2"},
        "ERROR!!! unknown option \"--verbose\" (the options are --threads=T, --max-depth=D and --help)\n"},
       {{"train.txt", "4", "2", "--threads=1000000"},

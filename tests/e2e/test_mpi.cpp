@@ -73,6 +73,7 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
       {"missing.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "--threads", "2"},
       {"cbf_train.txt", "30"},
+      {"cbf_train.txt", "30", "3", "40", "5", "3", "junk"},
   };
   for (const auto& [program, single] : kMpiPrograms) {
     for (const std::vector<std::string>& arguments : runs) {
@@ -225,6 +226,8 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
       {"cbf_train.txt", "30", "3", "40", "8", "6", "--trees=4", "--no-bootstrap", "--max-depth=2", "--threads=2"},
       {"cbf_train.txt", "30", "3", "--trees=0"},
       {"missing.txt", "30", "3"},
+      {"cbf_train.txt", "30", "3", "40", "8", "6", "junk", "--trees=2"},
+      {"cbf_train.txt", "30", "3", "--trees", "2"},
   };
   for (const std::vector<std::string>& arguments : runs) {
     ScratchFolder expected;

@@ -65,15 +65,20 @@ void say_usage(std::string_view help) {
   std::fflush(stderr);
 }
 
-std::string read_failure(const std::string& path) {
+int read_error_number(const std::string& path) {
   struct stat status {};
   // A folder opens for reading here and fails only at the first read: its reason is said first.
-  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return EISDIR;
   // Not blocking: a named pipe without a writer would wait.
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return std::strerror(errno);
+  if (descriptor < 0) return errno;
   close(descriptor);
-  return {};
+  return 0;
+}
+
+std::string read_failure(const std::string& path) {
+  const int error = read_error_number(path);
+  return error == 0 ? std::string() : std::strerror(error);
 }
 
 void say_cannot_read(const std::string& path) {

@@ -24,6 +24,10 @@ void tell_failure(std::string_view message);
 // program named as it was invoked.
 void say_usage(std::string_view help);
 
+// Why `path` cannot be read, as the system's error number (ENOENT, EISDIR, EACCES, ...); 0
+// when it can be opened for reading.
+int read_error_number(const std::string& path);
+
 // Why `path` cannot be read, in the system's words ("No such file or directory", "Is a
 // directory", "Permission denied"); empty when it can be opened for reading.
 std::string read_failure(const std::string& path);

@@ -25,7 +25,7 @@ ReadResult read_series(std::string_view program, const Arguments& arguments, Cha
   std::ifstream in;
   if (!open_input_file(arguments.train_file, in)) {
     say_cannot_read(arguments.train_file);
-    raise_fatal("ERROR : File not Found!!!\n\n", true);
+    raise_fatal("ERROR : File not Found!!!\n\n", true, Reason::said);
   }
   ReadResult result = read_training_file(in, arguments.series_count, arguments.class_count, arguments.train_file,
                                          "training file", channels);
@@ -66,7 +66,8 @@ LearnerInput read_learner_input(std::string_view program, int argc, const char* 
     std::fputs(said.c_str(), stderr);
     std::fflush(stderr);
   }
-  if (!problem.empty()) raise_fatal(problem);
+  // The usage alone says why a line too short fails.
+  if (!problem.empty()) raise_fatal(problem, false, problem == kTooFewArguments ? Reason::said : Reason::unsaid);
 
   LearnerInput input;
   ReadResult read = read_series(program, arguments, channels);

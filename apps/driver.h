@@ -51,9 +51,9 @@ std::string help_if_asked(int argc, const char* const* argv, const Learner& lear
 // Reads the arguments and the training file, and prints the lengths line; a problem raises
 // the FatalError of its one message, and labels that C made one class are said on standard
 // error in `program`'s name. Without a stepsize the grid takes `default_step`; `channels`
-// says whether a .ts file of several channels is taken. A line too short, or an unknown
-// option, says `usage` (by default the learner's usage line) on standard error besides; a training file that cannot be
-// read, why.
+// says whether a .ts file of several channels is taken. A line too short or too long, or an
+// unknown option, says `usage` (by default the learner's usage line) on standard error
+// besides; a training file that cannot be read, why.
 LearnerInput read_learner_input(std::string_view program, int argc, const char* const* argv,
                                 int32_t default_step = kDefaultStep, Channels channels = Channels::one,
                                 const std::string& usage = {});

@@ -157,7 +157,7 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
     else {
       const std::string usage = usage_lines(invoked_name());
       std::fputs(usage.c_str(), stderr);
-      raise_fatal(unknown(word, kOptions));
+      raise_fatal(unknown(word, kOptions, k + 1 < argc ? argv[k + 1] : nullptr));
     }
   }
   command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep,

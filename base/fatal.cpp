@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/diagnostics.h"
+
 namespace ardel {
 namespace {
 
@@ -44,19 +46,23 @@ std::string printable_name(std::string_view name) {
   return out;
 }
 
-void fatal(std::string_view message) {
+void report_failure(std::string_view message, Reason reason) {
   std::fwrite(message.data(), 1, message.size(), stdout);
   std::fflush(stdout);
+  if (reason == Reason::unsaid) tell_failure(message);
+}
+
+void fatal(std::string_view message, Reason reason) {
+  report_failure(message, reason);
   std::exit(1);
 }
 
-void raise_fatal(std::string_view message, bool wait_for_key) {
-  throw FatalError(std::string(message), wait_for_key);
+void raise_fatal(std::string_view message, bool wait_for_key, Reason reason) {
+  throw FatalError(std::string(message), wait_for_key, reason);
 }
 
-void fatal_after_key(std::string_view message) {
-  std::fwrite(message.data(), 1, message.size(), stdout);
-  std::fflush(stdout);
+void fatal_after_key(std::string_view message, Reason reason) {
+  report_failure(message, reason);
   wait_for_key();
   std::exit(1);
 }

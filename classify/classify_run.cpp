@@ -55,7 +55,7 @@ ForestModel load_trees(const std::string& name, bool& forest_file) {
   std::ifstream in;
   if (!open_input_file(name, in)) {
     say_cannot_read(name);
-    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n", Reason::said);
   }
   std::string head(kForestHeadBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -165,7 +165,11 @@ int run(int argc, const char* const* argv) {
   }
   if (argc < 5) {
     say_usage(kHelp);
-    fatal(kUsage);
+    fatal(kUsage, Reason::said);
+  }
+  if (argc > 5) {
+    say_usage(kHelp);
+    fatal(unexpected_argument(argv[5], "C"));
   }
   if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
   int32_t explained = 0;

@@ -63,6 +63,7 @@ constexpr std::string_view kMaxDepth = "--max-depth=";
 constexpr std::string_view kDistance = "--distance=";
 constexpr std::string_view kHelp = "--help";
 constexpr std::string_view kShortHelp = "-h";
+constexpr std::string_view kUnexpected = "ERROR!!! unexpected argument ";
 
 // A whole non-negative decimal number that fits 32 bits, or -1.
 int32_t read_count(std::string_view text) {
@@ -104,9 +105,23 @@ std::string series_number_problem(const std::string& text, int32_t count, int32_
   return {};
 }
 
-std::string unknown(std::string_view word, std::string_view known) {
-  return "ERROR!!! unknown option \"" + printable_name(word) + "\" (the options are " +
-         std::string(known) + ")\n";
+namespace {
+
+// Whether `known` (options' names, as text) names an option "<word>=...".
+bool names_value_option(std::string_view known, std::string_view word) {
+  const std::string named = std::string(word) + "=";
+  for (size_t at = known.find(named); at != std::string_view::npos; at = known.find(named, at + 1))
+    if (at == 0 || known[at - 1] == ' ') return true;
+  return false;
+}
+
+}  // namespace
+
+std::string unknown(std::string_view word, std::string_view known, const char* next) {
+  std::string message = "ERROR!!! unknown option \"" + printable_name(word) + "\"";
+  if (next != nullptr && *next != '\0' && !is_option(next) && names_value_option(known, word))
+    message += ": did you mean " + printable_name(word) + "=" + printable_name(next) + "?";
+  return message + " (the options are " + std::string(known) + ")\n";
 }
 
 bool asks_for_help(int argc, const char* const* argv) {
@@ -118,13 +133,18 @@ bool asks_for_help(int argc, const char* const* argv) {
 std::string unknown_option(int argc, const char* const* argv, std::string_view known) {
   for (int k = 1; k < argc; ++k) {
     const std::string_view word = argv[k];
-    if (is_option(word) && word != kHelp) return unknown(word, known);
+    if (is_option(word) && word != kHelp) return unknown(word, known, k + 1 < argc ? argv[k + 1] : nullptr);
   }
   return {};
 }
 
 bool is_usage_error(std::string_view problem) {
-  return problem == kTooFewArguments || problem.substr(0, 24) == "ERROR!!! unknown option ";
+  return problem == kTooFewArguments || problem.substr(0, 24) == "ERROR!!! unknown option " ||
+         problem.substr(0, kUnexpected.size()) == kUnexpected;
+}
+
+std::string unexpected_argument(const char* word, const char* last) {
+  return std::string(kUnexpected) + "\"" + printable_name(word) + "\" after " + last + "\n";
 }
 
 std::string read_arguments(int argc, const char* const* all, Arguments& arguments) {
@@ -154,7 +174,7 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
       arguments.both_distances = !distance;
       arguments.distance = distance.value_or(ShapeletDistance::normalised);
     } else if (k > 0 && is_option(word)) {
-      return unknown(word, "--threads=T, --max-depth=D, --distance=W and --help");
+      return unknown(word, "--threads=T, --max-depth=D, --distance=W and --help", k + 1 < argc ? all[k + 1] : nullptr);
     } else {
       positional.push_back(all[k]);
     }
@@ -162,6 +182,7 @@ std::string read_arguments(int argc, const char* const* all, Arguments& argument
   argc = static_cast<int>(positional.size());
   const char* const* argv = positional.data();
   if (argc < 4) return std::string(kTooFewArguments);
+  if (argc > 7) return unexpected_argument(argv[7], "stepsize");
   arguments.train_file = argv[1];
   // In the usage line's order, each checked before the next is read: a word must not run as 0.
   struct Number {

@@ -51,13 +51,17 @@ constexpr int32_t kDeepestLimit = 62;
 inline constexpr std::string_view kTooFewArguments =
     "ERROR!!! usage: ardel_shapelet.exe train_file N C maxln minln stepsize\n";
 
-// Whether a message of read_arguments is about the shape of the line (too few arguments, an
-// unknown option), which the program's usage answers.
+// Whether a message of read_arguments is about the shape of the line (too few arguments, too
+// many, an unknown option), which the program's usage answers.
 bool is_usage_error(std::string_view problem);
 
+// The error for a positional argument past the last one a program takes, named `last`.
+std::string unexpected_argument(const char* word, const char* last);
+
 // Reads a learner's command line; returns the one error message, empty when the arguments can
-// run. "--threads=N", "--max-depth=D" and "--distance=W" may stand anywhere and are not counted among the
-// positional arguments; any other word that starts with "--" is an error naming it.
+// run. "--threads=N", "--max-depth=D" and "--distance=W" may stand anywhere and are not counted
+// among the positional arguments; any other word that starts with "--" is an error naming it,
+// and so is a positional argument past stepsize.
 std::string read_arguments(int argc, const char* const* argv, Arguments& arguments);
 
 // Whether "--help" (or "-h") stands anywhere on the line after the program name.
@@ -80,8 +84,10 @@ std::string series_number_problem(const std::string& text, int32_t count, int32_
 
 // Whether a word of the command line is an option ("--" first).
 bool is_option(std::string_view word);
-// The message for an option `word` that is not one of `known` (their names, as text).
-std::string unknown(std::string_view word, std::string_view known);
+// The message for an option `word` that is not one of `known` (their names, as text). When
+// `known` names an option "<word>=..." and `next`, the word after it, is no option, the message
+// asks whether "<word>=<next>" was meant: the option with a blank for its '='.
+std::string unknown(std::string_view word, std::string_view known, const char* next = nullptr);
 
 // The help lines of the arguments every learner takes, train_file to minln (stepsize and its
 // default differ between programs).

@@ -77,7 +77,7 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
   std::ifstream in;
   if (!open_input_file(name, in)) {
     say_cannot_read(name);
-    fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n");
+    fatal(std::string("ERROR : cannot open the ") + what + " " + printable_name(name) + "\n", Reason::said);
   }
   ReadResult read = read_training_file(in, series_count, class_count, name, what,
                                        other_channels != nullptr ? Channels::several : Channels::one);

@@ -15,6 +15,9 @@ namespace {
 
 enum class Form { blanks, commas, ts };
 
+// What some editors write before a UTF-8 file's first line; no part of its text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // A comment line of a .ts file: "#" or, as some of the archive's own files have them, "%".
 bool is_ts_comment(std::string_view content) {
   return !content.empty() && (content.front() == '#' || content.front() == '%');
@@ -118,6 +121,7 @@ bool Reader::next_series_line(std::string& line) {
     if (got == LineRead::end) return false;
     if (first_) {
       first_ = false;
+      if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
       form_ = form_of_first_line(line);
     }
     if (form_ != Form::ts) return true;

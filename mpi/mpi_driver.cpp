@@ -72,10 +72,14 @@ int run_mpi_program(int argc, char** argv, const std::string& help, const std::s
   }
   std::string message;
   bool wait_for_key = false;
+  // Whether this process said the reason of its own failure on standard error already; only
+  // rank 0 says any, and its failure is the one reported when it has one.
+  Reason reason = Reason::unsaid;
   try {
     try {
       body(argc, argv, processes);
     } catch (const FatalError& failure) {
+      reason = failure.reason();
       processes.fail(failure.what(), failure.wait_for_key());
     } catch (const std::bad_alloc&) {
       processes.fail(no_memory, false);
@@ -86,7 +90,7 @@ int run_mpi_program(int argc, char** argv, const std::string& help, const std::s
   }
   // Rank 0's message is written before any process can end with status 1: mpirun ends the
   // job at the first such end, and what rank 0 had not written yet would be lost.
-  if (!message.empty() && processes.rank() == 0) std::fputs(message.c_str(), stdout);
+  if (!message.empty() && processes.rank() == 0) report_failure(message, reason);
   std::fflush(stdout);
   MPI_Barrier(MPI_COMM_WORLD);
   MPI_Finalize();

@@ -10,8 +10,8 @@ namespace ardel {
 
 // An MPI program's run over the processes of MPI_COMM_WORLD: rank 0 prints `help` when asked
 // for it; otherwise every process runs `body`. A FatalError, or memory running out (the message
-// `no_memory`), on any process ends every process with status 1 and rank 0 printing the one
-// message of the lowest failed rank.
+// `no_memory`), on any process ends every process with status 1 and rank 0 reporting the one
+// message of the lowest failed rank as fatal does (on standard output, and on standard error).
 int run_mpi_program(int argc, char** argv, const std::string& help, const std::string& no_memory,
                     const std::function<void(int, char**, const MpiDistribution&)>& body);
 

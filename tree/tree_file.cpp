@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 
 namespace ardel {
@@ -36,6 +37,8 @@ struct PendingTree {
   char temporary[4096] = {};
   char message[8192] = {};
   size_t message_length = 0;
+  char note[8448] = {};  // the message as standard error says it (see failure_note)
+  size_t note_length = 0;
   // Standard error is a terminal, where a progress line may stand unfinished: the message
   // must not be glued to it.
   bool ends_terminal_line = false;
@@ -86,6 +89,7 @@ extern "C" void on_interrupt(int signal_number) {
       [[maybe_unused]] ssize_t erased = write(STDERR_FILENO, kErase, sizeof kErase - 1);
     }
     [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, pending.message, pending.message_length);
+    [[maybe_unused]] ssize_t noted = write(STDERR_FILENO, pending.note, pending.note_length);
   }
   _exit(128 + signal_number);
 }
@@ -99,6 +103,9 @@ void watch_for_interrupts(TreeFile& tree, bool earlier_tree) {
   pending.message_length = std::min(message.size(), sizeof pending.message);
   pending.ends_terminal_line = isatty(STDERR_FILENO) != 0;
   std::memcpy(pending.message, message.data(), pending.message_length);
+  const std::string note = failure_note(message);
+  pending.note_length = std::min(note.size(), sizeof pending.note);
+  std::memcpy(pending.note, note.data(), pending.note_length);
   static const bool registered = std::atexit(remove_pending) == 0;
   (void)registered;
   struct sigaction action {};

@@ -253,7 +253,7 @@ TreeModel load_tree(const std::string& name, std::string_view reader, Channels c
   std::ifstream in;
   if (!open_input_file(name, in)) {
     say_cannot_read(name);
-    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n");
+    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n", Reason::said);
   }
   TreeReadResult tree = read_tree_file(in, name, channels, reader, forest_note);
   if (!tree.error.empty()) fatal(tree.error);

@@ -70,7 +70,7 @@ int run(int argc, const char* const* argv) {
   }
   if (argc != 2 && argc != 5) {
     say_usage(kHelp);
-    fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n");
+    fatal("ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n", Reason::said);
   }
   if (explains && argc != 5) fatal("ERROR!!! --explain=K needs the test file, N and C\n");
   if (argc == 5)

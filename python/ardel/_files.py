@@ -14,7 +14,8 @@ def load_series(path):
     (of a .ts file of d > 1 channels, "@dimensions d": a 3-D array `(n, d, m)`, else a list of
     `(d, m_i)` arrays), and y, the labels as the file writes them: numbers when every label is one (integers when
     every one is whole), else strings. A problem is a ValueError with the reader's message,
-    naming the line.
+    naming the line; a file that cannot be opened raises what open raises for it
+    (FileNotFoundError, IsADirectoryError, PermissionError).
     """
     series, labels = _ardel.load_series(os.fspath(path))
     lengths = {s.shape for s in series}

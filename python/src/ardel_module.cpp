@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/progress_line.h"
 #include "base/worker_pool.h"
@@ -313,12 +315,22 @@ py::dict read_forest_of(const std::string& text, const std::string& name, const 
   return forest_dict(trees, forest.channel_count);
 }
 
+// The OSError that Python's open raises for a file that cannot be opened (FileNotFoundError,
+// IsADirectoryError, PermissionError, ...): the system's error number, its words, the name.
+[[noreturn]] void raise_open_error(const std::string& path) {
+  const int error = read_error_number(path);
+  errno = error == 0 ? EIO : error;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+  throw py::error_already_set();
+}
+
 // Every series of a file in any form the programs read, by their reader: the values as
 // written and the labels (numbers when every label is one, whole numbers as int, else the
-// words). The reader's message is a ValueError.
+// words). The reader's message is a ValueError; a file that cannot be opened, the OSError of
+// Python's open.
 py::tuple load_series_file(const std::string& path) {
   std::ifstream in;
-  if (!open_input_file(path, in)) throw py::value_error("cannot open the file " + printable_name(path));
+  if (!open_input_file(path, in)) raise_open_error(path);
   ReadResult read =
       read_training_file(in, kEverySeries, std::numeric_limits<int32_t>::max(), path, "file", Channels::several);
   std::string error = read.error;

@@ -1,4 +1,7 @@
 """Reading the programs' files from Python, with their reader."""
+import errno
+import os
+
 import numpy as np
 import pytest
 
@@ -58,5 +61,15 @@ def test_load_series_refuses_with_the_readers_message(tmp_path, text, message):
     (tmp_path / "f").write_text(text)
     with pytest.raises(ValueError, match=message):
         ardel.load_series(tmp_path / "f")
-    with pytest.raises(ValueError, match="cannot open"):
-        ardel.load_series(tmp_path / "missing")
+
+
+@pytest.mark.parametrize("name, error, number", [
+    ("missing", FileNotFoundError, errno.ENOENT),
+    ("folder", IsADirectoryError, errno.EISDIR),
+])
+def test_load_series_on_a_file_it_cannot_open_raises_as_open_does(tmp_path, name, error, number):
+    (tmp_path / "folder").mkdir()
+    path = tmp_path / name
+    with pytest.raises(error) as raised:
+        ardel.load_series(path)
+    assert (raised.value.errno, raised.value.strerror, raised.value.filename) == (number, os.strerror(number), str(path))

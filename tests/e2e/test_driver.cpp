@@ -139,10 +139,134 @@ TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
     const RunResult run = run_program(program, arguments, scratch.path());
     const bool usage = said.rfind(" ", 0) == 0;
     SCOPED_TRACE(name + ": " + run.console);
-    EXPECT_EQ(run.errors, said.empty() ? "" : (usage ? "usage: " : "") + name + said);
+    // An unknown option's line follows the usage; a line too short has the usage alone.
+    const std::string line = run.console.rfind("ERROR!!! unknown option ", 0) == 0 ? name + ": " + run.console : "";
+    EXPECT_EQ(run.errors, said.empty() ? "" : (usage ? "usage: " : "") + name + said + line);
     EXPECT_EQ(run.status, usage ? 1 : 0);
     // Every help text names the short form too.
     EXPECT_NE(run_program(program, {"--help"}, scratch.path()).console.find("  --help, -h "), std::string::npos);
+  }
+}
+
+// Every failure's line is said on standard error too, after the program's name, so that a run
+// whose standard output goes to a file still shows why it failed; standard output keeps it as
+// it was. Where standard error says the reason already (a file that cannot be read, the usage
+// of a line too short: the tests above), it is not said again.
+TEST(Driver, EveryFailureIsSaidOnStandardErrorToo) {
+  const std::string classify = ARDEL_CLASSIFY_PROGRAM, svg = ARDEL_TREE_SVG_PROGRAM;
+  const std::string usage = "usage: ardel_shapelet_matrix train_file N C [maxln [minln [stepsize]]] "
+                            "[--threads=T] [--max-depth=D] [--distance=W]\n";
+  const struct {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string console;  // standard output, its last line the failure's
+    std::string before;   // on standard error before the failure's line
+  } cases[] = {
+      {kForestProgram, {"train.txt", "4", "2", "--trees=abc"},
+       "ERROR!!! --trees must be a whole number from 1 to 100000, not \"abc\"\n", ""},
+      {kForestProgram, {"train.txt", "4", "2", "--max-samples=2"},
+       "ERROR!!! --max-samples must be a number above 0 and at most 1, not \"2\"\n", ""},
+      {kBoundProgram, {"train.txt", "0", "2"}, "ERROR!!! N must be at least 1, not 0\n", ""},
+      {kMatrixProgram, {"bad.txt", "2", "2"},
+       "ERROR : bad training file bad.txt, line 2: value 2 \"x\" is not a number\n", ""},
+      {kMatrixProgram, {"train.txt", "4", "2", "--quiet"},
+       "ERROR!!! unknown option \"--quiet\" (the options are --threads=T, --max-depth=D, --distance=W and --help)\n",
+       usage},
+      {kBoundProgram, {"folder/train.txt", "4", "2", "3", "3", "1"},
+       "maxlen 8 minLen 6\nERROR : cannot create the tree file folder/train.txt_tree\n", ""},
+      {classify, {"tree", "train.txt", "x", "2"}, "ERROR!!! N must be a number, not \"x\"\n", ""},
+      {classify, {"broken", "train.txt", "4", "2"},
+       "ERROR : bad tree file broken, line 1: a node number (1 or more) was expected, not \"oops\"\n", ""},
+      {classify, {"tree", "train.txt", "4", "5", "--explain=9"},
+       "ERROR!!! --explain must be a whole number from 1 to N (4), not \"9\"\n", ""},
+      {svg, {"tree", "--explain=1"}, "ERROR!!! --explain=K needs the test file, N and C\n", ""},
+      {svg, {"broken"}, "ERROR : bad tree file broken, line 1: a node number (1 or more) was expected, not \"oops\"\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = fs::path(c.program).filename().string();
+    SCOPED_TRACE(name + ": " + c.console);
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", kSmall);
+    write_file(scratch.path() / "bad.txt", "1 1 2\n2 1 x\n");
+    write_file(scratch.path() / "tree", "1\n0\n0\n");
+    write_file(scratch.path() / "broken", "oops\n");
+    fs::create_directories(scratch.path() / "folder" / "train.txt_tree");
+    write_file(scratch.path() / "folder" / "train.txt", kSmall);
+    const RunResult run = run_program(c.program, c.arguments, scratch.path());
+    EXPECT_EQ(run.console, c.console);
+    const std::string line = c.console.substr(c.console.rfind("ERROR"));
+    EXPECT_EQ(run.errors, c.before + name + ": " + line);
+    EXPECT_EQ(run.status, 1);
+    // Where standard error is standard output's file, the line is there once.
+    std::vector<std::string> joined = {"-c", "exec \"$0\" \"$@\" 2>&1", c.program};
+    joined.insert(joined.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult both = run_program("/bin/sh", joined, scratch.path());
+    EXPECT_EQ(both.console, c.before + c.console);
+    EXPECT_EQ(both.errors, "");
+    EXPECT_EQ(both.status, 1);
+  }
+}
+
+// A word past the last positional argument, or an option given with a blank for its '=', is
+// refused with the usage before any file is touched: it would otherwise be ignored, or taken for
+// a positional argument.
+TEST(Driver, ExtraWordsAndOptionsWithABlankAreRefusedWithTheUsage) {
+  const std::string classify = ARDEL_CLASSIFY_PROGRAM, svg = ARDEL_TREE_SVG_PROGRAM;
+  const std::string learner =
+      " train_file N C [maxln [minln [stepsize]]] [--threads=T] [--max-depth=D] [--distance=W]\n";
+  const std::string forest =
+      " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
+      "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
+      "                    [--raw-share=F] [--raw-draw=tree|node|candidate] [--classic] [--max-depth=D] [--threads=T]\n";
+  const std::string forest_options =
+      " (the options are --trees=K, --seed=S, --max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, "
+      "--dilations=E,..., --raw-share=F, --raw-draw=W, --classic, --max-depth=D, --threads=T and --help)\n";
+  const struct {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string usage;    // after "usage: <name>" on standard error
+    std::string console;  // the ERROR line, which standard error says after the usage but for a
+                          // usage line of the program's own
+  } cases[] = {
+      {kBoundProgram, {"train.txt", "4", "2", "3", "3", "1", "99"}, learner,
+       "ERROR!!! unexpected argument \"99\" after stepsize\n"},
+      {kMatrixProgram, {"train.txt", "4", "2", "3", "3", "1", "--threads=1", "x", "y"}, learner,
+       "ERROR!!! unexpected argument \"x\" after stepsize\n"},
+      {kForestProgram, {"train.txt", "4", "2", "3", "3", "1", "junk", "--trees=2"}, forest,
+       "ERROR!!! unexpected argument \"junk\" after stepsize\n"},
+      {classify, {"tree", "train.txt", "4", "2", "extra"}, " tree_file test_file N C [--explain=K]\n",
+       "ERROR!!! unexpected argument \"extra\" after C\n"},
+      {svg, {"tree", "train.txt", "4", "2", "extra"}, " tree_file [test_file N C [--explain=K]]\n",
+       "ERROR!!! usage: ardel_tree_svg tree_file [test_file N C [--explain=K]]\n"},
+      {kForestProgram, {"train.txt", "4", "2", "--trees", "50"}, forest,
+       "ERROR!!! unknown option \"--trees\": did you mean --trees=50?" + forest_options},
+      {kForestProgram, {"train.txt", "4", "2", "--seed", "7", "--trees=2"}, forest,
+       "ERROR!!! unknown option \"--seed\": did you mean --seed=7?" + forest_options},
+      {kForestProgram, {"train.txt", "4", "2", "--threads", "2"}, forest,
+       "ERROR!!! unknown option \"--threads\": did you mean --threads=2?" + forest_options},
+      {kMatrixProgram, {"train.txt", "4", "2", "--max-depth", "1"}, learner,
+       "ERROR!!! unknown option \"--max-depth\": did you mean --max-depth=1? (the options are --threads=T, "
+       "--max-depth=D, --distance=W and --help)\n"},
+      {classify, {"tree", "train.txt", "4", "2", "--explain", "3"}, " tree_file test_file N C [--explain=K]\n",
+       "ERROR!!! unknown option \"--explain\": did you mean --explain=3? (the options are --explain=K and --help)\n"},
+      {svg, {"tree", "--explain", "1"}, " tree_file [test_file N C [--explain=K]]\n",
+       "ERROR!!! unknown option \"--explain\": did you mean --explain=1? (the options are --explain=K and --help)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = fs::path(c.program).filename().string();
+    SCOPED_TRACE(name + ": " + c.console);
+    ScratchFolder scratch;
+    write_file(scratch.path() / "train.txt", kSmall);
+    write_file(scratch.path() / "tree", "1\n0\n0\n");
+    for (const std::string file : {"train.txt_tree", "train.txt_forest", "tree.svg"})
+      write_file(scratch.path() / file, "earlier\n");
+    const RunResult run = run_program(c.program, c.arguments, scratch.path());
+    EXPECT_EQ(run.console, c.console);
+    const bool own_usage = c.console.rfind("ERROR!!! usage:", 0) == 0;
+    EXPECT_EQ(run.errors, "usage: " + name + c.usage + (own_usage ? "" : name + ": " + c.console));
+    EXPECT_EQ(run.status, 1);
+    for (const std::string file : {"train.txt_tree", "train.txt_forest", "tree.svg"})
+      EXPECT_EQ(read_file(scratch.path() / file), "earlier\n") << file;
   }
 }
 
@@ -179,7 +303,7 @@ TEST(Driver, OptionalArgumentsFollowTheAtoiRule) {
   const RunResult plain = run_program(kBoundProgram, {"train.txt", "4", "2", "3", "3", "1"}, scratch.path());
   const std::string plain_tree = read_file(scratch.path() / "train.txt_tree");
   const RunResult lettered =
-      run_program(kBoundProgram, {"train.txt", "4x", " 2", "3x", "3.9", "1abc", "ignored"}, scratch.path());
+      run_program(kBoundProgram, {"train.txt", "4x", " 2", "3x", "3.9", "1abc"}, scratch.path());
   EXPECT_EQ(mask_times(lettered.console), mask_times(plain.console));
   EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), plain_tree);
   EXPECT_NE(plain_tree.find("\n3\n"), std::string::npos);  // a shapelet of length 3
@@ -239,7 +363,8 @@ TEST(Driver, BadOptionsAreErrorsBeforeTheTreeFileIsTouched) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       // A blank instead of '=' must not be read as maxln 0.
       {{"train.txt", "4", "2", "--threads", "4"},
-       "ERROR!!! unknown option \"--threads\" (the options are --threads=T, --max-depth=D, --distance=W and --help)\n"},
+       "ERROR!!! unknown option \"--threads\": did you mean --threads=4? (the options are --threads=T, --max-depth=D, "
+       "--distance=W and --help)\n"},
       {{"--verbose", "train.txt", "4", "2"},
        "ERROR!!! unknown option \"--verbose\" (the options are --threads=T, --max-depth=D, --distance=W and --help)\n"},
       {{"train.txt", "4", "2", "--threads=1000000"},

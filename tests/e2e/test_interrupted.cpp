@@ -54,6 +54,9 @@ TEST(Interrupted, ASignalWhileSearchingKeepsTheEarlierTree) {
                                  "train.txt_tree is unchanged\n"),
                 std::string::npos)
           << run.console;
+      // And on standard error, where it shows when standard output goes to a file.
+      EXPECT_EQ(run.errors, fs::path(program).filename().string() +
+                                ": ERROR : the run was interrupted; the earlier tree file train.txt_tree is unchanged\n");
       EXPECT_EQ(read_file(scratch.path() / "train.txt_tree"), "1\n0\n2\n");
       EXPECT_EQ(leftovers(scratch.path()), std::vector<std::string>{});
     }

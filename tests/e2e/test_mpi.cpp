@@ -73,6 +73,7 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
       {"missing.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "--threads", "2"},
       {"cbf_train.txt", "30"},
+      {"cbf_train.txt", "30", "3", "40", "5", "3", "junk"},
   };
   for (const auto& [program, single] : kMpiPrograms) {
     for (const std::vector<std::string>& arguments : runs) {
@@ -160,6 +161,32 @@ TEST(Mpi, AWordWhereANumberBelongsIsRefusedAndShortHelpIsHelp) {
   }
 }
 
+// A failure is said on standard error too, once (by rank 0), in the MPI program's name.
+TEST(Mpi, AFailureIsSaidOnceOnStandardErrorToo) {
+  ARDEL_REQUIRE_MPI();
+  std::vector<std::string> programs = {kForestMpiProgram};
+  for (const auto& [program, single] : kMpiPrograms) programs.push_back(program);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"cbf_train.txt", "0", "3"}, "ERROR!!! N must be at least 1, not 0\n"},
+      {{"cbf_train.txt", "30", "3", "--threads=-1"}, "ERROR!!! --threads must be a whole number of at least 0, not \"-1\"\n"},
+  };
+  for (const std::string& program : programs) {
+    const std::string name = fs::path(program).filename().string();
+    for (const auto& [arguments, message] : cases) {
+      SCOPED_TRACE(name + " " + message);
+      ScratchFolder scratch;
+      fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf_train.txt");
+      std::vector<std::string> command = launcher(3);
+      command.push_back(program);
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      const RunResult run = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
+      EXPECT_EQ(run.console, message);
+      EXPECT_EQ(run.errors, name + ": " + message);
+      EXPECT_EQ(run.status, 1);
+    }
+  }
+}
+
 // Rank 0 alone reads the training file: labels that C made one class are said once, in the MPI
 // program's name, and the console is the one-process program's.
 TEST(Mpi, LabelsThatCMakesOneClassAreSaidOnce) {
@@ -199,6 +226,8 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
       {"cbf_train.txt", "30", "3", "40", "8", "6", "--trees=4", "--no-bootstrap", "--max-depth=2", "--threads=2"},
       {"cbf_train.txt", "30", "3", "--trees=0"},
       {"missing.txt", "30", "3"},
+      {"cbf_train.txt", "30", "3", "40", "8", "6", "junk", "--trees=2"},
+      {"cbf_train.txt", "30", "3", "--trees", "2"},
   };
   for (const std::vector<std::string>& arguments : runs) {
     ScratchFolder expected;

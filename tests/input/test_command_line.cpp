@@ -34,7 +34,7 @@ TEST(Arguments, AWordWhereANumberBelongsIsRefusedNamingIt) {
       {{"p", "f", "4", "2", "30", "10", ""}, "ERROR!!! stepsize must be a number, not \"\"\n"},
       {{"p", "f", "4", "2", "x", "0"}, "ERROR!!! maxln must be a number, not \"x\"\n"},
       {{"p", "f", "0", "two"}, "ERROR!!! N must be at least 1, not 0\n"},
-      {{"p", "f", "4", "2", "30", "10", "1", "extra"}, ""},
+      {{"p", "f", "4", "2", "30", "10", "1", "extra"}, "ERROR!!! unexpected argument \"extra\" after stepsize\n"},
   };
   for (const auto& [line, message] : lines) {
     Arguments a;
@@ -56,9 +56,9 @@ TEST(Arguments, OptionalArgumentsArePositional) {
   EXPECT_TRUE(a.has_max_length);
   EXPECT_FALSE(a.has_min_length);
   EXPECT_EQ(a.max_length, 30);
-  const char* all[] = {"p", "f", "10", "2", "30", "5", "1", "extra"};
+  const char* all[] = {"p", "f", "10", "2", "30", "5", "1"};
   Arguments b;
-  EXPECT_EQ(read_arguments(8, all, b), "");
+  EXPECT_EQ(read_arguments(7, all, b), "");
   EXPECT_EQ(b.min_length, 5);
   EXPECT_EQ(b.step, 1);
   // maxln below minln stays legal: the root becomes a leaf.
@@ -77,6 +77,45 @@ TEST(Arguments, ThreadsStandAnywhereAndAreNotPositional) {
   const char* short_line[] = {"p", "f", "10", "--threads=2"};
   Arguments b;
   EXPECT_EQ(read_arguments(4, short_line, b).rfind("ERROR!!! usage:", 0), 0u);
+}
+
+// A word past stepsize is refused before any number is read, naming the first; options do not
+// count. Both are usage errors.
+TEST(Arguments, WordsPastStepsizeAreRefused) {
+  const std::pair<std::vector<const char*>, std::string> lines[] = {
+      {{"p", "f", "4", "2", "30", "10", "1", "99"}, "ERROR!!! unexpected argument \"99\" after stepsize\n"},
+      {{"p", "f", "0", "2", "30", "10", "1", "a", "b"}, "ERROR!!! unexpected argument \"a\" after stepsize\n"},
+      {{"p", "f", "4", "2", "30", "10", "1", "--threads=2"}, ""},
+      {{"p", "--max-depth=1", "f", "4", "2", "30", "10", "1"}, ""},
+  };
+  for (const auto& [line, message] : lines) {
+    Arguments a;
+    const std::string problem = read_arguments(static_cast<int>(line.size()), line.data(), a);
+    EXPECT_EQ(problem, message);
+    EXPECT_EQ(is_usage_error(problem), !message.empty()) << message;
+  }
+}
+
+// An option that takes a value, given with a blank for its '=', is unknown, and the message
+// says what was meant; other unknown words are told as before.
+TEST(Arguments, AnOptionWithABlankForItsEqualsSignSaysWhatWasMeant) {
+  const std::string options = " (the options are --threads=T, --max-depth=D, --distance=W and --help)\n";
+  const std::pair<std::vector<const char*>, std::string> lines[] = {
+      {{"p", "f", "4", "2", "--threads", "4"}, "ERROR!!! unknown option \"--threads\": did you mean --threads=4?" + options},
+      {{"p", "--max-depth", "2", "f", "4", "2"},
+       "ERROR!!! unknown option \"--max-depth\": did you mean --max-depth=2?" + options},
+      {{"p", "f", "4", "2", "--threads"}, "ERROR!!! unknown option \"--threads\"" + options},
+      {{"p", "f", "4", "2", "--threads", "--max-depth=2"}, "ERROR!!! unknown option \"--threads\"" + options},
+      {{"p", "f", "4", "2", "--thread", "4"}, "ERROR!!! unknown option \"--thread\"" + options},
+      {{"p", "f", "4", "2", "--help", "4"}, "ERROR!!! unknown option \"--help\"" + options},
+  };
+  for (const auto& [line, message] : lines) {
+    Arguments a;
+    EXPECT_EQ(read_arguments(static_cast<int>(line.size()), line.data(), a), message);
+  }
+  const char* explain[] = {"p", "tree", "test", "4", "2", "--explain", "3"};
+  EXPECT_EQ(unknown_option(7, explain, "--explain=K and --help"),
+            "ERROR!!! unknown option \"--explain\": did you mean --explain=3? (the options are --explain=K and --help)\n");
 }
 
 }  // namespace

@@ -133,5 +133,37 @@ TEST(TrainingReader, ReportsTheFirstBadLine) {
   EXPECT_EQ(r.error, "ERROR : bad training file t.txt, line 3: value 2 \"x\" is not a number\n");
 }
 
+// A file saved with a UTF-8 byte-order mark before its first line reads as the file without
+// it, in every form; the mark is no part of a label, a value or a header line.
+TEST(TrainingReader, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string files[] = {
+      "1 0.5 1.5\n2 1 2 3\n",
+      "1\t0.5\t1.5\tNaN\n2\t1\t2\t3\n",
+      "1,0.5,1.5\n2,1,2,3\n",
+      "@problemName x\n@classLabel true a b\n@data\n1,2:a\n3,4,5:b\n",
+      "# two cases\n@classLabel true a b\n@data\n1,2:a\n3,4,5:b\n",
+      "@univariate false\n@dimensions 2\n@classLabel true a b\n@data\n1,2:3,4:a\n5,6:7,8:b\n",
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    const ReadResult plain = read_channels(file, 2);
+    const ReadResult marked = read_channels(mark + file, 2);
+    ASSERT_EQ(plain.error, "");
+    EXPECT_EQ(marked.error, "");
+    ASSERT_EQ(marked.series.size(), plain.series.size());
+    for (size_t k = 0; k < plain.series.size(); ++k) {
+      EXPECT_EQ(marked.series[k].values, plain.series[k].values);
+      EXPECT_EQ(marked.series[k].label_class, plain.series[k].label_class);
+    }
+    EXPECT_EQ(marked.labels, plain.labels);
+    EXPECT_EQ(marked.word_classes, plain.word_classes);
+    EXPECT_EQ(marked.other_channels.size(), plain.other_channels.size());
+  }
+  // Only before the first line: a mark further on is the text it is.
+  EXPECT_EQ(read("1 1 2\n" + mark + "2 3 4\n", 2, 2).error,
+            "ERROR : bad training file t.txt, line 2: the label \"" + mark + "2\" is not a number\n");
+}
+
 }  // namespace
 }  // namespace ardel

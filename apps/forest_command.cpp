@@ -1,6 +1,7 @@
 #include "apps/forest_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -181,12 +182,13 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(input.series.size()), command.settings);
   TreeFile file;
-  create_tree_file(file, forest_file_name(input));
+  create_tree_file(file, forest_file_name(input), FileKind::forest);
   ProgressLine progress;
   const std::vector<GrownTree> trees =
       grow_forest(input.series, input.other_channels, plans, search_step, *workers, progress);
+  errno = 0;
   write_forest(file.out, trees, static_cast<int32_t>(input.other_channels.size()) + 1);
-  if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
+  if (!file.out) cannot_write_tree_file(file);
   commit_tree_file(file);
   save_labels_beside(file.name, input.word_classes);
   print_forest_report(command.settings, plans);

@@ -2,6 +2,7 @@
 // is its rank modulo the processes, on its own threads; rank 0 reads the input, gathers the
 // trees and writes the forest file and the console text, which are those of ardel_forest for
 // every number of processes.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);
   TreeFile file;
-  if (writes) create_tree_file(file, forest_file_name(command.input));
+  if (writes) create_tree_file(file, forest_file_name(command.input), FileKind::forest);
   processes.check_in();  // every process has its threads, rank 0 its file
 
   std::vector<TreePlan> mine;
@@ -74,8 +75,9 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
         from = end + 1;
       }
     }
+    errno = 0;
     write_forest(file.out, trees, shared.channel_count);
-    if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
+    if (!file.out) cannot_write_tree_file(file);
     commit_tree_file(file);
     save_labels_beside(file.name, command.input.word_classes);
     print_forest_report(shared.settings, plans);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -90,12 +91,14 @@ extern "C" void on_interrupt(int signal_number) {
   _exit(128 + signal_number);
 }
 
+std::string kind_word(FileKind kind) { return kind == FileKind::forest ? "forest" : "tree"; }
+
 void watch_for_interrupts(TreeFile& tree, bool earlier_tree) {
   std::strncpy(pending.temporary, tree.temporary.c_str(), sizeof pending.temporary - 1);
+  const std::string file = kind_word(tree.kind) + " file " + printable_name(tree.name);
   const std::string message =
       "ERROR : the run was interrupted; " +
-      (earlier_tree ? "the earlier tree file " + printable_name(tree.name) + " is unchanged\n"
-                    : "no tree file " + printable_name(tree.name) + " was written\n");
+      (earlier_tree ? "the earlier " + file + " is unchanged\n" : "no " + file + " was written\n");
   pending.message_length = std::min(message.size(), sizeof pending.message);
   pending.ends_terminal_line = isatty(STDERR_FILENO) != 0;
   std::memcpy(pending.message, message.data(), pending.message_length);
@@ -132,13 +135,23 @@ mode_t usual_mode() {
   return 0666 & ~mask;
 }
 
-[[noreturn]] void cannot_create(const std::string& name) {
-  raise_fatal("ERROR : cannot create the tree file " + printable_name(name) + "\n");
+// The system's reason for `error`, after ": "; none for 0.
+std::string reason(int error) { return error == 0 ? "" : std::string(": ") + std::strerror(error); }
+
+// A tree file's messages are the learners' own and give no reason; a forest file's do.
+std::string message_about(const TreeFile& tree, const std::string& what, int error) {
+  return "ERROR : cannot " + what + " the " + kind_word(tree.kind) + " file " + printable_name(tree.name) +
+         (tree.kind == FileKind::forest ? reason(error) : "") + "\n";
 }
 
-[[noreturn]] void cannot_write(TreeFile& tree) {
+[[noreturn]] void cannot_create(TreeFile& tree, int error) {
   give_up(tree);
-  raise_fatal("ERROR : cannot write the tree file " + printable_name(tree.name) + "\n");
+  raise_fatal(message_about(tree, "create", error));
+}
+
+[[noreturn]] void cannot_write(TreeFile& tree, int error) {
+  give_up(tree);
+  raise_fatal(message_about(tree, "write", error));
 }
 
 // Whether the shapelet's values, written with six significant digits, keep its z-normalised
@@ -162,17 +175,19 @@ bool six_digits_keep(const double* values, int32_t length) {
 
 }  // namespace
 
-void create_tree_file(TreeFile& tree, const std::string& name) {
+void create_tree_file(TreeFile& tree, const std::string& name, FileKind kind) {
   tree.name = name;
   tree.target = name;
+  tree.kind = kind;
   std::error_code error;
   const fs::file_status status = fs::status(name, error);
-  if (fs::is_directory(status)) cannot_create(name);
+  if (fs::is_directory(status)) cannot_create(tree, EISDIR);
   const bool exists = fs::exists(status);
   if (exists && !fs::is_regular_file(status)) {
     // A device or the like: written in place, as before.
+    errno = 0;
     tree.out.open(name, std::ios::out | std::ios::trunc);
-    if (!tree.out) cannot_create(name);
+    if (!tree.out) cannot_create(tree, errno);
     return;
   }
   if (fs::is_symlink(fs::symlink_status(name, error))) {
@@ -183,7 +198,7 @@ void create_tree_file(TreeFile& tree, const std::string& name) {
   // stays within the limit of one name whenever the tree file's does.
   std::string pattern = temporary_pattern(tree.target);
   const int fd = mkstemp(pattern.data());
-  if (fd < 0) cannot_create(name);
+  if (fd < 0) cannot_create(tree, errno);
   // The new tree keeps the earlier one's permissions, or takes the usual ones.
   mode_t mode = 0;
   struct stat earlier {};
@@ -196,24 +211,26 @@ void create_tree_file(TreeFile& tree, const std::string& name) {
   close(fd);
   tree.temporary = pattern;
   watch_for_interrupts(tree, exists);
+  errno = 0;
   tree.out.open(tree.temporary, std::ios::out | std::ios::trunc);
-  if (!tree.out) {
-    give_up(tree);
-    cannot_create(name);
-  }
+  if (!tree.out) cannot_create(tree, errno);
 }
 
+void cannot_write_tree_file(TreeFile& tree) { cannot_write(tree, errno); }
+
 void commit_tree_file(TreeFile& tree) {
+  errno = 0;
   tree.out.close();
-  if (tree.out.fail()) cannot_write(tree);
+  if (tree.out.fail()) cannot_write(tree, errno);
   if (tree.temporary.empty()) return;
   const int fd = open(tree.temporary.c_str(), O_RDONLY);
   if (fd < 0 || fsync(fd) != 0) {
+    const int error = errno;
     if (fd >= 0) close(fd);
-    cannot_write(tree);
+    cannot_write(tree, error);
   }
   close(fd);
-  if (std::rename(tree.temporary.c_str(), tree.target.c_str()) != 0) cannot_write(tree);
+  if (std::rename(tree.temporary.c_str(), tree.target.c_str()) != 0) cannot_write(tree, errno);
   tree.watched = false;
   if (take_watch()) pending.temporary[0] = '\0';  // renamed: nothing left to remove
 }

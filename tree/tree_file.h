@@ -11,6 +11,10 @@
 
 namespace ardel {
 
+// What a file is called in its messages: a learner's tree file says "tree file" and no more, as
+// the learners always have; a forest's says "forest file" and the system's reason.
+enum class FileKind { tree, forest };
+
 // The tree file of a run. The new tree is written to a temporary file beside the one it
 // replaces and renamed over it only when the run completes, so a run that is interrupted or
 // fails leaves the earlier tree as it was. A tree file that is not a regular file (a device, a
@@ -21,6 +25,7 @@ struct TreeFile {
   std::string temporary;  // where the records go; empty when written in place
   std::ofstream out;      // every line flushed at its end
   bool watched = false;   // the signals remove the temporary file: until renamed or given up
+  FileKind kind = FileKind::tree;
 
   TreeFile() = default;
   TreeFile(const TreeFile&) = delete;
@@ -37,11 +42,15 @@ struct TreeFile {
 // ending the run with status 128 + the signal; after the rename, or once the file is given up
 // (a failure to write it, or any failure that leaves it unsaved), they take their default
 // course. Fatal, "cannot create the tree file", when that cannot be done.
-void create_tree_file(TreeFile& tree, const std::string& name);
+void create_tree_file(TreeFile& tree, const std::string& name, FileKind kind = FileKind::tree);
 
 // Flushes and syncs the records and renames the temporary file over the target. Fatal,
 // "cannot write the tree file", when that fails.
 void commit_tree_file(TreeFile& tree);
+
+// The failure to write the tree file's records (found by whoever writes them), reported as
+// commit_tree_file reports it; the file is given up. The reason is errno's, when it has one.
+[[noreturn]] void cannot_write_tree_file(TreeFile& tree);
 
 // The file beside a tree (or forest) file that names its classes when they are words: a first
 // line "ardel labels 1", then class k's label on line k + 2. Written beside and renamed, as the

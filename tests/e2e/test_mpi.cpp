@@ -298,7 +298,7 @@ TEST(Mpi, FullDiskGivesTheOneMessageEveryTime) {
       {kMpiPrograms[1].first, kMpiPrograms[1].second, "cbf_train.txt_tree",
        "ERROR : cannot write the tree file cbf_train.txt_tree\n", {}},
       {kForestMpiProgram, kForestProgram, "cbf_train.txt_forest",
-       "ERROR : cannot write the forest file cbf_train.txt_forest\n", {"--trees=3"}},
+       "ERROR : cannot write the forest file cbf_train.txt_forest: No space left on device\n", {"--trees=3"}},
   };
   constexpr int kRuns = 8;
   for (const Case& c : cases) {

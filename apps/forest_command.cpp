@@ -182,7 +182,7 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(input.series.size()), command.settings);
   TreeFile file;
-  create_tree_file(file, forest_file_name(input), FileKind::forest);
+  create_tree_file(file, forest_file_name(input), input.word_classes, FileKind::forest);
   ProgressLine progress;
   const std::vector<GrownTree> trees =
       grow_forest(input.series, input.other_channels, plans, search_step, *workers, progress);

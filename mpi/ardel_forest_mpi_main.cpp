@@ -56,7 +56,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);
   TreeFile file;
-  if (writes) create_tree_file(file, forest_file_name(command.input), FileKind::forest);
+  if (writes) create_tree_file(file, forest_file_name(command.input), command.input.word_classes, FileKind::forest);
   processes.check_in();  // every process has its threads, rank 0 its file
 
   std::vector<TreePlan> mine;

@@ -154,6 +154,18 @@ std::string message_about(const TreeFile& tree, const std::string& what, int err
   raise_fatal(message_about(tree, "write", error));
 }
 
+[[noreturn]] void cannot_write_labels(TreeFile& tree, int error) {
+  give_up(tree);
+  raise_fatal("ERROR : cannot write the labels file " + printable_name(tree.labels_name) + reason(error) + "\n");
+}
+
+// A labels file whose name is too long for the file system. Found before anything is written,
+// so that a long search does not end in this failure.
+void check_labels_name(TreeFile& tree) {
+  struct stat status {};
+  if (lstat(tree.labels_name.c_str(), &status) != 0 && errno == ENAMETOOLONG) cannot_write_labels(tree, ENAMETOOLONG);
+}
+
 // Whether the shapelet's values, written with six significant digits, keep its z-normalised
 // shape: no value moves by more than a hundredth of the window's deviation (six digits move a value
 // by up to 5e-6 of its magnitude, so only windows far from 0 against their spread are affected).
@@ -175,10 +187,13 @@ bool six_digits_keep(const double* values, int32_t length) {
 
 }  // namespace
 
-void create_tree_file(TreeFile& tree, const std::string& name, FileKind kind) {
+void create_tree_file(TreeFile& tree, const std::string& name, const std::vector<std::string>& word_classes,
+                      FileKind kind) {
   tree.name = name;
   tree.target = name;
   tree.kind = kind;
+  tree.labels_name = labels_file_name(name);
+  if (!word_classes.empty()) check_labels_name(tree);
   std::error_code error;
   const fs::file_status status = fs::status(name, error);
   if (fs::is_directory(status)) cannot_create(tree, EISDIR);

@@ -26,6 +26,7 @@ struct TreeFile {
   std::ofstream out;      // every line flushed at its end
   bool watched = false;   // the signals remove the temporary file: until renamed or given up
   FileKind kind = FileKind::tree;
+  std::string labels_name;  // the labels file beside `name`
 
   TreeFile() = default;
   TreeFile(const TreeFile&) = delete;
@@ -41,8 +42,12 @@ struct TreeFile {
 // and say so, and SIGPIPE (standard output a pipe with no reader) remove it quietly, each
 // ending the run with status 128 + the signal; after the rename, or once the file is given up
 // (a failure to write it, or any failure that leaves it unsaved), they take their default
-// course. Fatal, "cannot create the tree file", when that cannot be done.
-void create_tree_file(TreeFile& tree, const std::string& name, FileKind kind = FileKind::tree);
+// course. Fatal, "cannot create the tree file", when that cannot be done. `word_classes` are
+// the words of the labels file to write with it (see labels_file_name); a labels file whose
+// name the file system cannot hold is fatal first, "cannot write the labels file", before any
+// file is touched.
+void create_tree_file(TreeFile& tree, const std::string& name, const std::vector<std::string>& word_classes = {},
+                      FileKind kind = FileKind::tree);
 
 // Flushes and syncs the records and renames the temporary file over the target. Fatal,
 // "cannot write the tree file", when that fails.

@@ -1,4 +1,5 @@
 """The scikit-learn estimator around the compiled learner."""
+import errno
 import math
 import numbers
 import os
@@ -308,9 +309,23 @@ def _read_words(path):
             lines = source.read().split("\n")
     except FileNotFoundError:
         return None
+    except OSError as failure:
+        if failure.errno == errno.ENAMETOOLONG:  # a tree of the longest names has none beside it
+            return None
+        raise
     if lines[0] != _LABELS_HEAD or len(lines) < 3 or lines[-1] != "":
         raise ValueError(f"bad labels file {_labels_beside(path)}: \"{_LABELS_HEAD}\" and a class per line were expected")
     return lines[1:-1]
+
+
+def _check_words_name(path, classes):
+    """Word labels need the labels file beside `path`: a name the file system cannot hold is an
+    OSError before any file is written."""
+    if _class_numbers(classes) is None:
+        try:
+            os.lstat(_labels_beside(path))
+        except FileNotFoundError:
+            pass
 
 
 def _save_words(path, classes):
@@ -624,6 +639,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         given C reads it as it reads its test files; with word labels, its position in
         `classes_`."""
         check_is_fitted(self, "_tree_text")
+        _check_words_name(path, self.classes_)
         _write_beside(path, self._saved_text())
         _save_words(path, self.classes_)
 

@@ -1,12 +1,14 @@
 """The package builds, saves, routes and draws the very trees of the command-line programs."""
+import errno
 import json
+import os
 import re
 import shutil
 
 import numpy as np
 import pytest
 
-from ardel import ShapeletTreeClassifier, load_series
+from ardel import ShapeletForestClassifier, ShapeletTreeClassifier, load_series
 from conftest import FIXTURES, channel_bumps_ts, load_ucr, run_program, shared_file
 
 PROGRAMS = {"matrix": "ARDEL_MATRIX_PROGRAM", "direct": "ARDEL_BOUND_PROGRAM"}
@@ -243,6 +245,31 @@ def test_word_labels_travel_in_the_labels_file(tmp_path):
     # Saved again with numbers, the words go.
     ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X, (y == "up").astype(int)).save_tree(saved)
     assert not (tmp_path / "tree.labels").exists()
+
+
+def _fitted_on_words(kind):
+    """A tree or forest of the programs' fixture of word labels, its save and load methods."""
+    X, y = load_series(FIXTURES / "forms" / "words.ts")
+    grid = {"min_length": 3, "max_length": 6, "step": 1}
+    if kind == "tree":
+        return X, ShapeletTreeClassifier(**grid).fit(X, y), "save_tree", ShapeletTreeClassifier.load_tree
+    forest = ShapeletForestClassifier(n_estimators=2, random_state=0, **grid).fit(X, y)
+    return X, forest, "save_forest", ShapeletForestClassifier.load_forest
+
+
+@pytest.mark.parametrize("kind", ["tree", "forest"])
+def test_a_name_too_long_for_its_labels_file(tmp_path, kind):
+    # Saving words under it fails before any file is written; a file of that name, which has
+    # no labels file beside it, loads with its words in the order given.
+    X, model, save, load = _fitted_on_words(kind)
+    long = tmp_path / ("n" * 250)
+    with pytest.raises(OSError) as raised:
+        getattr(model, save)(long)
+    assert raised.value.errno == errno.ENAMETOOLONG
+    assert os.listdir(tmp_path) == []
+    getattr(model, save)(tmp_path / "saved")
+    shutil.copyfile(tmp_path / "saved", long)
+    np.testing.assert_array_equal(load(long, ["down", "up"]).predict(X), model.predict(X))
 
 
 def _as_ts(classic, target):

@@ -37,7 +37,7 @@ enum class Stage { writing, failed, abandoned, saved };
 // failure unwinds past it.
 void take_to(Stage stage, FileKind kind, const fs::path& folder, std::unique_ptr<TreeFile>& kept) {
   auto file = std::make_unique<TreeFile>();
-  create_tree_file(*file, (folder / "tree").string(), kind);
+  create_tree_file(*file, (folder / "tree").string(), {}, kind);
   file->out << "1\n0\n1\n";
   if (stage == Stage::failed || stage == Stage::abandoned)
     file->out.setstate(std::ios::badbit);  // as a full disk leaves it

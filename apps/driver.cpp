@@ -118,7 +118,6 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   build.other_channels = &input.other_channels;
   grow_tree(build, input.series);
   commit_tree_file(tree);
-  save_labels_beside(tree.name, input.word_classes);
 }
 
 int run_driver(int argc, const char* const* argv, const Learner& learner) {

@@ -2,7 +2,6 @@
 // is its rank modulo the processes, on its own threads; rank 0 reads the input, gathers the
 // trees and writes the forest file and the console text, which are those of ardel_forest for
 // every number of processes.
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,12 +74,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
         from = end + 1;
       }
     }
-    errno = 0;
-    write_forest(file.out, trees, shared.channel_count);
-    if (!file.out) cannot_write_tree_file(file);
-    commit_tree_file(file);
-    save_labels_beside(file.name, command.input.word_classes);
-    print_forest_report(shared.settings, plans);
+    save_forest(file, trees, shared.channel_count, shared.settings, plans);
     const double t2 = elapsed_milliseconds();
     std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
     std::fflush(stdout);

@@ -258,6 +258,60 @@ def _fitted_on_words(kind):
 
 
 @pytest.mark.parametrize("kind", ["tree", "forest"])
+def test_a_saved_file_and_its_labels_file_are_one_result(tmp_path, monkeypatch, kind):
+    # Whatever fails, the earlier pair stands as it was, and nothing is left beside it.
+    X, model, save, load = _fitted_on_words(kind)
+    path, labels = tmp_path / "saved", tmp_path / "saved.labels"
+    earlier = "ardel labels 1\nearlier\n"
+
+    def save_failing(error):
+        path.write_text("earlier\n")
+        if not labels.is_dir():
+            labels.write_text(earlier)
+        with pytest.raises(OSError) as raised:
+            getattr(model, save)(path)
+        assert raised.value.errno == error
+        assert path.read_text() == "earlier\n"
+        assert labels.is_dir() or labels.read_text() == earlier
+        assert sorted(os.listdir(tmp_path)) == ["saved", "saved.labels"]
+
+    # A full disk when either file is synced.
+    real_fsync = os.fsync
+    for failing in (1, 2):
+        synced = []
+
+        def full_disk(handle):
+            synced.append(handle)
+            if len(synced) == failing:
+                raise OSError(errno.ENOSPC, "No space left on device")
+            real_fsync(handle)
+
+        monkeypatch.setattr(os, "fsync", full_disk)
+        save_failing(errno.ENOSPC)
+        monkeypatch.undo()
+    # The last rename, the tree's: the labels file put in place before it is put back.
+    real_replace = os.replace
+
+    def tree_not_replaced(source, target):
+        if os.fspath(target) == os.path.realpath(path):
+            raise OSError(errno.EIO, "Input/output error")
+        real_replace(source, target)
+
+    monkeypatch.setattr(os, "replace", tree_not_replaced)
+    save_failing(errno.EIO)
+    monkeypatch.undo()
+    # A folder of the labels file's name.
+    labels.unlink()
+    labels.mkdir()
+    save_failing(errno.EISDIR)
+    labels.rmdir()
+    # Saved, the two are the new pair.
+    getattr(model, save)(path)
+    assert labels.read_text() == "ardel labels 1\ndown\nup\n"
+    np.testing.assert_array_equal(load(path, ["up", "down"]).predict(X), model.predict(X))
+
+
+@pytest.mark.parametrize("kind", ["tree", "forest"])
 def test_a_name_too_long_for_its_labels_file(tmp_path, kind):
     # Saving words under it fails before any file is written; a file of that name, which has
     # no labels file beside it, loads with its words in the order given.

@@ -1,6 +1,8 @@
-// The labels file beside a tree (or forest) file: a name too long for it is said before the
-// search, and a tree of such a name is read without one.
+// A tree (or forest) file and the labels file beside it are one result: they are written
+// together or not at all, and a name too long for the labels file is said before the search.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 
@@ -95,6 +97,43 @@ TEST(LabelsFile, ALabelsFileNameTooLongIsRefusedBeforeTheSearch) {
       EXPECT_EQ(read_file(scratch.path() / learned), "earlier\n");
       EXPECT_EQ(files_in(scratch.path()), (std::vector<std::string>{train, learned}));
     }
+  }
+}
+
+// A labels file that cannot be written (a folder of its name) fails the run before the search,
+// and leaves the earlier tree file as it was.
+TEST(LabelsFile, ALabelsFileThatCannotBeWrittenKeepsTheEarlierPair) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.program);
+    ScratchFolder scratch;
+    const std::string learned = "train.ts" + writer.suffix;
+    fs::copy_file(kForms / "words.ts", scratch.path() / "train.ts");
+    write_file(scratch.path() / learned, "earlier\n");
+    fs::create_directory(scratch.path() / (learned + ".labels"));
+    const RunResult run = run_program(writer.program, learning("train.ts"), scratch.path());
+    EXPECT_EQ(run.console, "maxlen 12 minLen 8\nERROR : cannot write the labels file " + learned +
+                               ".labels: Is a directory\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(read_file(scratch.path() / learned), "earlier\n");
+    EXPECT_EQ(files_in(scratch.path()), (std::vector<std::string>{"train.ts", learned, learned + ".labels"}));
+  }
+}
+
+// A standard output with no reader (`| head -1`) ends every learner with the earlier pair as
+// it was: the reports come before the files are put in place.
+TEST(LabelsFile, AStandardOutputWithNoReaderKeepsTheEarlierPair) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.program);
+    ScratchFolder scratch;
+    const std::string learned = "train.ts" + writer.suffix;
+    fs::copy_file(kForms / "words.ts", scratch.path() / "train.ts");
+    write_file(scratch.path() / learned, "earlier\n");
+    write_file(scratch.path() / (learned + ".labels"), "ardel labels 1\nearlier\n");
+    const RunResult run = run_program_without_reader(writer.program, learning("train.ts"), scratch.path());
+    EXPECT_EQ(run.status, 128 + SIGPIPE);
+    EXPECT_EQ(read_file(scratch.path() / learned), "earlier\n");
+    EXPECT_EQ(read_file(scratch.path() / (learned + ".labels")), "ardel labels 1\nearlier\n");
+    EXPECT_EQ(files_in(scratch.path()), (std::vector<std::string>{"train.ts", learned, learned + ".labels"}));
   }
 }
 

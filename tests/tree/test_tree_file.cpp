@@ -103,6 +103,60 @@ TEST(TreeFileDeathTest, ASignalSaysTheRunWasInterruptedOnlyWhileTheTreeIsWritten
   }
 }
 
+// The labels file goes in place with the tree. Should the tree's rename fail after it (here
+// the tree's name became a folder's during the run), the earlier labels file, or its absence,
+// is put back: the files left are the earlier pair, and nothing beside them.
+TEST(TreeFile, ATreeThatCannotBePutInPlaceLeavesTheEarlierLabels) {
+  const std::vector<std::string> words = {"up", "down"};
+  const std::string earlier = "ardel labels 1\nearlier\n";
+  const struct {
+    std::vector<std::string> words;
+    std::string earlier;  // the labels file before the run; empty: none
+  } cases[] = {{words, earlier}, {words, ""}, {{}, earlier}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.words.size()) + " words, earlier labels \"" + c.earlier + "\"");
+    Folder folder;
+    const fs::path tree = folder.path / "tree", labels = folder.path / "tree.labels";
+    if (!c.earlier.empty()) std::ofstream(labels) << c.earlier;
+    TreeFile file;
+    create_tree_file(file, tree.string(), c.words);
+    file.out << "1\n0\n1\n";
+    fs::create_directories(tree / "in_the_way");
+    std::string message;
+    try {
+      commit_tree_file(file);
+    } catch (const FatalError& failure) {
+      message = failure.what();
+    }
+    EXPECT_EQ(message, "ERROR : cannot write the tree file " + tree.string() + "\n");
+    EXPECT_EQ(fs::exists(labels), !c.earlier.empty());
+    if (!c.earlier.empty()) {
+      EXPECT_EQ(read_all(labels), c.earlier);
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path)) ++files;
+    EXPECT_EQ(files, c.earlier.empty() ? 1u : 2u);
+  }
+  // Put in place, the two are the new pair, and numeric labels leave no labels file.
+  for (const std::vector<std::string>& saved : {words, std::vector<std::string>{}}) {
+    Folder folder;
+    const fs::path tree = folder.path / "tree", labels = folder.path / "tree.labels";
+    std::ofstream(labels) << earlier;
+    TreeFile file;
+    create_tree_file(file, tree.string(), saved);
+    file.out << "1\n0\n1\n";
+    commit_tree_file(file);
+    EXPECT_EQ(read_all(tree), "1\n0\n1\n");
+    EXPECT_EQ(fs::exists(labels), !saved.empty());
+    if (!saved.empty()) {
+      EXPECT_EQ(read_all(labels), "ardel labels 1\nup\ndown\n");
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path)) ++files;
+    EXPECT_EQ(files, saved.empty() ? 1u : 2u);
+  }
+}
+
 // A tree of several channels: the channels line first, "channel c" (from 1) in each internal
 // node's record after its number; the shapelet's values from that channel's series.
 TEST(TreeFile, ATreeOfSeveralChannelsNamesEachShapeletsChannel) {

@@ -112,7 +112,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
     return;
   }
   TreeFile tree;
-  create_tree_file(tree, input.tree_name);
+  create_tree_file(tree, input.tree_name, input.word_classes);
   if (!input.other_channels.empty())
     append_channels_line(tree.out, static_cast<int32_t>(input.other_channels.size()) + 1);
   ProgressLine progress;
@@ -123,7 +123,6 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   build.distances = input.distances;
   grow_tree(build, input.series);
   commit_tree_file(tree);
-  save_labels_beside(tree.name, input.word_classes);
 }
 
 int run_driver(int argc, const char* const* argv, const Learner& learner) {

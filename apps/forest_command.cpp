@@ -1,6 +1,7 @@
 #include "apps/forest_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -193,6 +194,19 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
   }
 }
 
+void save_forest(TreeFile& file, const std::vector<GrownTree>& trees, int32_t channel_count,
+                 const ForestSettings& settings, const std::vector<TreePlan>& plans) {
+  errno = 0;
+  write_forest(file.out, trees, channel_count);
+  if (!file.out) cannot_write_tree_file(file);
+  // The report is out before the forest is put in place, as a learner's node reports are
+  // before its tree: a standard output nobody reads (SIGPIPE) ends the run with the earlier
+  // forest file as it was.
+  print_forest_report(settings, plans);
+  std::fflush(stdout);
+  commit_tree_file(file);
+}
+
 namespace {
 
 int run(int argc, const char* const* argv, SearchStep search_step) {
@@ -206,15 +220,11 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(input.series.size()), command.settings);
   TreeFile file;
-  create_tree_file(file, forest_file_name(input));
+  create_tree_file(file, forest_file_name(input), input.word_classes, FileKind::forest);
   ProgressLine progress;
   const std::vector<GrownTree> trees =
       grow_forest(input.series, input.other_channels, plans, search_step, *workers, progress);
-  write_forest(file.out, trees, static_cast<int32_t>(input.other_channels.size()) + 1);
-  if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
-  commit_tree_file(file);
-  save_labels_beside(file.name, input.word_classes);
-  print_forest_report(command.settings, plans);
+  save_forest(file, trees, static_cast<int32_t>(input.other_channels.size()) + 1, command.settings, plans);
   const double t2 = elapsed_milliseconds();
   std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
   std::fflush(stdout);

@@ -5,6 +5,7 @@
 
 #include "apps/driver.h"
 #include "forest/forest.h"
+#include "tree/tree_file.h"
 
 namespace ardel {
 
@@ -28,6 +29,11 @@ std::string forest_file_name(const LearnerInput& input);
 
 // The console report of a grown forest, after the reader's lines, up to the time figure.
 void print_forest_report(const ForestSettings& settings, const std::vector<TreePlan>& plans);
+
+// Writes the grown forest to its file, prints the report, and puts the forest file and its
+// labels file in place; a failure is fatal, the earlier files as they were.
+void save_forest(TreeFile& file, const std::vector<GrownTree>& trees, int32_t channel_count,
+                 const ForestSettings& settings, const std::vector<TreePlan>& plans);
 
 // The whole run of ardel_forest, every node searched by `search_step`: arguments, training
 // file, the forest, its file and report, the total time. Returns the exit status of a

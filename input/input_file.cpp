@@ -21,7 +21,9 @@ bool open_input_file(const std::string& name, std::ifstream& in) {
 std::vector<std::string> tree_word_classes(const std::string& tree_name) {
   const std::string labels = tree_name + ".labels";
   std::ifstream in;
-  if (!std::filesystem::exists(labels) || !open_input_file(labels, in)) return {};
+  // A name too long for the file system names no file: a tree of such a name has none beside it.
+  std::error_code error;
+  if (!std::filesystem::exists(labels, error) || !open_input_file(labels, in)) return {};
   std::vector<std::string> words;
   std::string line;
   if (!std::getline(in, line) || line != "ardel labels 1")

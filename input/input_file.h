@@ -38,7 +38,7 @@ std::vector<Series> load_series(std::string_view program, const std::string& nam
                                 const char* count, const char* classes, const std::string& tree_name,
                                 OtherChannels* other_channels = nullptr, std::vector<std::string>* labels = nullptr);
 
-// The words of the labels file beside `tree_name` (see save_labels_beside), class k's at k;
+// The words of the labels file beside `tree_name` (see labels_file_name), class k's at k;
 // empty when there is none. Ends the program with its one message when it is malformed.
 std::vector<std::string> tree_word_classes(const std::string& tree_name);
 

@@ -55,7 +55,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);
   TreeFile file;
-  if (writes) create_tree_file(file, forest_file_name(command.input));
+  if (writes) create_tree_file(file, forest_file_name(command.input), command.input.word_classes, FileKind::forest);
   processes.check_in();  // every process has its threads, rank 0 its file
 
   std::vector<TreePlan> mine;
@@ -74,11 +74,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
         from = end + 1;
       }
     }
-    write_forest(file.out, trees, shared.channel_count);
-    if (!file.out) raise_fatal("ERROR : cannot write the forest file " + printable_name(file.name) + "\n");
-    commit_tree_file(file);
-    save_labels_beside(file.name, command.input.word_classes);
-    print_forest_report(shared.settings, plans);
+    save_forest(file, trees, shared.channel_count, shared.settings, plans);
     const double t2 = elapsed_milliseconds();
     std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
     std::fflush(stdout);

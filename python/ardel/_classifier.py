@@ -1,4 +1,5 @@
 """The scikit-learn estimator around the compiled learner."""
+import errno
 import math
 import numbers
 import os
@@ -167,10 +168,12 @@ def _thread_count(n_jobs):
     return int(threads)
 
 
-def _write_beside(path, text):
-    """Writes `text` to a new file beside `path` and renames it over `path`, so that an earlier
-    file stays whole until the new one is complete (as the programs write their files): through
-    a symbolic link to the file it leads to; a device or the like is written in place."""
+def _partial_beside(path, text):
+    """Writes `text` to a new file beside the file `path` names (through a symbolic link, the
+    file it leads to), flushed and synced, with the earlier file's permissions or the usual
+    ones: (the new file, the file it is to replace). A device or the like is written in place:
+    (None, its name). A name the file system cannot hold, or a folder's, fails here, before
+    anything is written."""
     target = os.path.realpath(os.fspath(path))
     try:
         earlier = os.stat(target)
@@ -179,7 +182,7 @@ def _write_beside(path, text):
     if earlier is not None and not stat.S_ISREG(earlier.st_mode):
         with open(target, "w", encoding="latin-1", newline="\n") as out:
             out.write(text)
-        return
+        return None, target
     if earlier is not None:
         mode = earlier.st_mode & 0o7777
     else:
@@ -193,12 +196,94 @@ def _write_beside(path, text):
             out.flush()
             os.fsync(out.fileno())
         os.chmod(partial, mode)
-        os.replace(partial, target)
     except BaseException:
+        _remove(partial)
+        raise
+    return partial, target
+
+
+def _remove(path):
+    if path is not None:
         try:
-            os.unlink(partial)
+            os.unlink(path)
         except OSError:
             pass
+
+
+def _second_name(name, move):
+    """A fresh name beside `name` for the file it names, by a hard link, or by moving the file
+    there (`move`, which raises on failure); None where no link can be made."""
+    handle, kept = tempfile.mkstemp(prefix=".ardel-", suffix=".partial", dir=os.path.dirname(os.path.abspath(name)))
+    os.close(handle)
+    try:
+        if move:
+            os.replace(name, kept)
+        else:
+            os.unlink(kept)
+            os.link(name, kept, follow_symlinks=False)
+        return kept
+    except OSError:
+        _remove(kept)
+        if move:
+            raise
+        return None
+
+
+def _put_in_place(partial, target, labels_partial, labels_target, labels):
+    """Puts the new labels file (or, `labels_target` None, the absence of one) and then the new
+    tree in place, the earlier labels file kept under a second name until the tree is: should
+    the tree's rename fail, it is put back."""
+    kept = placed = None
+    had_labels = False
+    if labels_partial is not None:
+        had_labels = os.path.lexists(labels_target)
+        # Without a hard link (a file system that has none) the earlier labels file is replaced
+        # all the same, and cannot be put back.
+        kept = _second_name(labels_target, move=False) if had_labels else None
+        try:
+            os.replace(labels_partial, labels_target)
+        except BaseException:
+            _remove(kept)
+            raise
+        placed = labels_target
+    elif labels_target is None and os.path.lexists(labels) and not os.path.isdir(labels):
+        had_labels = True
+        kept = _second_name(labels, move=True)
+        placed = labels
+    try:
+        if partial is not None:
+            os.replace(partial, target)
+    except BaseException:
+        if kept is not None:
+            os.replace(kept, placed)
+        elif placed is not None and not had_labels:
+            _remove(placed)
+        raise
+    _remove(kept)
+
+
+def _save_pair(path, text, classes):
+    """Writes a tree or forest file and the labels file beside it as one result (see
+    `_saved_words` for what the labels file holds). Both are written beside their names first,
+    the labels first, so that a labels file that cannot be written fails before the tree is;
+    then both are put in place, the labels first and the tree last. Any failure leaves the
+    earlier pair as it was; a crash between the two renames, which plain renames cannot make
+    one step, leaves the new labels file beside the earlier tree."""
+    words = _saved_words(classes)
+    labels = _labels_beside(path)
+    labels_partial = labels_target = None
+    if words is not None:
+        labels_partial, labels_target = _partial_beside(labels, _LABELS_HEAD + "\n" + "".join(f"{w}\n" for w in words))
+    try:
+        partial, target = _partial_beside(path, text)
+    except BaseException:
+        _remove(labels_partial)
+        raise
+    try:
+        _put_in_place(partial, target, labels_partial, labels_target, labels)
+    except BaseException:
+        _remove(partial)
+        _remove(labels_partial)
         raise
 
 
@@ -308,23 +393,24 @@ def _read_words(path):
             lines = source.read().split("\n")
     except FileNotFoundError:
         return None
+    except OSError as failure:
+        if failure.errno == errno.ENAMETOOLONG:  # a tree of the longest names has none beside it
+            return None
+        raise
     if lines[0] != _LABELS_HEAD or len(lines) < 3 or lines[-1] != "":
         raise ValueError(f"bad labels file {_labels_beside(path)}: \"{_LABELS_HEAD}\" and a class per line were expected")
     return lines[1:-1]
 
 
-def _save_words(path, classes):
-    """The labels file beside a saved tree or forest: its word classes in class order, or,
-    for numeric labels, no file (an earlier one is removed)."""
+def _saved_words(classes):
+    """The words of the labels file beside a saved tree or forest, in class order; None for
+    numeric labels, which have no labels file (an earlier one is removed)."""
     if _class_numbers(classes) is not None:
-        try:
-            os.unlink(_labels_beside(path))
-        except FileNotFoundError:
-            pass
-        return
-    if any("\n" in str(label) or not str(label).strip() for label in classes.tolist()):
+        return None
+    words = [str(label) for label in classes.tolist()]
+    if any("\n" in word or not word.strip() for word in words):
         raise ValueError("word labels saved with a tree must be non-blank and hold no line break")
-    _write_beside(_labels_beside(path), _LABELS_HEAD + "\n" + "".join(f"{label}\n" for label in classes.tolist()))
+    return words
 
 
 def _file_classes(classes, path):
@@ -618,14 +704,14 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
 
     def save_tree(self, path):
         """Writes the tree file the command-line learners write, beside the target first and
-        then renamed over it, so that a failed write leaves an earlier file whole. With labels
+        then renamed over it, so that a failed write leaves an earlier file whole; with word
+        labels, the labels file `path.labels` with it, the two put in place together. With labels
         that are numbers, each leaf holds its label's class by the programs' rule (truncated
         toward zero, negative as 0, modulo the number of classes C), so that `ardel_classify`
         given C reads it as it reads its test files; with word labels, its position in
         `classes_`."""
         check_is_fitted(self, "_tree_text")
-        _write_beside(path, self._saved_text())
-        _save_words(path, self.classes_)
+        _save_pair(path, self._saved_text(), self.classes_)
 
     def _class_labels(self):
         """The labels the drawings name the saved tree's classes by, class c's text at c: the

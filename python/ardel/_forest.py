@@ -9,8 +9,8 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _save_words,
-                          _set_width, _thread_count, _training_set, _write_beside)
+                          _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _save_pair,
+                          _set_width, _thread_count, _training_set)
 
 _MOST_TREES = 100000
 
@@ -198,13 +198,12 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
 
     def save_forest(self, path):
         """Writes the forest file ardel_forest writes, beside the target first, so that an
-        earlier file stays whole on failure; its leaves hold classes as `save_tree` writes
-        them."""
+        earlier file stays whole on failure, and its labels file with it as `save_tree` does;
+        its leaves hold classes as `save_tree` writes them."""
         check_is_fitted(self, "_forest_text")
         codes = _class_numbers(self.classes_)
         text = self._forest_text if codes is None else _ardel.read_forest(self._forest_text, "forest", codes)["forest"]
-        _write_beside(path, text)
-        _save_words(path, self.classes_)
+        _save_pair(path, text, self.classes_)
 
     @classmethod
     def load_forest(cls, path, classes):

@@ -1,12 +1,14 @@
 """The package builds, saves, routes and draws the very trees of the command-line programs."""
+import errno
 import json
+import os
 import re
 import shutil
 
 import numpy as np
 import pytest
 
-from ardel import ShapeletTreeClassifier, load_series
+from ardel import ShapeletForestClassifier, ShapeletTreeClassifier, load_series
 from conftest import FIXTURES, channel_bumps_ts, load_ucr, run_program, shared_file
 
 PROGRAMS = {"matrix": "ARDEL_MATRIX_PROGRAM", "direct": "ARDEL_BOUND_PROGRAM"}
@@ -243,6 +245,85 @@ def test_word_labels_travel_in_the_labels_file(tmp_path):
     # Saved again with numbers, the words go.
     ShapeletTreeClassifier(min_length=3, max_length=6, step=1).fit(X, (y == "up").astype(int)).save_tree(saved)
     assert not (tmp_path / "tree.labels").exists()
+
+
+def _fitted_on_words(kind):
+    """A tree or forest of the programs' fixture of word labels, its save and load methods."""
+    X, y = load_series(FIXTURES / "forms" / "words.ts")
+    grid = {"min_length": 3, "max_length": 6, "step": 1}
+    if kind == "tree":
+        return X, ShapeletTreeClassifier(**grid).fit(X, y), "save_tree", ShapeletTreeClassifier.load_tree
+    forest = ShapeletForestClassifier(n_estimators=2, random_state=0, **grid).fit(X, y)
+    return X, forest, "save_forest", ShapeletForestClassifier.load_forest
+
+
+@pytest.mark.parametrize("kind", ["tree", "forest"])
+def test_a_saved_file_and_its_labels_file_are_one_result(tmp_path, monkeypatch, kind):
+    # Whatever fails, the earlier pair stands as it was, and nothing is left beside it.
+    X, model, save, load = _fitted_on_words(kind)
+    path, labels = tmp_path / "saved", tmp_path / "saved.labels"
+    earlier = "ardel labels 1\nearlier\n"
+
+    def save_failing(error):
+        path.write_text("earlier\n")
+        if not labels.is_dir():
+            labels.write_text(earlier)
+        with pytest.raises(OSError) as raised:
+            getattr(model, save)(path)
+        assert raised.value.errno == error
+        assert path.read_text() == "earlier\n"
+        assert labels.is_dir() or labels.read_text() == earlier
+        assert sorted(os.listdir(tmp_path)) == ["saved", "saved.labels"]
+
+    # A full disk when either file is synced.
+    real_fsync = os.fsync
+    for failing in (1, 2):
+        synced = []
+
+        def full_disk(handle):
+            synced.append(handle)
+            if len(synced) == failing:
+                raise OSError(errno.ENOSPC, "No space left on device")
+            real_fsync(handle)
+
+        monkeypatch.setattr(os, "fsync", full_disk)
+        save_failing(errno.ENOSPC)
+        monkeypatch.undo()
+    # The last rename, the tree's: the labels file put in place before it is put back.
+    real_replace = os.replace
+
+    def tree_not_replaced(source, target):
+        if os.fspath(target) == os.path.realpath(path):
+            raise OSError(errno.EIO, "Input/output error")
+        real_replace(source, target)
+
+    monkeypatch.setattr(os, "replace", tree_not_replaced)
+    save_failing(errno.EIO)
+    monkeypatch.undo()
+    # A folder of the labels file's name.
+    labels.unlink()
+    labels.mkdir()
+    save_failing(errno.EISDIR)
+    labels.rmdir()
+    # Saved, the two are the new pair.
+    getattr(model, save)(path)
+    assert labels.read_text() == "ardel labels 1\ndown\nup\n"
+    np.testing.assert_array_equal(load(path, ["up", "down"]).predict(X), model.predict(X))
+
+
+@pytest.mark.parametrize("kind", ["tree", "forest"])
+def test_a_name_too_long_for_its_labels_file(tmp_path, kind):
+    # Saving words under it fails before any file is written; a file of that name, which has
+    # no labels file beside it, loads with its words in the order given.
+    X, model, save, load = _fitted_on_words(kind)
+    long = tmp_path / ("n" * 250)
+    with pytest.raises(OSError) as raised:
+        getattr(model, save)(long)
+    assert raised.value.errno == errno.ENAMETOOLONG
+    assert os.listdir(tmp_path) == []
+    getattr(model, save)(tmp_path / "saved")
+    shutil.copyfile(tmp_path / "saved", long)
+    np.testing.assert_array_equal(load(long, ["down", "up"]).predict(X), model.predict(X))
 
 
 def _as_ts(classic, target):

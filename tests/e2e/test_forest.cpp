@@ -462,5 +462,22 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
   EXPECT_FALSE(fs::exists(scratch.path() / "cbf.txt_forest"));
 }
 
+// The forest's messages name a forest file, with the system's reason.
+TEST(Forest, ItsMessagesNameAForestFileWithTheSystemsReason) {
+  ScratchFolder scratch;
+  fs::copy_file(fs::path(ARDEL_FIXTURES) / "forms" / "classic.txt", scratch.path() / "train.txt");
+  fs::create_directory(scratch.path() / "train.txt_forest");
+  const RunResult folder = run_program(kForestProgram, {"train.txt", "6", "2", "6", "3", "1"}, scratch.path());
+  EXPECT_EQ(folder.console,
+            "maxlen 12 minLen 8\nERROR : cannot create the forest file train.txt_forest: Is a directory\n");
+  EXPECT_EQ(folder.status, 1);
+  fs::copy_file(fs::path(ARDEL_FIXTURES) / "forms" / "classic.txt", scratch.path() / "full.txt");
+  fs::create_symlink("/dev/full", scratch.path() / "full.txt_forest");
+  const RunResult full = run_program(kForestProgram, {"full.txt", "6", "2", "6", "3", "1"}, scratch.path());
+  EXPECT_EQ(full.console,
+            "maxlen 12 minLen 8\nERROR : cannot write the forest file full.txt_forest: No space left on device\n");
+  EXPECT_EQ(full.status, 1);
+}
+
 }  // namespace
 }  // namespace ardel::test

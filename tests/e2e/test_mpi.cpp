@@ -252,6 +252,52 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
   }
 }
 
+// A labels file that cannot be written over MPI: the one-process program's message before the
+// search, and the earlier file as it was; one that can is written with the tree, as there.
+TEST(Mpi, ALabelsFileThatCannotBeWrittenKeepsTheEarlierPair) {
+  ARDEL_REQUIRE_MPI();
+  std::vector<std::pair<std::string, std::string>> programs = kMpiPrograms;
+  programs.emplace_back(kForestMpiProgram, kForestProgram);
+  const std::string words = read_file(fs::path(ARDEL_FIXTURES) / "forms" / "words.ts");
+  for (const auto& [program, single] : programs) {
+    const std::string suffix = single == kForestProgram ? "_forest" : "_tree";
+    // A folder of the labels file's name, one too long for it, and one that is written.
+    for (const std::string& train : {std::string("train.ts"), std::string(246 - suffix.size(), 'n') + ".ts",
+                                     std::string("fine.ts")}) {
+      SCOPED_TRACE(fs::path(program).filename().string() + " " + train.substr(0, 12));
+      const std::string learned = train + suffix;
+      const std::vector<std::string> arguments = {train, "6", "2", "6", "3", "1", "--threads=1"};
+      std::string expected_labels;
+      std::vector<RunResult> runs;
+      for (const bool mpi : {false, true}) {
+        ScratchFolder scratch;
+        write_file(scratch.path() / train, words);
+        write_file(scratch.path() / learned, "earlier\n");
+        if (train == "train.ts") fs::create_directory(scratch.path() / (learned + ".labels"));
+        std::vector<std::string> command = mpi ? launcher(2) : std::vector<std::string>{single};
+        if (mpi) command.push_back(program);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        runs.push_back(run_program(command[0], {command.begin() + 1, command.end()}, scratch.path()));
+        if (train == "fine.ts") {
+          EXPECT_EQ(runs.back().status, 0) << runs.back().console;
+          EXPECT_EQ(read_file(scratch.path() / (learned + ".labels")), "ardel labels 1\nup\ndown\n");
+          continue;
+        }
+        EXPECT_EQ(runs.back().status, 1);
+        EXPECT_EQ(read_file(scratch.path() / learned), "earlier\n");
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch.path())) ++files;
+        EXPECT_EQ(files, train == "train.ts" ? 3u : 2u);
+      }
+      EXPECT_EQ(mask_times(runs[1].console), mask_times(runs[0].console));
+      if (train != "fine.ts") {
+        const std::string refused = "maxlen 12 minLen 8\nERROR : cannot write the labels file " + learned + ".labels: ";
+        EXPECT_EQ(runs[0].console.rfind(refused, 0), 0u) << runs[0].console;
+      }
+    }
+  }
+}
+
 // A forest of three channels: every process reads each tree's view of every channel, and the
 // forest file and console are ardel_forest's for 1, 2 and 3 processes.
 TEST(Mpi, ForestOfSeveralChannelsIsTheOneProcessForest) {
@@ -327,7 +373,7 @@ TEST(Mpi, FullDiskGivesTheOneMessageEveryTime) {
       {kMpiPrograms[1].first, kMpiPrograms[1].second, "cbf_train.txt_tree",
        "ERROR : cannot write the tree file cbf_train.txt_tree\n", {}},
       {kForestMpiProgram, kForestProgram, "cbf_train.txt_forest",
-       "ERROR : cannot write the forest file cbf_train.txt_forest\n", {"--trees=3"}},
+       "ERROR : cannot write the forest file cbf_train.txt_forest: No space left on device\n", {"--trees=3"}},
   };
   constexpr int kRuns = 8;
   for (const Case& c : cases) {

@@ -35,9 +35,9 @@ enum class Stage { writing, failed, abandoned, saved };
 
 // A tree file started over an earlier one and taken to `stage`; kept open in `kept` unless a
 // failure unwinds past it.
-void take_to(Stage stage, const fs::path& folder, std::unique_ptr<TreeFile>& kept) {
+void take_to(Stage stage, FileKind kind, const fs::path& folder, std::unique_ptr<TreeFile>& kept) {
   auto file = std::make_unique<TreeFile>();
-  create_tree_file(*file, (folder / "tree").string());
+  create_tree_file(*file, (folder / "tree").string(), {}, kind);
   file->out << "1\n0\n1\n";
   if (stage == Stage::failed || stage == Stage::abandoned)
     file->out.setstate(std::ios::badbit);  // as a full disk leaves it
@@ -49,11 +49,11 @@ void take_to(Stage stage, const fs::path& folder, std::unique_ptr<TreeFile>& kep
 
 // In a child: standard output into `console`, a tree file taken to `stage`, any failure
 // reported, then SIGTERM.
-void signal_at(Stage stage, const fs::path& folder) {
+void signal_at(Stage stage, FileKind kind, const fs::path& folder) {
   if (std::freopen((folder / "console").c_str(), "w", stdout) == nullptr) std::_Exit(3);
   std::unique_ptr<TreeFile> kept;
   try {
-    take_to(stage, folder, kept);
+    take_to(stage, kind, folder, kept);
   } catch (const FatalError& failure) {
     std::fputs(failure.what(), stdout);
   }
@@ -72,12 +72,15 @@ TEST(TreeFileDeathTest, ASignalSaysTheRunWasInterruptedOnlyWhileTheTreeIsWritten
     Stage stage;
     std::string console, tree;
     bool by_handler;  // ended by the handler (status 143), else by the signal itself
+    FileKind kind = FileKind::tree;
   };
   const Case cases[] = {
       {Stage::writing, "ERROR : the run was interrupted; the earlier tree file " , "earlier\n", true},
       {Stage::failed, "ERROR : cannot write the tree file ", "earlier\n", false},
       {Stage::abandoned, "ERROR : cannot write the tree file ", "earlier\n", false},
       {Stage::saved, "", "1\n0\n1\n", false},
+      {Stage::writing, "ERROR : the run was interrupted; the earlier forest file ", "earlier\n", true, FileKind::forest},
+      {Stage::failed, "ERROR : cannot write the forest file ", "earlier\n", false, FileKind::forest},
   };
   for (const Case& c : cases) {
     Folder folder;
@@ -85,9 +88,9 @@ TEST(TreeFileDeathTest, ASignalSaysTheRunWasInterruptedOnlyWhileTheTreeIsWritten
       std::ofstream(folder.path / "tree") << "earlier\n";
     }
     if (c.by_handler) {
-      EXPECT_EXIT(signal_at(c.stage, folder.path), testing::ExitedWithCode(128 + SIGTERM), "");
+      EXPECT_EXIT(signal_at(c.stage, c.kind, folder.path), testing::ExitedWithCode(128 + SIGTERM), "");
     } else {
-      EXPECT_EXIT(signal_at(c.stage, folder.path), testing::KilledBySignal(SIGTERM), "");
+      EXPECT_EXIT(signal_at(c.stage, c.kind, folder.path), testing::KilledBySignal(SIGTERM), "");
     }
     const std::string console = read_all(folder.path / "console");
     EXPECT_EQ(console.rfind(c.console, 0), 0u) << console;
@@ -97,6 +100,60 @@ TEST(TreeFileDeathTest, ASignalSaysTheRunWasInterruptedOnlyWhileTheTreeIsWritten
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path)) ++files;
     EXPECT_EQ(files, 2u);
+  }
+}
+
+// The labels file goes in place with the tree. Should the tree's rename fail after it (here
+// the tree's name became a folder's during the run), the earlier labels file, or its absence,
+// is put back: the files left are the earlier pair, and nothing beside them.
+TEST(TreeFile, ATreeThatCannotBePutInPlaceLeavesTheEarlierLabels) {
+  const std::vector<std::string> words = {"up", "down"};
+  const std::string earlier = "ardel labels 1\nearlier\n";
+  const struct {
+    std::vector<std::string> words;
+    std::string earlier;  // the labels file before the run; empty: none
+  } cases[] = {{words, earlier}, {words, ""}, {{}, earlier}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.words.size()) + " words, earlier labels \"" + c.earlier + "\"");
+    Folder folder;
+    const fs::path tree = folder.path / "tree", labels = folder.path / "tree.labels";
+    if (!c.earlier.empty()) std::ofstream(labels) << c.earlier;
+    TreeFile file;
+    create_tree_file(file, tree.string(), c.words);
+    file.out << "1\n0\n1\n";
+    fs::create_directories(tree / "in_the_way");
+    std::string message;
+    try {
+      commit_tree_file(file);
+    } catch (const FatalError& failure) {
+      message = failure.what();
+    }
+    EXPECT_EQ(message, "ERROR : cannot write the tree file " + tree.string() + "\n");
+    EXPECT_EQ(fs::exists(labels), !c.earlier.empty());
+    if (!c.earlier.empty()) {
+      EXPECT_EQ(read_all(labels), c.earlier);
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path)) ++files;
+    EXPECT_EQ(files, c.earlier.empty() ? 1u : 2u);
+  }
+  // Put in place, the two are the new pair, and numeric labels leave no labels file.
+  for (const std::vector<std::string>& saved : {words, std::vector<std::string>{}}) {
+    Folder folder;
+    const fs::path tree = folder.path / "tree", labels = folder.path / "tree.labels";
+    std::ofstream(labels) << earlier;
+    TreeFile file;
+    create_tree_file(file, tree.string(), saved);
+    file.out << "1\n0\n1\n";
+    commit_tree_file(file);
+    EXPECT_EQ(read_all(tree), "1\n0\n1\n");
+    EXPECT_EQ(fs::exists(labels), !saved.empty());
+    if (!saved.empty()) {
+      EXPECT_EQ(read_all(labels), "ardel labels 1\nup\ndown\n");
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path)) ++files;
+    EXPECT_EQ(files, saved.empty() ? 1u : 2u);
   }
 }
 

@@ -30,9 +30,15 @@ import sys
 import tempfile
 import time
 
-# Per set: training series, classes, test series, series length.
-SETS = {"GunPoint": ("50", "2", "150", "150"), "ItalyPowerDemand": ("67", "2", "1029", "24"),
-        "ArrowHead": ("36", "3", "175", "251"), "Shapes6": ("200", "6", "200", "427")}
+# Per set: training series, classes, test series, series length, the files' extension.
+SETS = {"GunPoint": ("50", "2", "150", "150", ".txt"), "ItalyPowerDemand": ("67", "2", "1029", "24", ".txt"),
+        "ArrowHead": ("36", "3", "175", "251", ".txt"), "Shapes6": ("200", "6", "200", "427", ".txt"),
+        "Shapes6L": ("200", "6", "300", "854", ".txt"), "Levels4": ("100", "4", "300", "150", ".txt"),
+        "Motions3": ("120", "4", "240", "150", ".ts"), "BasicMotions": ("40", "4", "40", "100", ".ts")}
+
+
+def extension(name):
+    return SETS[name][4]
 
 
 def child_seconds():
@@ -41,7 +47,7 @@ def child_seconds():
 
 
 def forest_command(apps, name, count, classes, trees, seed, threads, extra=(), lengths=()):
-    return [os.path.join(apps, "ardel_forest"), name + "_TRAIN.txt", count, classes] + list(lengths) + \
+    return [os.path.join(apps, "ardel_forest"), name + "_TRAIN" + extension(name), count, classes] + list(lengths) + \
         ["--trees=%d" % trees, "--seed=%d" % seed, "--threads=%d" % threads] + list(extra)
 
 
@@ -87,7 +93,8 @@ def grid(options, length):
 
 
 def accuracy(apps, folder, name, test_count, classes):
-    out = subprocess.run([os.path.join(apps, "ardel_classify"), name + "_TRAIN.txt_forest", name + "_TEST.txt",
+    ext = extension(name)
+    out = subprocess.run([os.path.join(apps, "ardel_classify"), name + "_TRAIN" + ext + "_forest", name + "_TEST" + ext,
                           test_count, classes], cwd=folder, check=True, stdout=subprocess.PIPE, text=True).stdout
     return float(re.search(r"Accuracy : ([0-9.]+)", out).group(1))
 
@@ -109,14 +116,14 @@ def threads_figures(options, folder):
     """Per round: the forest on one thread, on every core, and as many one-thread forests side by
     side as there are cores; the medians over the rounds."""
     name = options.sets[0]
-    count, classes, _, length = SETS[name]
+    count, classes, _, length, ext = SETS[name]
     lengths = grid(options, length)
     cores = os.cpu_count() or 1
     places = []
     for k in range(cores):
         places.append(os.path.join(folder, "copy%d" % k))
         os.makedirs(places[-1], exist_ok=True)
-        shutil.copy(os.path.join(folder, name + "_TRAIN.txt"), places[-1])
+        shutil.copy(os.path.join(folder, name + "_TRAIN" + ext), places[-1])
     copy = forest_command(options.apps, name, count, classes, options.trees, options.seeds[0], 1,
                           options.option, lengths)
     ones, everys, ratios, capacities, walls = [], [], [], [], []
@@ -174,10 +181,10 @@ def main():
             " ".join(options.option) or "none", os.cpu_count() or 1))
         means, cpus = [], []
         for name in options.sets:
-            count, classes, test_count, length = SETS[name]
+            count, classes, test_count, length, ext = SETS[name]
             lengths = grid(options, length)
-            for part in ("_TRAIN.txt", "_TEST.txt"):
-                shutil.copy(os.path.join(options.data, name + part), folder)
+            for part in ("_TRAIN", "_TEST"):
+                shutil.copy(os.path.join(options.data, name + part + ext), folder)
             scores, cpu = [], []
             for seed in options.seeds:
                 if not options.no_yardstick:

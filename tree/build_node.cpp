@@ -369,14 +369,17 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
       input.known_best = found ? &*found : nullptr;
       std::optional<DistanceLine> line;
       int32_t line_channel = 0;
+      // Each pass counts on its own (processes sum a search's counters at its end), then adds.
+      NodeCounters pass_counters;
       if (several_channels) {
-        ChannelBest best = search_channels(build.search_step, input, *build.other_channels, working, counters);
+        ChannelBest best = search_channels(build.search_step, input, *build.other_channels, working, pass_counters);
         line = std::move(best.line);
         line_channel = best.channel;
       } else {
         const std::unique_ptr<NodeSearch> search = build.search_step(input);
-        line = search->search(working, counters);
+        line = search->search(working, pass_counters);
       }
+      add_counters(counters, pass_counters);
       if (!line) continue;
       // Each pass's best is the earliest of its equals; a later pass's must beat it.
       const CandidateRank rank{line->split.gain, line->split.gap, static_cast<int64_t>(p)};

@@ -28,12 +28,7 @@ ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const
     channel_input.known_best = best.line ? &*best.line : input.known_best;
     NodeCounters channel_counters;
     std::optional<DistanceLine> found = step(channel_input)->search(working, channel_counters);
-    counters.total_candidates += channel_counters.total_candidates;
-    counters.pruned_candidates += channel_counters.pruned_candidates;
-    counters.bound_violations += channel_counters.bound_violations;
-    counters.bound_time += channel_counters.bound_time;
-    counters.series_measured += channel_counters.series_measured;
-    counters.series_to_measure += channel_counters.series_to_measure;
+    add_counters(counters, channel_counters);
     if (!found) continue;
     // Each channel's best is the earliest of its equals; a later channel's must beat it.
     const CandidateRank rank{found->split.gain, found->split.gap, d};

@@ -28,6 +28,16 @@ struct NodeCounters {
   int64_t series_to_measure = 0;
 };
 
+// Adds the counters of one search to those of the node.
+inline void add_counters(NodeCounters& node, const NodeCounters& search) {
+  node.total_candidates += search.total_candidates;
+  node.pruned_candidates += search.pruned_candidates;
+  node.bound_violations += search.bound_violations;
+  node.bound_time += search.bound_time;
+  node.series_measured += search.series_measured;
+  node.series_to_measure += search.series_to_measure;
+}
+
 // One enumerated candidate as the search's ordered pass saw it (for tests that compare
 // searches): abandoned, or its gain and gap; `threshold` is the gain it was measured against.
 struct CandidateRecord {

@@ -7,9 +7,11 @@
 
 namespace ardel {
 
-// Work a scan did, for tests of how it grows: gains worked out in full, a term per class each.
+// Work a scan did, for tests of how it grows: gains worked out in full, a term per class each,
+// and classes looked at one by one besides (the gain bound's leanings).
 struct ScanCounts {
   int64_t full_gains = 0;
+  int64_t class_visits = 0;
 };
 
 // Gain of the line's current side counts and sizes; sets left_entropy and right_entropy.

@@ -90,8 +90,7 @@ double tie_cuts(DistanceLine& line, const Entropy& entropy_of, ScanCounts* count
   return best_gain;
 }
 
-// Every cut in order from all entries on the right, with the estimate of its gain: the same
-// operations on every sweep of a line, so the same estimates.
+// Every cut in order from all entries on the right, with the estimate of its gain.
 template <typename AtCut>
 void sweep_estimates(DistanceLine& line, const EntropyTerms& terms, const AtCut& at_cut) {
   put_all_right(line);

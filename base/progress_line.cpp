@@ -18,19 +18,20 @@ ProgressLine::~ProgressLine() { clear(); }
 
 ProgressLine ProgressLine::silent() const {
   ProgressLine line(false, cancel_);
-  line.stop_ = stop_;
+  line.stops_ = stops_;
   return line;
 }
 
 ProgressLine ProgressLine::silent_until(const std::atomic<bool>& stop) const {
   ProgressLine line = silent();
-  line.stop_ = &stop;
+  line.stops_.push_back(&stop);
   return line;
 }
 
 void ProgressLine::check_cancelled() const {
   if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Cancelled();
-  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) throw Cancelled();
+  for (const std::atomic<bool>* stop : stops_)
+    if (stop->load(std::memory_order_relaxed)) throw Cancelled();
 }
 
 bool ProgressLine::due(bool last, double elapsed) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 namespace ardel {
 
@@ -31,11 +32,12 @@ class ProgressLine {
   // through such lines while the run reports trees done.
   ProgressLine silent() const;
   // The same, that also ends the run once `stop` is set: a forest stops all its trees through
-  // such lines when one of them fails.
+  // such lines when one of them fails, a node the side it grows beside a failed one. The flags
+  // add up: a line made from one that stops at other flags stops at those too.
   ProgressLine silent_until(const std::atomic<bool>& stop) const;
   // Erases the line, so that what follows on the terminal starts clean.
   void clear();
-  // Throws Cancelled when the run was asked to stop (or the stop of silent_until is set).
+  // Throws Cancelled when the run was asked to stop (or a stop of silent_until is set).
   void check_cancelled() const;
 
  private:
@@ -45,7 +47,7 @@ class ProgressLine {
   bool terminal_;
   bool lines_ = false;
   const std::atomic<bool>* cancel_;
-  const std::atomic<bool>* stop_ = nullptr;
+  std::vector<const std::atomic<bool>*> stops_;  // those of silent_until, the outermost first
   bool shown_ = false;
   double last_drawn_ = -1.0;
 };

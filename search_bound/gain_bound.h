@@ -5,6 +5,7 @@
 
 #include "split/distance_line.h"
 #include "split/entropy_terms.h"
+#include "split/split_scoring.h"
 
 namespace ardel {
 
@@ -15,18 +16,22 @@ namespace ardel {
 // greatest gain over the split points; the reference is only read.
 double gain_bound(const DistanceLine& reference, double R);
 
-// Working space of the bound, kept between calls so that they allocate nothing: `sides` holds
-// the side counts and sizes the bound tries (a line of the reference's node without entries).
+// Working space of the bound, kept between calls so that they allocate nothing. `sides` holds
+// the side counts and sizes at the current split point (a line of the reference's node
+// without entries); the window is the entries within R of the split point, in two ranges of
+// the reference's entries, with their numbers per class and the classes they hold.
 struct BoundScratch {
-  std::vector<int32_t> true_left, true_right, before;
-  std::vector<int> direction;
   DistanceLine sides;
+  std::vector<int32_t> window_left, window_right;  // per class, entries in each range
+  std::vector<int32_t> present;  // the classes with an entry in the window, in no order
+  std::vector<int32_t> place;    // per class, its place in `present`; -1: none
+  std::vector<int32_t> moved_class, moved;  // the classes whose entries move, and how many
 };
 
 // Whether gain_bound(reference, R) is at least `gain`. The scan stops at the first split point
-// where its running maximum reaches `gain`. The logarithms come from the table; the result is
-// the same as the full bound's.
+// where the gain of the sides tried reaches `gain`. The logarithms come from the table; the
+// answer is the same as the full bound's. `counts`, when given, adds up the work done.
 bool gain_bound_reaches(const DistanceLine& reference, double R, double gain, const EntropyTerms& terms,
-                        BoundScratch& scratch);
+                        BoundScratch& scratch, ScanCounts* counts = nullptr);
 
 }  // namespace ardel

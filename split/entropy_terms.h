@@ -25,6 +25,11 @@ class EntropyTerms {
     return size / static_cast<double>(capacity);
   }
 
+  // count * ln(count) for 0 <= count <= the largest size (0 for 0): the sums a gain estimate
+  // keeps per side (see gain_estimate.h).
+  double x_log_x(int32_t count) const { return x_log_x_[count]; }
+  int32_t largest() const { return largest_; }
+
   // The term for count >= 1 and size >= count, as a double-valued size.
   double term(int32_t count, double size) const {
     const auto s = static_cast<int32_t>(size);
@@ -39,6 +44,7 @@ class EntropyTerms {
   bool tabled_;
   std::vector<double> terms_;  // row s holds counts 0..s
   std::vector<double> fractions_;  // s / largest_ for s = 0..largest_
+  std::vector<double> x_log_x_;    // s * ln(s) for s = 0..largest_
 };
 
 }  // namespace ardel

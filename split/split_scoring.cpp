@@ -1,7 +1,10 @@
 #include "split/split_scoring.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "split/gain_estimate.h"
 
 namespace ardel {
 
@@ -53,39 +56,82 @@ double gap_of(const DistanceLine& line, int32_t position, double left_sum) {
   return (right_mean - left_mean) / std::sqrt(static_cast<double>(line.candidate.length));
 }
 
+// A cut lies only between two different distances: one inside a run of equal distances would
+// name a split distance that sends the whole run to one side. The last position, with nothing
+// after it, is no cut either.
+bool is_cut(const DistanceLine& line, int32_t i) {
+  return i + 1 < line.capacity && line.entries[i].distance != line.entries[i + 1].distance;
+}
+
+// Cut i's gain `g` into the highest so far and the cuts that reach it, in order.
+void weigh_cut(double g, int32_t i, double& best_gain, std::vector<int32_t>& tied) {
+  if (g > best_gain) {
+    best_gain = g;
+    tied.clear();
+    tied.push_back(i);
+  } else if (g == best_gain) {
+    tied.push_back(i);
+  }
+}
+
+// The cuts that reach the highest gain (above 0, or equal to 0 when none is above it), in
+// order, into tied_positions; returns that gain. Every cut's gain is worked out in full.
 template <typename Entropy>
-double best_split(DistanceLine& line, const Entropy& entropy_of) {
+double tie_cuts(DistanceLine& line, const Entropy& entropy_of, ScanCounts* counts) {
   put_all_right(line);
-  // Gains first: the cuts that reach the highest gain (above 0, or equal to 0 when none is
-  // above it), in order.
   double best_gain = 0.0;
-  std::vector<int32_t>& tied = line.tied_positions;
-  tied.clear();
+  line.tied_positions.clear();
   for (int32_t i = 0; i < line.capacity; ++i) {
     move_to_left(line, line.entries[i].class_index);
-    // A cut lies only between two different distances: one inside a run of equal distances
-    // would name a split distance that sends the whole run to one side. The last position,
-    // with nothing after it, is no cut either.
-    if (i + 1 == line.capacity || line.entries[i].distance == line.entries[i + 1].distance)
-      continue;
-    const double g = gain_of(line, entropy_of);
-    if (g > best_gain) {
-      best_gain = g;
-      tied.clear();
-      tied.push_back(i);
-    } else if (g == best_gain) {
-      tied.push_back(i);
-    }
+    if (!is_cut(line, i)) continue;
+    if (counts != nullptr) counts->full_gains += 1;
+    weigh_cut(gain_of(line, entropy_of), i, best_gain, line.tied_positions);
   }
-  // Then the gap, only where it can decide: at the first position of a gain above 0 it is
-  // taken as it is, after that only a strictly higher gap moves the split, so the earliest
-  // position stays. The same choice, to the bit, as weighing the gap at every new best.
+  return best_gain;
+}
+
+// Every cut in order from all entries on the right, with the estimate of its gain.
+template <typename AtCut>
+void sweep_estimates(DistanceLine& line, const EntropyTerms& terms, const AtCut& at_cut) {
+  put_all_right(line);
+  SideSums sums = all_right_sums(line, terms);
+  for (int32_t i = 0; i < line.capacity; ++i) {
+    const int32_t c = line.entries[i].class_index;
+    shift_sums(sums, terms, line.left_counts[c], line.right_counts[c], 1);
+    move_to_left(line, c);
+    if (is_cut(line, i)) at_cut(i, estimated_gain(line, terms, sums, line.left_size, line.right_size));
+  }
+}
+
+// tie_cuts for a line of many classes, from the table: the highest estimate less the margin is
+// a gain some cut reaches, so a cut whose estimate falls short of it by more than the margin
+// can neither be the best nor tie with it. Its gain is worked out in full at the other cuts
+// alone, in order: the same highest gain and cuts.
+double tie_estimated_cuts(DistanceLine& line, const EntropyTerms& terms, ScanCounts* counts) {
+  const double margin = gain_estimate_margin(line.capacity, line.class_count);
+  double reached = 0.0;
+  sweep_estimates(line, terms, [&](int32_t, double estimate) { reached = std::max(reached, estimate - margin); });
+  double best_gain = 0.0;
+  line.tied_positions.clear();
+  sweep_estimates(line, terms, [&](int32_t i, double estimate) {
+    if (estimate + margin < reached) return;
+    if (counts != nullptr) counts->full_gains += 1;
+    weigh_cut(tabled_gain(line, terms), i, best_gain, line.tied_positions);
+  });
+  return best_gain;
+}
+
+// The split among the tied cuts, by the gap, only where it can decide: at the first position
+// of a gain above 0 it is taken as it is, after that only a strictly higher gap moves the
+// split, so the earliest position stays. The same choice, to the bit, as weighing the gap at
+// every new best. Returns the gain.
+double settle_split(DistanceLine& line, double best_gain) {
   double best_gap = 0.0;
   int32_t best_position = -1;
   bool first = best_gain > 0.0;
   double left_sum = 0.0;
   int32_t summed = 0;  // entries in left_sum
-  for (const int32_t t : tied) {
+  for (const int32_t t : line.tied_positions) {
     for (; summed <= t; ++summed) left_sum += line.entries[summed].distance;
     const double s = gap_of(line, t, left_sum);
     if (first || s > best_gap) {
@@ -120,10 +166,14 @@ double separation_gap(const DistanceLine& line, int32_t position) {
   return gap_of(line, position, left_sum);
 }
 
-double find_best_split(DistanceLine& line) { return best_split(line, DirectEntropy{}); }
+double find_best_split(DistanceLine& line) {
+  return settle_split(line, tie_cuts(line, DirectEntropy{}, nullptr));
+}
 
-double find_best_split(DistanceLine& line, const EntropyTerms& terms) {
-  return best_split(line, TabledEntropy{terms});
+double find_best_split(DistanceLine& line, const EntropyTerms& terms, ScanCounts* counts) {
+  const double best_gain = goes_by_estimate(line, terms) ? tie_estimated_cuts(line, terms, counts)
+                                                         : tie_cuts(line, TabledEntropy{terms}, counts);
+  return settle_split(line, best_gain);
 }
 
 double recompute_at_split(DistanceLine& line) {

@@ -7,6 +7,13 @@
 
 namespace ardel {
 
+// Work a scan did, for tests of how it grows: gains worked out in full, a term per class each,
+// and classes looked at one by one besides (the gain bound's leanings).
+struct ScanCounts {
+  int64_t full_gains = 0;
+  int64_t class_visits = 0;
+};
+
 // Gain of the line's current side counts and sizes; sets left_entropy and right_entropy.
 double information_gain(DistanceLine& line);
 // The same, to the last bit, with the logarithms taken from a table.
@@ -21,7 +28,7 @@ double separation_gap(const DistanceLine& line, int32_t position);
 // Sets gain, gap, split_position and split_distance; returns the gain.
 double find_best_split(DistanceLine& line);
 // The same, to the last bit, with the logarithms taken from a table.
-double find_best_split(DistanceLine& line, const EntropyTerms& terms);
+double find_best_split(DistanceLine& line, const EntropyTerms& terms, ScanCounts* counts = nullptr);
 
 // Rebuilds the side counts, sizes and entropies at the stored split_position; returns the gain.
 double recompute_at_split(DistanceLine& line);

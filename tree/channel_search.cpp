@@ -1,8 +1,18 @@
 #include "tree/channel_search.h"
 
-#include "tree/distribution.h"
-
 namespace ardel {
+namespace {
+
+// Whether `found`, the best of a channel, beats `best`, the best of the channels before it.
+// Each is the earliest of its equals in its own channel, and every candidate of a channel comes
+// after those of the channels before it: a higher gain wins, at equal gains a higher gap, and
+// at equal both the earlier channel's best stays.
+bool beats_earlier_channels(const SplitChoice& found, const SplitChoice& best) {
+  if (found.gain != best.gain) return found.gain > best.gain;
+  return found.gap > best.gap;
+}
+
+}  // namespace
 
 std::vector<const Series*> channel_series(const Series* const* series, int32_t series_count,
                                           const OtherChannels& other_channels, int32_t channel) {
@@ -16,7 +26,6 @@ std::vector<const Series*> channel_series(const Series* const* series, int32_t s
 ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const OtherChannels& other_channels,
                             const DistanceLine& working, NodeCounters& counters) {
   ChannelBest best;
-  CandidateRank best_rank;
   const auto channels = static_cast<int32_t>(other_channels.size()) + 1;
   for (int32_t d = 0; d < channels; ++d) {
     const std::vector<const Series*> seen = channel_series(input.series, input.series_count, other_channels, d);
@@ -30,12 +39,9 @@ ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const
     std::optional<DistanceLine> found = step(channel_input)->search(working, channel_counters);
     add_counters(counters, channel_counters);
     if (!found) continue;
-    // Each channel's best is the earliest of its equals; a later channel's must beat it.
-    const CandidateRank rank{found->split.gain, found->split.gap, d};
-    if (best.line && !(rank > best_rank)) continue;
+    if (best.line && !beats_earlier_channels(found->split, best.line->split)) continue;
     best.line = std::move(found);
     best.channel = d;
-    best_rank = rank;
   }
   return best;
 }

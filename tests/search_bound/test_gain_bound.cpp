@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "search_bound/gain_bound.h"
 #include "split/split_scoring.h"
@@ -90,6 +92,99 @@ TEST(GainBound, EarlyStopGivesTheSameAnswerAsTheFullBound) {
       DistanceLine slot = reference_of(distances, classes, 3);
       EXPECT_EQ(gain_bound_reaches(slot, R, gain, terms, scratch), bound >= gain);
     }
+  }
+}
+
+// The bound as it is defined, point by point: at split point i the leaning of each class from
+// the true sides there, then the entries within R of entry i on the other side of it moved to
+// the side their class leans to (those before it closer than R, those after it within R).
+double plain_bound(const DistanceLine& reference, double R) {
+  const int32_t n = reference.capacity;
+  const int32_t classes = reference.class_count;
+  double bound = 0.0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    DistanceLine sides(n, classes, reference.class_totals.data());
+    put_all_right(sides);
+    for (int32_t k = 0; k <= i; ++k) move_to_left(sides, reference.entries[k].class_index);
+    std::vector<int32_t> moved(static_cast<size_t>(classes), 0);
+    for (int32_t c = 0; c < classes; ++c) {
+      const double l = sides.left_counts[c], r = sides.right_counts[c];
+      const double left_size = sides.left_size, right_size = sides.right_size;
+      const bool leans_left = r / right_size < l / left_size && (r - 1) / (right_size - 1) < (l + 1) / (left_size + 1);
+      const bool leans_right = r / right_size > l / left_size && (r + 1) / (right_size + 1) > (l - 1) / (left_size - 1);
+      for (int32_t k = 0; k < n; ++k) {
+        if (reference.entries[k].class_index != c) continue;
+        const double apart = std::fabs(reference.entries[k].distance - reference.entries[i].distance);
+        if (leans_left && k > i && apart <= R) moved[c] += 1;
+        if (!leans_left && leans_right && k <= i && apart < R) moved[c] -= 1;
+      }
+    }
+    for (int32_t c = 0; c < classes; ++c) {
+      sides.left_counts[c] += moved[c];
+      sides.right_counts[c] -= moved[c];
+      sides.left_size += moved[c];
+      sides.right_size -= moved[c];
+    }
+    const double g = information_gain(sides);
+    if (g > bound) bound = g;
+  }
+  return bound;
+}
+
+// A reference of many classes from a seed: `per_class` series of each of `classes` classes in
+// a drawn order, their distances drawn (from `levels` values when above 0: ties).
+DistanceLine many_class_reference(int32_t classes, int32_t per_class, int32_t levels, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 4.0);
+  std::uniform_int_distribution<int32_t> level(0, levels > 0 ? levels - 1 : 0);
+  std::vector<double> distances;
+  std::vector<int> labels;
+  for (int32_t c = 0; c < classes; ++c)
+    for (int32_t k = 0; k < per_class; ++k) labels.push_back(c);
+  std::shuffle(labels.begin(), labels.end(), random);
+  for (size_t k = 0; k < labels.size(); ++k) distances.push_back(levels > 0 ? level(random) * 0.5 : unit(random));
+  std::sort(distances.begin(), distances.end());
+  return reference_of(distances, labels, classes);
+}
+
+// The bound against its definition over references of many classes and every kind of R, and
+// the early answer against the full bound, at gains just below, at and just above it.
+TEST(GainBound, ManyClassesGiveTheBoundOfItsDefinition) {
+  const struct {
+    int32_t classes, per_class, levels;
+  } references[] = {{16, 1, 0}, {20, 3, 0}, {40, 2, 6}, {64, 1, 0}, {30, 5, 0}, {17, 4, 3}};
+  const double Rs[] = {0.0, 0.05, 0.3, 1.0, 10.0, -1.0, std::numeric_limits<double>::quiet_NaN()};
+  BoundScratch scratch;
+  for (const auto& r : references) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      const DistanceLine reference = many_class_reference(r.classes, r.per_class, r.levels, seed);
+      const EntropyTerms terms(reference.capacity);
+      for (const double R : Rs) {
+        const double bound = plain_bound(reference, R);
+        EXPECT_EQ(gain_bound(reference, R), bound) << r.classes << " " << seed << " " << R;
+        for (double gain : {bound * 0.5, std::nextafter(bound, 0.0), bound, std::nextafter(bound, 2.0), bound + 0.1})
+          EXPECT_EQ(gain_bound_reaches(reference, R, gain, terms, scratch), bound >= gain)
+              << r.classes << " " << seed << " " << R << " " << gain;
+      }
+    }
+  }
+}
+
+// With 500 classes of 4 series in 2000 and a small R, a few entries lie within R of a split
+// point: the bound looks at the classes of those alone and works the gain out in full only
+// where it may reach the gain asked about, so a check grows as the series, not as the series
+// times the classes.
+TEST(GainBound, ManyClassesLookAtTheClassesWithinRAlone) {
+  const DistanceLine reference = many_class_reference(500, 4, 0, 11);
+  const EntropyTerms terms(reference.capacity);
+  BoundScratch scratch;
+  const double R = 0.004;  // about two entries of 2000 spread over 4
+  const double bound = gain_bound(reference, R);
+  for (const double gain : {bound, std::nextafter(bound, 2.0)}) {
+    ScanCounts counts;
+    EXPECT_EQ(gain_bound_reaches(reference, R, gain, terms, scratch, &counts), bound >= gain);
+    EXPECT_LE(counts.class_visits, 8 * reference.capacity) << gain;
+    EXPECT_LE(counts.full_gains, 8) << gain;
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "split/split_scoring.h"
 
@@ -111,6 +113,70 @@ TEST(SplitScoring, RecomputeRebuildsTheSidesAtTheStoredSplit) {
   EXPECT_EQ(recompute_at_split(line), 0.0);
   EXPECT_EQ(line.left_entropy, 0.0);
   EXPECT_EQ(line.right_entropy, line.entropy);
+}
+
+// Distances and classes of a line of many classes, built from a seed: `pattern` 0 draws the
+// classes, 1 gives each series its own class in turn (c = k mod classes), 2 a palindrome of
+// classes (cuts k and n - k mirror each other); `levels` 0 draws distinct distances, more
+// draws them from that many values (ties).
+struct ManyClasses {
+  int32_t n, classes, pattern, levels;
+};
+
+DistanceLine many_class_line(const ManyClasses& c, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int32_t> klass(0, c.classes - 1);
+  std::uniform_int_distribution<int32_t> level(0, c.levels > 0 ? c.levels - 1 : 0);
+  std::uniform_real_distribution<double> unit(0.0, 4.0);
+  std::vector<double> distances(static_cast<size_t>(c.n));
+  std::vector<int> classes(static_cast<size_t>(c.n));
+  for (int32_t k = 0; k < c.n; ++k) {
+    distances[k] = c.levels > 0 ? level(random) * 0.25 : unit(random);
+    if (c.pattern == 0) classes[k] = klass(random);
+    if (c.pattern == 1) classes[k] = k % c.classes;
+    if (c.pattern == 2) classes[k] = std::min(k, c.n - 1 - k) % c.classes;
+  }
+  if (c.pattern != 0) std::sort(distances.begin(), distances.end());  // the classes in that order
+  return full_line(distances, classes, c.classes, 8);
+}
+
+// The scan with the table against the direct one, which weighs every cut in full: the same
+// split to the last bit over lines of many classes, ties in gain and distance included.
+TEST(SplitScoring, ManyClassesGiveTheSplitOfTheDirectScan) {
+  const ManyClasses cases[] = {
+      {17, 16, 0, 0},   {17, 16, 1, 0},   {40, 20, 0, 3},   {40, 40, 1, 0},    {64, 16, 1, 0},
+      {64, 32, 2, 0},   {120, 60, 2, 5},  {120, 120, 1, 0}, {300, 30, 0, 0},   {300, 150, 2, 0},
+      {300, 300, 1, 12}, {301, 301, 1, 0}, {301, 100, 2, 0}, {1100, 1100, 1, 0}, {1100, 50, 0, 40},
+  };
+  for (const ManyClasses& c : cases) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      DistanceLine tabled = many_class_line(c, seed);
+      DistanceLine direct = many_class_line(c, seed);
+      const EntropyTerms terms(c.n);
+      const double gain = find_best_split(tabled, terms);
+      EXPECT_EQ(gain, find_best_split(direct)) << c.n << " " << c.classes << " " << c.pattern;
+      EXPECT_EQ(tabled.split.gain, direct.split.gain) << c.n << " " << c.classes << " " << c.pattern;
+      EXPECT_EQ(tabled.split.gap, direct.split.gap) << c.n << " " << c.classes << " " << c.pattern;
+      EXPECT_EQ(tabled.split.position, direct.split.position) << c.n << " " << c.classes << " " << c.pattern;
+      EXPECT_EQ(tabled.split.distance, direct.split.distance) << c.n << " " << c.classes << " " << c.pattern;
+      EXPECT_EQ(tabled.left_counts, tabled.class_totals);
+      EXPECT_EQ(tabled.right_size, 0.0);
+    }
+  }
+}
+
+// A line of n series, each of a class of its own, has n - 1 cuts; the gains of all but those
+// next to the middle fall short by far more than any rounding, so only those are worked out
+// class by class: the scan grows as n, not as n times the classes.
+TEST(SplitScoring, ManyClassesWorkOutTheGainInFullAtAFewCuts) {
+  for (const int32_t n : {200, 2000}) {
+    DistanceLine line = many_class_line(ManyClasses{n, n, 1, 0}, 7);
+    const EntropyTerms terms(n);
+    ScanCounts counts;
+    find_best_split(line, terms, &counts);
+    EXPECT_EQ(line.split.position, n / 2 - 1) << n;
+    EXPECT_LE(counts.full_gains, 4) << n;
+  }
 }
 
 }  // namespace

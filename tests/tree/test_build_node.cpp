@@ -247,6 +247,64 @@ TEST(BuildNode, ANodeOfSeveralChannelsTakesTheBestChannelsShapelet) {
   }
 }
 
+// A search that finds, in whatever node it is given, the split its first series' first two
+// values name (gain, gap), or nothing for a negative gain: each channel's best as a test sets it.
+class NamedSplitSearch final : public NodeSearch {
+ public:
+  explicit NamedSplitSearch(const NodeSearchInput& input) : first_(*input.series[0]) {}
+  std::optional<DistanceLine> search(const DistanceLine& working, NodeCounters&) override {
+    if (first_.values[0] < 0) return std::nullopt;
+    std::optional<DistanceLine> line(std::in_place);
+    copy_from(*line, working);
+    line->split.gain = first_.values[0];
+    line->split.gap = first_.values[1];
+    return line;
+  }
+  void help(const DistanceLine&, SeriesShare&) override {}
+
+ private:
+  const Series& first_;
+};
+
+std::unique_ptr<NodeSearch> make_named_split_search(const NodeSearchInput& input) {
+  return std::make_unique<NamedSplitSearch>(input);
+}
+
+// The best of a node's channels: a higher gain, then a higher gap; at equal both the earlier
+// channel's, whose candidates all come first.
+TEST(ChannelSearch, TheBestChannelByGainThenGapTheEarlierOnATie) {
+  const struct {
+    std::vector<std::pair<double, double>> splits;  // per channel: gain, gap (gain < 0: none)
+    int32_t channel;
+  } cases[] = {{{{0.5, 0.1}, {0.5, 0.1}, {0.5, 0.1}}, 0}, {{{0.5, 0.1}, {0.5, 0.2}, {0.5, 0.2}}, 1},
+               {{{0.4, 0.9}, {0.5, 0.1}, {0.5, 0.1}}, 1}, {{{0.5, 0.1}, {0.4, 0.9}, {0.5, 0.3}}, 2},
+               {{{-1, 0}, {0.0, 0.0}, {0.0, 0.0}}, 1},    {{{0.2, 0.0}, {-1, 0}, {0.3, 0.0}}, 2}};
+  for (const auto& c : cases) {
+    std::vector<Series> first;
+    OtherChannels other(c.splits.size() - 1);
+    for (size_t d = 0; d < c.splits.size(); ++d)
+      for (int32_t k = 0; k < 2; ++k) {
+        const double values[] = {c.splits[d].first, c.splits[d].second, -3.0, 3.0};
+        (d == 0 ? first : other[d - 1]).push_back(make_series(k, 4, values, k));
+      }
+    const std::vector<const Series*> node = {&first[0], &first[1]};
+    const NodeSet set = node_set(node);
+    const int32_t totals[] = {1, 1};
+    const DistanceLine working(2, 2, totals);
+    const LengthGrid lengths{2, 2, 1};
+    WorkerPool workers(1);
+    ProgressLine line(false);
+    const NodeProgress progress{line, 1, 0.0};
+    const NodeSearchInput input{set.series.data(), set.classes.data(), 2, lengths, workers, progress};
+    NodeCounters counters;
+    const ChannelBest best = search_channels(make_named_split_search, input, other, working, counters);
+    ASSERT_TRUE(best.line);
+    EXPECT_EQ(best.channel, c.channel) << c.splits[0].first << " " << c.splits[1].first;
+    EXPECT_EQ(best.line->split.gain, c.splits[static_cast<size_t>(c.channel)].first);
+    EXPECT_EQ(best.line->split.gap, c.splits[static_cast<size_t>(c.channel)].second);
+  }
+}
+
 // A later channel's search starts from the earlier channels' best, a gain the node reaches: it
 // abandons more than it would alone, and the node's best is the one measuring every candidate
 // of every channel finds.

@@ -361,7 +361,6 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
       drawn = draw_candidate_series(series_count, build.candidate_fraction, build.candidate_seed, node_number);
     const std::vector<DistancePass> passes =
         distance_passes(build.distances, series_count, drawn.empty() ? nullptr : &drawn, node_number);
-    CandidateRank best_rank;
     for (size_t p = 0; p < passes.size(); ++p) {
       input.distance = passes[p].distance;
       input.candidate_series = passes[p].series.empty() ? nullptr : &passes[p].series;
@@ -381,13 +380,10 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
       }
       add_counters(counters, pass_counters);
       if (!line) continue;
-      // Each pass's best is the earliest of its equals; a later pass's must beat it.
-      const CandidateRank rank{line->split.gain, line->split.gap, static_cast<int64_t>(p)};
-      if (found && !(rank > best_rank)) continue;
+      if (found && !beats_earlier_search(line->split, found->split)) continue;
       found = std::move(line);
       channel = line_channel;
       distance = passes[p].distance;
-      best_rank = rank;
     }
   }
   build.progress.clear();

@@ -1,19 +1,6 @@
 #include "tree/channel_search.h"
 
 namespace ardel {
-namespace {
-
-// Whether `found`, the best of a channel, beats `best`, the best of the channels before it.
-// Each is the earliest of its equals in its own channel, and every candidate of a channel comes
-// after those of the channels before it: a higher gain wins, at equal gains a higher gap, and
-// at equal both the earlier channel's best stays.
-bool beats_earlier_channels(const SplitChoice& found, const SplitChoice& best) {
-  if (found.gain != best.gain) return found.gain > best.gain;
-  return found.gap > best.gap;
-}
-
-}  // namespace
-
 std::vector<const Series*> channel_series(const Series* const* series, int32_t series_count,
                                           const OtherChannels& other_channels, int32_t channel) {
   std::vector<const Series*> seen(series, series + series_count);
@@ -39,7 +26,7 @@ ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const
     std::optional<DistanceLine> found = step(channel_input)->search(working, channel_counters);
     add_counters(counters, channel_counters);
     if (!found) continue;
-    if (best.line && !beats_earlier_channels(found->split, best.line->split)) continue;
+    if (best.line && !beats_earlier_search(found->split, best.line->split)) continue;
     best.line = std::move(found);
     best.channel = d;
   }

@@ -11,6 +11,16 @@
 
 namespace ardel {
 
+// Whether `found`, the best of one search of a node's candidates (a channel's, a distance's),
+// beats `best`, the best of the searches before it. Each is the earliest of its equals in its
+// own search, and every candidate of a search comes after those of the searches before it: a
+// higher gain wins, at equal gains a higher gap, and at equal both the earlier search's best
+// stays.
+inline bool beats_earlier_search(const SplitChoice& found, const SplitChoice& best) {
+  if (found.gain != best.gain) return found.gain > best.gain;
+  return found.gap > best.gap;
+}
+
 // A node's series seen through channel `channel` (0: the series themselves).
 std::vector<const Series*> channel_series(const Series* const* series, int32_t series_count,
                                           const OtherChannels& other_channels, int32_t channel);

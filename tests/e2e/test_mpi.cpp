@@ -186,6 +186,27 @@ TEST(Mpi, ProcessesOfDifferentCoresAndThreadsGiveTheOneProcessOutput) {
   }
 }
 
+// Processes that lay out what they exchange differently (here, two different learners) are
+// refused with one message, status 1, and leave no tree file.
+TEST(Mpi, ProcessesOfDifferentProgramsAreRefusedWithOneMessage) {
+  ARDEL_REQUIRE_MPI();
+  ScratchFolder scratch;
+  fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf_train.txt");
+  const std::vector<std::string> command = {
+      kMpirun, "--allow-run-as-root", "--oversubscribe", "-q", "-np", "1", kMpiPrograms[0].first, "cbf_train.txt",
+      "30", "3", ":", "-np", "1", kMpiPrograms[1].first, "cbf_train.txt", "30", "3"};
+  const RunResult run = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
+  EXPECT_EQ(run.status, 1);
+  // Rank 0's report up to the node they disagree at, then the one ERROR line.
+  const size_t at = run.console.find("ERROR");
+  ASSERT_NE(at, std::string::npos) << run.console;
+  const std::string line = run.console.substr(at);
+  EXPECT_TRUE(line.starts_with("ERROR!!! the MPI processes exchange blocks of different sizes (")) << line;
+  EXPECT_TRUE(line.ends_with(" bytes): each must run the same program\n")) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_tree"));
+}
+
 // A training set of three channels: every process searches each channel of a node as the
 // one-process program does.
 TEST(Mpi, SeveralChannelsAsOneProcess) {

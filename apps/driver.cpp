@@ -88,8 +88,10 @@ LearnerInput read_learner_input(std::string_view program, int argc, const char* 
   return input;
 }
 
+int32_t resolved_threads(int32_t requested) { return requested == 0 ? usable_cores() : requested; }
+
 std::unique_ptr<WorkerPool> start_threads(int32_t requested) {
-  const int32_t threads = requested == 0 ? usable_cores() : requested;
+  const int32_t threads = resolved_threads(requested);
   try {
     return std::make_unique<WorkerPool>(threads);
   } catch (const std::system_error& failure) {
@@ -106,6 +108,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
     TreeBuild build{input.lengths, nowhere, input.tree_name, learner.search_step, workers,
                     silent, nullptr, nullptr, distribution};
     build.max_depth = input.max_depth;
+    build.group_threads = input.group_threads;
     build.other_channels = &input.other_channels;
     build.distances = input.distances;
     grow_tree(build, input.series);
@@ -119,6 +122,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   TreeBuild build{input.lengths, tree.out, tree.name, learner.search_step, workers, progress,
                   stdout, nullptr, distribution};
   build.max_depth = input.max_depth;
+  build.group_threads = input.group_threads;
   build.other_channels = &input.other_channels;
   build.distances = input.distances;
   grow_tree(build, input.series);

@@ -37,6 +37,8 @@ struct Learner {
 struct LearnerInput {
   LengthGrid lengths;
   int32_t threads = 1;  // as asked for: 0 is every core
+  // The threads the search's groups are sized for (see NodeSearchInput); 0: the run's own.
+  int32_t group_threads = 0;
   int32_t max_depth = -1;  // no leaf deeper; -1: no limit
   DistanceChoice distances;  // of every node
   std::string tree_name;
@@ -57,6 +59,9 @@ std::string help_if_asked(int argc, const char* const* argv, const Learner& lear
 LearnerInput read_learner_input(std::string_view program, int argc, const char* const* argv,
                                 int32_t default_step = kDefaultStep, Channels channels = Channels::one,
                                 const std::string& usage = {});
+
+// The threads a run asked for `requested` (0: every core it may run on) starts.
+int32_t resolved_threads(int32_t requested);
 
 // The run's threads, started before anything is written; a failure raises a FatalError.
 std::unique_ptr<WorkerPool> start_threads(int32_t requested);

@@ -2,6 +2,7 @@
 // is its rank modulo the processes, on its own threads; rank 0 reads the input, gathers the
 // trees and writes the forest file and the console text, which are those of ardel_forest for
 // every number of processes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +39,34 @@ std::string joined(const std::vector<GrownTree>& trees) {
   return text;
 }
 
+// The trees dealt to process `rank` of `ranks`: every ranks-th plan from the rank-th on.
+std::vector<TreePlan> dealt(const std::vector<TreePlan>& plans, int32_t rank, int32_t ranks) {
+  std::vector<TreePlan> mine;
+  for (size_t k = static_cast<size_t>(rank); k < plans.size(); k += static_cast<size_t>(ranks)) mine.push_back(plans[k]);
+  return mine;
+}
+
+// Every process's trees (its joined records, in rank order) back in the plans' order. A process
+// that sent other than its trees' number of records fails the run.
+std::vector<GrownTree> gathered(const std::vector<TreePlan>& plans, const std::vector<std::string>& texts) {
+  const auto ranks = static_cast<int32_t>(texts.size());
+  std::vector<GrownTree> trees(plans.size());
+  for (int32_t r = 0; r < ranks; ++r) {
+    const std::string& text = texts[static_cast<size_t>(r)];
+    const auto records = static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
+    const size_t expected = dealt(plans, r, ranks).size();
+    if (records != expected)
+      raise_fatal("ERROR!!! MPI process " + std::to_string(r) + " sent " + std::to_string(records) +
+                  " trees, not its " + std::to_string(expected) + "\n");
+    size_t k = static_cast<size_t>(r), from = 0;
+    for (size_t end = text.find('\0'); end != std::string::npos; end = text.find('\0', from), k += texts.size()) {
+      trees[k] = GrownTree{plans[k], text.substr(from, end - from)};
+      from = end + 1;
+    }
+  }
+  return trees;
+}
+
 void run(int argc, char** argv, const MpiDistribution& processes) {
   const bool writes = processes.rank() == 0;
   ForestCommand command;
@@ -58,22 +87,13 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   if (writes) create_tree_file(file, forest_file_name(command.input), command.input.word_classes, FileKind::forest);
   processes.check_in();  // every process has its threads, rank 0 its file
 
-  std::vector<TreePlan> mine;
-  for (size_t k = static_cast<size_t>(processes.rank()); k < plans.size(); k += static_cast<size_t>(processes.ranks()))
-    mine.push_back(plans[k]);
+  const std::vector<TreePlan> mine = dealt(plans, processes.rank(), processes.ranks());
   // Rank 0 shows its own trees grown.
   ProgressLine progress(writes);
   const std::vector<GrownTree> grown = grow_forest(series, other_channels, mine, make_exhaustive_search, *workers, progress);
   const std::vector<std::string> texts = processes.gather_texts(joined(grown));
   if (writes) {
-    std::vector<GrownTree> trees(plans.size());
-    for (size_t r = 0; r < texts.size(); ++r) {
-      size_t k = r, from = 0;
-      for (size_t end = texts[r].find('\0'); end != std::string::npos; end = texts[r].find('\0', from), k += texts.size()) {
-        trees[k] = GrownTree{plans[k], texts[r].substr(from, end - from)};
-        from = end + 1;
-      }
-    }
+    const std::vector<GrownTree> trees = gathered(plans, texts);
     save_forest(file, trees, shared.channel_count, shared.settings, plans);
     const double t2 = elapsed_milliseconds();
     std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);

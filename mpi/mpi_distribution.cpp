@@ -16,10 +16,18 @@ MpiDistribution::MpiDistribution(MPI_Comm communicator) : communicator_(communic
   ranks_ = ranks;
 }
 
-void MpiDistribution::check_in(bool failed, const std::string& message, bool wait_for_key) const {
-  int mine = failed ? rank_ : INT_MAX, first = INT_MAX;
-  MPI_Allreduce(&mine, &first, 1, MPI_INT, MPI_MIN, communicator_);
-  if (first == INT_MAX) return;
+void MpiDistribution::check_in(bool failed, const std::string& message, bool wait_for_key, int bytes) const {
+  // The lowest failed rank, and the least and (negated) the most bytes of this exchange.
+  int mine[3] = {failed ? rank_ : INT_MAX, bytes, -bytes}, least[3] = {INT_MAX, 0, 0};
+  MPI_Allreduce(mine, least, 3, MPI_INT, MPI_MIN, communicator_);
+  const int first = least[0];
+  if (first == INT_MAX) {
+    if (least[1] != -least[2])
+      throw PeerFailure("ERROR!!! the MPI processes exchange blocks of different sizes (" + std::to_string(least[1]) +
+                            " and " + std::to_string(-least[2]) + " bytes): each must run the same program\n",
+                        false);
+    return;
+  }
   // The first failed process's message and whether it waits for a key, to every process.
   std::string text = rank_ == first ? message : std::string();
   long long size = static_cast<long long>(text.size());
@@ -32,17 +40,17 @@ void MpiDistribution::check_in(bool failed, const std::string& message, bool wai
 }
 
 void MpiDistribution::fail(const std::string& message, bool wait_for_key) const {
-  check_in(true, message, wait_for_key);
+  check_in(true, message, wait_for_key, 0);
   throw PeerFailure(message, wait_for_key);  // not reached: a failed check-in throws
 }
 
 void MpiDistribution::gather_bests(const std::vector<CandidateRank>& mine,
                                    std::vector<CandidateRank>& all) const {
-  check_in();
-  all.resize(mine.size() * static_cast<size_t>(ranks_));
   // As bytes: every process is the same program on the same kind of machine.
   static_assert(std::is_trivially_copyable_v<CandidateRank>);
   const int bytes = static_cast<int>(mine.size() * sizeof(CandidateRank));
+  check_in(false, {}, false, bytes);
+  all.resize(mine.size() * static_cast<size_t>(ranks_));
   MPI_Allgather(mine.data(), bytes, MPI_BYTE, all.data(), bytes, MPI_BYTE, communicator_);
 }
 
@@ -106,7 +114,7 @@ std::vector<std::string> MpiDistribution::gather_texts(const std::string& mine) 
 
 void MpiDistribution::broadcast_input(std::vector<Series>& series, void* settings,
                                       int settings_bytes) const {
-  check_in();
+  check_in(false, {}, false, settings_bytes);
   MPI_Bcast(settings, settings_bytes, MPI_BYTE, 0, communicator_);
   // Sizes first: series, values.
   long long sizes[2] = {static_cast<long long>(series.size()), 0};

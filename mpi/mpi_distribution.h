@@ -28,6 +28,8 @@ class PeerFailure : public std::runtime_error {
 // check-in: a process that failed (bad input read by rank 0, memory, threads) checks in with
 // its message instead of going on, and every process then leaves with a PeerFailure carrying
 // the message of the lowest failed rank, so that a failure never leaves the others waiting.
+// An exchange of blocks that each process sizes itself (the bests, the settings) checks in
+// with its size: when the sizes differ, every process leaves with one PeerFailure instead.
 class MpiDistribution final : public Distribution {
  public:
   explicit MpiDistribution(MPI_Comm communicator);
@@ -57,10 +59,11 @@ class MpiDistribution final : public Distribution {
   // PeerFailure every process leaves with.
   [[noreturn]] void fail(const std::string& message, bool wait_for_key) const;
   // All is well here: throws the PeerFailure when another process failed.
-  void check_in() const { check_in(false, {}, false); }
+  void check_in() const { check_in(false, {}, false, 0); }
 
  private:
-  void check_in(bool failed, const std::string& message, bool wait_for_key) const;
+  // `bytes`: this process's size of the exchange that follows, the same on every process.
+  void check_in(bool failed, const std::string& message, bool wait_for_key, int bytes) const;
 
   MPI_Comm communicator_;
   int32_t rank_ = 0;

@@ -20,17 +20,21 @@ constexpr const char* kNoMemory = "ERROR!!! Memory can't be allocated for the tr
 struct RunSettings {
   LengthGrid lengths;
   int32_t threads = 1;
+  // Rank 0's threads as started: every process sizes the groups whose bests it exchanges by
+  // them, while it starts `threads` of its own (0: one per core it may run on).
+  int32_t group_threads = 1;
   int32_t max_depth = -1;
   int32_t channel_count = 1;  // of every case of the training set
   DistanceChoice distances;
 };
 
 void share_input(const MpiDistribution& processes, LearnerInput& input) {
-  RunSettings settings{input.lengths, input.threads, input.max_depth,
+  RunSettings settings{input.lengths, input.threads, resolved_threads(input.threads), input.max_depth,
                        static_cast<int32_t>(input.other_channels.size()) + 1, input.distances};
   processes.broadcast_input(input.series, settings);
   input.lengths = settings.lengths;
   input.threads = settings.threads;
+  input.group_threads = settings.group_threads;
   input.max_depth = settings.max_depth;
   input.distances = settings.distances;
   processes.broadcast_other_channels(input.other_channels, settings.channel_count);

@@ -152,7 +152,8 @@ size_t CandidateLoop::group_limit(const GroupMatcher& matcher, int32_t c) const 
   const int64_t per_length =
       loop_bytes_per_length(total_windows, input_.series[c]->length, n, matcher.keeps_entries()) +
       matcher.bytes_per_length(c);
-  const int64_t budget = kGroupBytes * std::min(input_.workers.size(), kLargestGroupShare);
+  const int32_t threads = input_.group_threads > 0 ? input_.group_threads : input_.workers.size();
+  const int64_t budget = kGroupBytes * std::min(threads, kLargestGroupShare);
   return static_cast<size_t>(std::max<int64_t>(1, budget / per_length));
 }
 

@@ -97,7 +97,8 @@ class CandidateLoop {
   void order_group(GroupMatcher& matcher, const CandidateGroup& group, NodeCounters& counters);
   // One candidate of the ordered pass that the search abandoned, or that it scored.
   void record(const CandidateGroup& group, size_t g, int32_t start, bool abandoned, int64_t index);
-  // Lengths per group of candidate series c: as many as the memory budget holds.
+  // Lengths per group of candidate series c: as many as the memory budget of the input's
+  // group_threads holds.
   size_t group_limit(const GroupMatcher& matcher, int32_t c) const;
   // The line of the group's candidate `index` again, as its split scan leaves it, into `line`.
   void take_line(GroupMatcher& matcher, const CandidateGroup& group, int64_t index,

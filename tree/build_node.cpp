@@ -114,6 +114,7 @@ TreeBuild side_build(const TreeBuild& build, std::ostream& records, WorkerPool& 
                      std::FILE* console, std::vector<NodeSummary>* summaries) {
   TreeBuild own{build.lengths, records, build.tree_name, build.search_step, workers, line, console, summaries};
   own.distribution = build.distribution;
+  own.group_threads = build.group_threads;
   own.max_depth = build.max_depth;
   own.search_helpers = build.search_helpers;
   own.subtree_helpers = build.subtree_helpers;
@@ -356,6 +357,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
                           build.distribution};
     input.helpers = build.search_helpers;
+    input.group_threads = build.group_threads;
     std::vector<bool> drawn;
     if (build.candidate_fraction < 1.0)
       drawn = draw_candidate_series(series_count, build.candidate_fraction, build.candidate_seed, node_number);

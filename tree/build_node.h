@@ -52,6 +52,7 @@ struct TreeBuild {
   std::FILE* console = stdout;     // the node reports; none when null
   std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
   const Distribution* distribution = nullptr;     // the processes searching together
+  int32_t group_threads = 0;  // every node's search's (see NodeSearchInput)
   // Nodes at this depth (the root's is 0) are leaves of their majority class, searched for
   // no split (0: the root is the only leaf); -1 is no limit.
   int32_t max_depth = -1;

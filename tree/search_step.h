@@ -55,6 +55,9 @@ struct NodeSearchInput {
   WorkerPool& workers;  // the run's threads; results never depend on how many
   const NodeProgress& progress;
   const Distribution* distribution = nullptr;  // the processes searching together; none: alone()
+  // The threads the search's groups of lengths are sized for (0: the workers'). Processes
+  // searching together exchange each group's bests, so theirs is one number on every process.
+  int32_t group_threads = 0;
   // Whether a search may stop measuring a candidate that can no longer win (the output is the
   // same either way; only the work and the pruned count differ).
   bool abandon_candidates = true;

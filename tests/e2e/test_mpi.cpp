@@ -2,9 +2,13 @@
 // output of the one-process programs.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/golden_cases.h"
 #include "tests/e2e/run_program.h"
@@ -108,6 +112,100 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
       }
     }
   }
+}
+
+// The cores this test may run on, in order.
+std::vector<int> own_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &set)) cores.push_back(core);
+  return cores;
+}
+
+// One process of an MPMD run: on the first `cores` of the test's cores (taskset), with its own
+// options after the run's arguments.
+struct ProcessLayout {
+  size_t cores = 1;
+  std::vector<std::string> options;
+};
+
+// mpirun of one process per layout, each running `program` with `arguments` and its options.
+std::vector<std::string> mpmd_command(const std::string& program, const std::vector<std::string>& arguments,
+                                      const std::vector<ProcessLayout>& layouts, const std::vector<int>& cores) {
+  std::vector<std::string> command = {kMpirun, "--allow-run-as-root", "--oversubscribe", "-q", "--bind-to", "none"};
+  for (const ProcessLayout& layout : layouts) {
+    if (&layout != &layouts.front()) command.push_back(":");
+    std::string list;
+    for (size_t k = 0; k < std::min(layout.cores, cores.size()); ++k) {
+      if (k > 0) list += ',';
+      list += std::to_string(cores[k]);
+    }
+    command.insert(command.end(), {"-np", "1", "taskset", "-c", list, program});
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), layout.options.begin(), layout.options.end());
+  }
+  return command;
+}
+
+// Processes on different numbers of cores (each resolving the default --threads from its own)
+// or given different --threads (rank 0's is every process's) learn the one-process tree and
+// forest: whatever crosses processes is laid out from rank 0's settings.
+TEST(Mpi, ProcessesOfDifferentCoresAndThreadsGiveTheOneProcessOutput) {
+  ARDEL_REQUIRE_MPI();
+  const std::vector<int> cores = own_cores();
+  if (cores.size() < 2) GTEST_SKIP() << "needs two cores to give processes different numbers of them";
+  const std::vector<std::vector<ProcessLayout>> layouts = {
+      {{1, {}}, {2, {}}},
+      {{2, {}}, {1, {}}, {3, {}}},
+      {{1, {"--threads=1"}}, {2, {"--threads=3"}}},
+      {{2, {"--threads=0"}}, {1, {"--threads=2"}}, {1, {"--threads=1"}}},
+  };
+  std::vector<std::pair<std::string, std::string>> programs = kMpiPrograms;
+  programs.emplace_back(kForestMpiProgram, kForestProgram);
+  for (const auto& [program, single] : programs) {
+    const bool forest = single == kForestProgram;
+    std::vector<std::string> arguments = {"cbf_train.txt", "30", "3"};
+    if (forest) arguments.insert(arguments.end(), {"--trees=5", "--seed=3"});
+    const fs::path file = forest ? "cbf_train.txt_forest" : "cbf_train.txt_tree";
+    ScratchFolder expected;
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", expected.path() / "cbf_train.txt");
+    const RunResult one = run_program(single, arguments, expected.path());
+    ASSERT_EQ(one.status, 0) << one.console;
+    for (size_t k = 0; k < layouts.size(); ++k) {
+      SCOPED_TRACE(fs::path(program).filename().string() + ", layout " + std::to_string(k));
+      ScratchFolder actual;
+      fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", actual.path() / "cbf_train.txt");
+      const std::vector<std::string> command = mpmd_command(program, arguments, layouts[k], cores);
+      const RunResult many = run_program(kMpirun, {command.begin() + 1, command.end()}, actual.path());
+      EXPECT_EQ(many.status, 0) << many.console << many.errors;
+      EXPECT_EQ(mask_times(many.console), mask_times(one.console));
+      EXPECT_EQ(read_file(actual.path() / file), read_file(expected.path() / file));
+    }
+  }
+}
+
+// Processes that lay out what they exchange differently (here, two different learners) are
+// refused with one message, status 1, and leave no tree file.
+TEST(Mpi, ProcessesOfDifferentProgramsAreRefusedWithOneMessage) {
+  ARDEL_REQUIRE_MPI();
+  ScratchFolder scratch;
+  fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf_train.txt");
+  const std::vector<std::string> command = {
+      kMpirun, "--allow-run-as-root", "--oversubscribe", "-q", "-np", "1", kMpiPrograms[0].first, "cbf_train.txt",
+      "30", "3", ":", "-np", "1", kMpiPrograms[1].first, "cbf_train.txt", "30", "3"};
+  const RunResult run = run_program(kMpirun, {command.begin() + 1, command.end()}, scratch.path());
+  EXPECT_EQ(run.status, 1);
+  // Rank 0's report up to the node they disagree at, then the one ERROR line.
+  const size_t at = run.console.find("ERROR");
+  ASSERT_NE(at, std::string::npos) << run.console;
+  const std::string line = run.console.substr(at);
+  EXPECT_TRUE(line.starts_with("ERROR!!! the MPI processes exchange blocks of different sizes (")) << line;
+  EXPECT_TRUE(line.ends_with(" bytes): each must run the same program\n")) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_tree"));
 }
 
 // A training set of three channels: every process searches each channel of a node as the

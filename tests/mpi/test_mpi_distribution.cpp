@@ -94,6 +94,43 @@ TEST(MpiDistribution, AFailureReachesEveryProcessWithTheLowestFailedRanksMessage
   EXPECT_EQ(all.back().position, processes.ranks() - 1);
 }
 
+// Blocks that the processes sized differently (the bests, the settings) are refused on every
+// process with one message, before anything is exchanged; the next exchange still matches.
+TEST(MpiDistribution, BlocksOfDifferentSizesAreOneFailureOnEveryProcess) {
+  const MpiDistribution processes = world();
+  if (processes.ranks() < 2) GTEST_SKIP() << "needs two processes";
+  const bool last = processes.rank() == processes.ranks() - 1;
+  const auto refusal = [](const std::string& sizes) {
+    return "ERROR!!! the MPI processes exchange blocks of different sizes (" + sizes +
+           " bytes): each must run the same program\n";
+  };
+  std::string seen;
+  try {
+    std::vector<CandidateRank> all;
+    processes.gather_bests(std::vector<CandidateRank>(last ? 3 : 2), all);
+    ADD_FAILURE() << "no failure seen";
+  } catch (const PeerFailure& failure) {
+    seen = failure.what();
+    EXPECT_FALSE(failure.wait_for_key());
+  }
+  EXPECT_EQ(seen, refusal("48 and 72"));
+  seen.clear();
+  try {
+    std::vector<Series> series;
+    int64_t wide = 0;
+    int32_t narrow = 0;
+    if (last) processes.broadcast_input(series, narrow);
+    else processes.broadcast_input(series, wide);
+    ADD_FAILURE() << "no failure seen";
+  } catch (const PeerFailure& failure) {
+    seen = failure.what();
+  }
+  EXPECT_EQ(seen, refusal("4 and 8"));
+  std::vector<CandidateRank> all;
+  processes.gather_bests({{0, 0, processes.rank()}}, all);
+  EXPECT_EQ(all.back().position, processes.ranks() - 1);
+}
+
 }  // namespace
 }  // namespace ardel
 

@@ -73,6 +73,9 @@ TEST(Mpi, BundledExampleAndBadInputAsOneProcess) {
       {"cbf_train.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "40", "5", "3", "--threads=2"},
       {"cbf_train.txt", "30", "3", "--max-depth=1"},
+      // Both distances: each node's two searches, each's counters summed over the processes.
+      {"cbf_train.txt", "30", "3", "40", "5", "3", "--distance=both"},
+      {"cbf_train.txt", "30", "3", "--distance=raw"},
       {"cbf_train.txt", "0", "3"},
       {"missing.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "--threads", "2"},
@@ -322,6 +325,8 @@ TEST(Mpi, ForestIsTheOneProcessForestForEveryNumberOfProcesses) {
       {"cbf_train.txt", "30", "3", "--trees=7", "--seed=3"},
       {"cbf_train.txt", "30", "3", "--trees=5", "--seed=4", "--classic"},
       {"cbf_train.txt", "30", "3", "40", "8", "6", "--trees=4", "--no-bootstrap", "--max-depth=2", "--threads=2"},
+      {"cbf_train.txt", "30", "3", "--trees=6", "--raw-share=0.5"},
+      {"cbf_train.txt", "30", "3", "--trees=4", "--raw-share=0.5", "--raw-draw=node", "--candidates=0.3"},
       {"cbf_train.txt", "30", "3", "--trees=0"},
       {"missing.txt", "30", "3"},
       {"cbf_train.txt", "30", "3", "40", "8", "6", "junk", "--trees=2"},

@@ -282,6 +282,35 @@ TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
   }
 }
 
+// A tree of the raw distance routes by level: the flat shapelets (5, 5) and (1, 1) are no shapes,
+// but the raw distance tells a series at 5 from one at 1 or 3; --explain says the distance is
+// raw, in the series' units.
+TEST(Classify, ARawTreeRoutesByLevelAndExplainSaysSo) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "raw_tree",
+             "1\ndistance raw\n2\n1.5\n5 5 \n2\n0\n1\n3\ndistance raw\n2\n1.5\n1 1 \n6\n0\n0\n7\n0\n1\n");
+  write_file(scratch.path() / "levels.txt", "1 5 5 5\n0 1 1 1\n1 3 3 3\n");
+  const RunResult run = run_program(kClassify, {"raw_tree", "levels.txt", "3", "2", "--explain=2"}, scratch.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console,
+            "0 1 1\n1 0 0\n2 1 1\n"
+            "Accuracy : 1.000000 (3 of 3)\n"
+            "Confusion matrix (rows: true class, columns: predicted class)\n"
+            " true\\pred        0        1\n"
+            "         0        1        0\n"
+            "         1        0        2\n"
+            "Path of series 2:\n"
+            "node 1 : length 2 , start 0 , raw distance 5.656854 , split distance 1.500000 , upper\n"
+            "node 3 : length 2 , start 0 , raw distance 0.000000 , split distance 1.500000 , lower\n"
+            "leaf 6 : predicted class 0 , class of the series 0\n");
+  // A distance line that names neither distance: one line naming it.
+  write_file(scratch.path() / "bad_tree", "1\ndistance cosine\n2\n1.5\n5 5 \n2\n0\n1\n3\n0\n0\n");
+  const RunResult bad = run_program(kClassify, {"bad_tree", "levels.txt", "3", "2"}, scratch.path());
+  EXPECT_EQ(bad.console, "ERROR : bad tree file bad_tree, line 2: \"distance raw\" or \"distance normalised\" was "
+                         "expected, not \"distance cosine\"\n");
+  EXPECT_EQ(bad.status, 1);
+}
+
 // A tree of two channels routes each case by its node's channel: the root's shapelet (-1, 1)
 // is channel 2's, so the case whose channel 2 rises goes to the lower side, though its channel
 // 1 falls; --explain names the channel.

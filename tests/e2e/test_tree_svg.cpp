@@ -328,6 +328,40 @@ TEST(TreeSvg, ATreeOfSeveralChannelsNamesEachShapeletsChannel) {
   EXPECT_FALSE(fs::exists(scratch.path() / "two.ts_tree_explain_1.svg"));
 }
 
+// Raw shapelets compare as they are, so they are drawn at their levels: the flat (5, 5) at the
+// top of the scale all raw shapelets share, (1, 1) at its foot (a flat normalised shapelet is
+// drawn across the middle); their lengths say "raw", and the path's panels say "raw distance"
+// and draw the shapelet at its own values, not at the matching window's.
+TEST(TreeSvg, RawShapeletsAreDrawnAtTheirLevels) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "raw_tree",
+             "1\ndistance raw\n2\n1.5\n5 5 \n2\n0\n1\n3\ndistance raw\n2\n1.5\n1 1 \n6\n0\n0\n7\n0\n1\n");
+  write_file(scratch.path() / "levels.txt", "1 5 5 5\n0 1 1 1\n1 3 3 3\n");
+  ASSERT_EQ(run_program(kSvgProgram, {"raw_tree"}, scratch.path()).status, 0);
+  const std::string tree = read_file(scratch.path() / "raw_tree.svg");
+  EXPECT_NE(tree.find("points=\"182.0,64.0 316.0,64.0\""), std::string::npos) << tree;  // node 1: top
+  EXPECT_NE(tree.find("points=\"317.0,278.0 451.0,278.0\""), std::string::npos) << tree;  // node 3: foot
+  size_t raw_lengths = 0;
+  for (size_t at = tree.find(">raw, length 2<"); at != std::string::npos; at = tree.find(">raw, length 2<", at + 1))
+    ++raw_lengths;
+  EXPECT_EQ(raw_lengths, 2u);
+  ASSERT_EQ(run_program(kSvgProgram, {"raw_tree", "levels.txt", "3", "2", "--explain=2"}, scratch.path()).status, 0);
+  const std::string path = read_file(scratch.path() / "raw_tree_explain_2.svg");
+  EXPECT_NE(path.find(">node 1: shapelet of length 2, best match at 0, raw distance 5.65685 &gt; split 1.5: upper "
+                      "side, node 3<"),
+            std::string::npos)
+      << path;
+  // The series (1, 1, 1) and the shapelet (5, 5) over its first window: the shapelet above it.
+  const size_t series = path.find("class=\"series\""), shapelet = path.find("class=\"shapelet\"");
+  ASSERT_NE(series, std::string::npos);
+  ASSERT_NE(shapelet, std::string::npos);
+  const auto first_y = [&](size_t from) {
+    const size_t points = path.find("points=\"", from) + 8;
+    return std::stod(path.substr(path.find(',', points) + 1));
+  };
+  EXPECT_LT(first_y(shapelet), first_y(series));
+}
+
 // --explain=K: a panel per internal node of the series' path, as ardel_classify --explain
 // prints it (node, start, split distance), each with the profile of every start of the series;
 // last the leaf.

@@ -30,7 +30,7 @@ std::string usage_lines(std::string_view program) {
   const std::string indent(8 + name.size(), ' ');
   return "usage: " + name + " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n" + indent +
          "[--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n" + indent +
-         "[--raw-share=F] [--raw-draw=tree|node|candidate] [--classic] [--max-depth=D] [--threads=T]\n";
+         "[--raw-share=F] [--raw-draw=W] [--classic] [--max-depth=D] [--threads=T]\n";
 }
 
 std::string usage_text(const std::string& program) {
@@ -56,8 +56,9 @@ std::string usage_text(const std::string& program) {
          "  --raw-share=F    the share, from 0 to 1, of candidates compared by the raw distance (the\n"
          "                   values as they are, levels and amplitudes counting) instead of the\n"
          "                   z-normalised one (shapes alone) (default: 0)\n"
-         "  --raw-draw=W     that share drawn by whole trees (tree), whole nodes (node) or candidate\n"
-         "                   series within every node (candidate) (default: candidate)\n"
+         "  --raw-draw=W     that share drawn by whole trees (tree), whole nodes (node), candidate\n"
+         "                   series within every node (candidate), or whole trees that try every\n"
+         "                   candidate with each distance (both) (default: candidate)\n"
          "  --classic        the classic forest: 100 trees, a bootstrap of 0.75 N, every candidate of\n"
          "                   every node, every value (the other options change it)\n"
          "  --max-depth=D    leaves at most D levels below the root (default: no limit)\n"
@@ -96,7 +97,7 @@ double share(std::string_view text, std::string_view option, bool zero_allowed =
 RawDraw raw_draw(std::string_view text) {
   const std::optional<RawDraw> draw = raw_draw_of_name(text);
   if (!draw)
-    raise_fatal("ERROR!!! --raw-draw must be tree, node or candidate, not \"" + printable_name(text) + "\"\n");
+    raise_fatal("ERROR!!! --raw-draw must be tree, node, candidate or both, not \"" + printable_name(text) + "\"\n");
   return *draw;
 }
 
@@ -187,6 +188,7 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
     const DistanceChoice& distances = plan.distances;
     if (distances.mix == DistanceMix::fixed && distances.distance == ShapeletDistance::raw)
       std::printf(" , raw distance");
+    if (distances.mix == DistanceMix::both) std::printf(" , both distances");
     if (distances.mix == DistanceMix::node) std::printf(" , raw distance in %g of its nodes", distances.raw_share);
     if (distances.mix == DistanceMix::candidate)
       std::printf(" , raw distance for %g of each node's candidate series", distances.raw_share);

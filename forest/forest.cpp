@@ -55,16 +55,16 @@ LengthGrid thinned_grid(const LengthGrid& grid, int32_t every) {
   return thinned;
 }
 
-// A tree's distances: of a tree drawn whole, one of the two; else the share and a seed of its
-// own for its nodes' draws.
+// A tree's distances: of a tree drawn whole, the raw distance (or both distances) or the
+// normalised one; else the share and a seed of its own for its nodes' draws.
 DistanceChoice draw_distance_choice(const ForestSettings& settings, Draws& draws) {
   DistanceChoice choice;
-  if (settings.raw_share >= 1.0) {
-    choice.distance = ShapeletDistance::raw;
-    return choice;
-  }
-  if (settings.raw_draw == RawDraw::tree) {
-    if (static_cast<double>(draws.next() >> 11) * 0x1.0p-53 < settings.raw_share) choice.distance = ShapeletDistance::raw;
+  const bool whole = settings.raw_draw == RawDraw::tree || settings.raw_draw == RawDraw::both;
+  if (settings.raw_share >= 1.0 || whole) {
+    const bool drawn =
+        settings.raw_share >= 1.0 || static_cast<double>(draws.next() >> 11) * 0x1.0p-53 < settings.raw_share;
+    if (drawn && settings.raw_draw == RawDraw::both) choice.mix = DistanceMix::both;
+    else if (drawn) choice.distance = ShapeletDistance::raw;
     return choice;
   }
   choice.mix = settings.raw_draw == RawDraw::node ? DistanceMix::node : DistanceMix::candidate;
@@ -80,12 +80,13 @@ std::string_view raw_draw_name(RawDraw draw) {
     case RawDraw::tree: return "tree";
     case RawDraw::node: return "node";
     case RawDraw::candidate: return "candidate";
+    case RawDraw::both: return "both";
   }
   return "candidate";
 }
 
 std::optional<RawDraw> raw_draw_of_name(std::string_view name) {
-  for (const RawDraw draw : {RawDraw::tree, RawDraw::node, RawDraw::candidate})
+  for (const RawDraw draw : {RawDraw::tree, RawDraw::node, RawDraw::candidate, RawDraw::both})
     if (name == raw_draw_name(draw)) return draw;
   return std::nullopt;
 }

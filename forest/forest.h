@@ -34,9 +34,10 @@ struct TreePlan {
   DistanceChoice distances;  // how its nodes' candidates meet windows
 };
 
-// How a forest gives the raw distance its share: whole trees, whole nodes, or candidate series
-// within every node.
-enum class RawDraw { tree, node, candidate };
+// How a forest gives the raw distance its share: whole trees of the raw distance alone, whole
+// nodes, candidate series within every node, or whole trees that try every candidate with both
+// distances.
+enum class RawDraw { tree, node, candidate, both };
 std::string_view raw_draw_name(RawDraw draw);
 std::optional<RawDraw> raw_draw_of_name(std::string_view name);
 

@@ -106,23 +106,16 @@ template <typename V, bool kPartial, bool kPlainRange>
   exact_pairs<V, kPartial>(run, i, valid);
 }
 
-// The pairs that were not passed over, out of line: the scan's loop then keeps its pointers in
-// registers, and most vectors never come here.
-template <typename V, bool kPartial>
-[[gnu::noinline]] void exact_pairs(const Run& run, int32_t i, int32_t valid) {
+// The pairs of distances `root` (squared: `squared`) from candidate start i that beat their
+// start's best so far, kept. The smallest distance wins, and of equal distances the earliest
+// window, whatever order the diagonals come in: the result of the plain left-to-right rule.
+// Lane by lane, with no branch: the lanes that do not win store what they held. `limit_of`
+// gives the new reject_scale of every lane, asked only when some lane wins.
+template <typename V, bool kPartial, typename Limit>
+[[gnu::always_inline]] inline void keep_winners(const Run& run, int32_t i, int32_t valid, V root, V squared,
+                                                Limit limit_of) {
   constexpr int32_t W = sizeof(V) / sizeof(double);
-  const V target_deviation = load<V>(run.deviation + i);
-  const V numerator = numerator_of<V>(run, i);
-  // The plain formula: normalised_distance before its root, <= 0 and not-a-number as 0.
-  const V denominator = load<V>(run.ld + i) * target_deviation;
-  const V r = numerator / denominator;
-  const V d = (broadcast<V>(1.0) - r) * broadcast<V>(run.twice_length);
-  const V squared = d > broadcast<V>(0.0) ? d : broadcast<V>(0.0);
-  const V root = root_of(squared);
   const V current = load<V>(run.best + i);
-  // The smallest distance wins, and of equal distances the earliest window, whatever order
-  // the diagonals come in: the result of the plain left-to-right rule. Lane by lane, with no
-  // branch: the lanes that do not win store what they held.
   static_assert(W == 4);
   using Mask = decltype(root < current);
   Positions window, held;
@@ -136,16 +129,32 @@ template <typename V, bool kPartial>
     wins &= broadcast<V>(static_cast<double>(valid)) > lane;
   }
   if (lane_bits(wins) == 0) return;
-  // The new thresholds of all lanes at once (rejection_threshold lane by lane; every squared
-  // distance here is finite), kept only in the lanes that win.
-  const V c = broadcast<V>(1.0) - squared / broadcast<V>(run.twice_length);
-  const V magnitude = c < broadcast<V>(0.0) ? -c : c;
-  const V scale = (c - broadcast<V>(1e-9) * (broadcast<V>(1.0) + magnitude)) * load<V>(run.ld + i);
+  const V limit = limit_of();
   store(run.best + i, wins ? root : current);
   store(run.best_squared + i, wins ? squared : load<V>(run.best_squared + i));
-  store(run.reject_scale + i, wins ? scale : load<V>(run.reject_scale + i));
+  store(run.reject_scale + i, wins ? limit : load<V>(run.reject_scale + i));
   const Positions taken = __builtin_convertvector(wins, Positions) ? window : held;
   std::memcpy(run.position + i, &taken, sizeof taken);
+}
+
+// The pairs that were not passed over, out of line: the scan's loop then keeps its pointers in
+// registers, and most vectors never come here.
+template <typename V, bool kPartial>
+[[gnu::noinline]] void exact_pairs(const Run& run, int32_t i, int32_t valid) {
+  const V target_deviation = load<V>(run.deviation + i);
+  const V numerator = numerator_of<V>(run, i);
+  // The plain formula: normalised_distance before its root, <= 0 and not-a-number as 0.
+  const V denominator = load<V>(run.ld + i) * target_deviation;
+  const V r = numerator / denominator;
+  const V d = (broadcast<V>(1.0) - r) * broadcast<V>(run.twice_length);
+  const V squared = d > broadcast<V>(0.0) ? d : broadcast<V>(0.0);
+  keep_winners<V, kPartial>(run, i, valid, root_of(squared), squared, [&] {
+    // The new thresholds of all lanes at once (rejection_threshold lane by lane; every squared
+    // distance here is finite), kept only in the lanes that win.
+    const V c = broadcast<V>(1.0) - squared / broadcast<V>(run.twice_length);
+    const V magnitude = c < broadcast<V>(0.0) ? -c : c;
+    return (c - broadcast<V>(1e-9) * (broadcast<V>(1.0) + magnitude)) * load<V>(run.ld + i);
+  });
 }
 
 // The squared raw distances of W pairs from candidate start i: raw_squared_distance lane by
@@ -178,28 +187,8 @@ template <typename V, bool kPartial, bool kShifted>
     rejected |= broadcast<V>(static_cast<double>(valid)) <= lane;
   }
   if (lane_bits(rejected) == (1 << W) - 1) return;
-  const V root = root_of(squared);
-  const V current = load<V>(run.best + i);
-  // The rule of exact_pairs: the smallest distance, of equal distances the earliest window.
-  static_assert(W == 4);
-  using Mask = decltype(root < current);
-  Positions window, held;
-  for (int32_t w = 0; w < W; ++w) window[w] = i + w + run.delta;
-  std::memcpy(&held, run.position + i, sizeof held);
-  const Mask earlier = __builtin_convertvector(window < held, Mask);
-  Mask wins = (root < current) | ((root == current) & earlier);
-  if constexpr (kPartial) {
-    V lane;
-    for (int32_t w = 0; w < W; ++w) lane[w] = w;
-    wins &= broadcast<V>(static_cast<double>(valid)) > lane;
-  }
-  if (lane_bits(wins) == 0) return;
-  const V limit = squared * broadcast<V>(1 + 1e-12);  // raw_rejection_limit lane by lane
-  store(run.best + i, wins ? root : current);
-  store(run.best_squared + i, wins ? squared : load<V>(run.best_squared + i));
-  store(run.reject_scale + i, wins ? limit : load<V>(run.reject_scale + i));
-  const Positions taken = __builtin_convertvector(wins, Positions) ? window : held;
-  std::memcpy(run.position + i, &taken, sizeof taken);
+  keep_winners<V, kPartial>(run, i, valid, root_of(squared), squared,
+                            [&] { return squared * broadcast<V>(1 + 1e-12); });  // raw_rejection_limit
 }
 
 template <typename V, bool kShifted>

@@ -120,7 +120,7 @@ TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
       {kForestProgram, {"train.txt", "4"},
        " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
        "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
-       "                    [--raw-share=F] [--raw-draw=tree|node|candidate] [--classic] [--max-depth=D] [--threads=T]\n"},
+       "                    [--raw-share=F] [--raw-draw=W] [--classic] [--max-depth=D] [--threads=T]\n"},
       {classify, {"tree", "train.txt", "4"}, " tree_file test_file N C [--explain=K]\n"},
       {svg, {"tree", "train.txt"}, " tree_file [test_file N C [--explain=K]]\n"},
       {kMatrixProgram, {"train.txt", "4", "2", "--quiet"},
@@ -128,7 +128,7 @@ TEST(Driver, WhatWasWrittenAndTheUsageAreSaidOnStandardError) {
       {kForestProgram, {"train.txt", "4", "2", "--quiet"},
        " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
        "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
-       "                    [--raw-share=F] [--raw-draw=tree|node|candidate] [--classic] [--max-depth=D] [--threads=T]\n"},
+       "                    [--raw-share=F] [--raw-draw=W] [--classic] [--max-depth=D] [--threads=T]\n"},
       {classify, {"tree", "train.txt", "4", "2", "--quiet"}, " tree_file test_file N C [--explain=K]\n"},
       {svg, {"tree", "--quiet"}, " tree_file [test_file N C [--explain=K]]\n"}};
   for (const auto& [program, arguments, said] : runs) {
@@ -217,7 +217,7 @@ TEST(Driver, ExtraWordsAndOptionsWithABlankAreRefusedWithTheUsage) {
   const std::string forest =
       " train_file N C [maxln [minln [stepsize]]] [--trees=K] [--seed=S]\n"
       "                    [--max-samples=F] [--bootstrap | --no-bootstrap] [--candidates=F] [--dilations=E,...]\n"
-      "                    [--raw-share=F] [--raw-draw=tree|node|candidate] [--classic] [--max-depth=D] [--threads=T]\n";
+      "                    [--raw-share=F] [--raw-draw=W] [--classic] [--max-depth=D] [--threads=T]\n";
   const std::string forest_options =
       " (the options are --trees=K, --seed=S, --max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, "
       "--dilations=E,..., --raw-share=F, --raw-draw=W, --classic, --max-depth=D, --threads=T and --help)\n";

@@ -444,7 +444,7 @@ TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
       {"--raw-share=-0.5", "ERROR!!! --raw-share must be a number from 0 to 1, not \"-0.5\"\n"},
       {"--raw-share=2", "ERROR!!! --raw-share must be a number from 0 to 1, not \"2\"\n"},
       {"--raw-share=", "ERROR!!! --raw-share must be a number from 0 to 1, not \"\"\n"},
-      {"--raw-draw=forest", "ERROR!!! --raw-draw must be tree, node or candidate, not \"forest\"\n"},
+      {"--raw-draw=forest", "ERROR!!! --raw-draw must be tree, node, candidate or both, not \"forest\"\n"},
       {"--bootstraps", "ERROR!!! unknown option \"--bootstraps\" (the options are --trees=K, --seed=S, "
                        "--max-samples=F, --bootstrap, --no-bootstrap, --candidates=F, --dilations=E,..., "
                        "--raw-share=F, --raw-draw=W, --classic, --max-depth=D, --threads=T and --help)\n"},

@@ -263,12 +263,13 @@ py::dict forest_dict(const std::vector<GrownTree>& trees, int32_t channel_count)
   return result;
 }
 
-// Grows a forest of `trees` trees (the forest program's draws, views and searches) and returns
-// it as forest_dict gives it.
+// Grows a forest of `trees` trees (the forest program's draws, views, distances and searches) and
+// returns it as forest_dict gives it.
 py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
                         uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
                         int32_t step, int32_t max_depth, int32_t threads, double candidates,
-                        const std::vector<int32_t>& dilations, const std::vector<std::vector<Array>>& others) {
+                        const std::vector<int32_t>& dilations, double raw_share, const std::string& raw_draw,
+                        const std::vector<std::vector<Array>>& others) {
   check_training_set(arrays, classes, min_length, step);
   if (trees < 1) throw py::value_error("the number of trees must be at least 1");
   // 0: the default draw, every series up to the default most.
@@ -279,6 +280,9 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   for (const int32_t d : dilations)
     if (d < 1 || d > 64) throw py::value_error("every dilation must be from 1 to 64");
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
+  if (!(raw_share >= 0.0 && raw_share <= 1.0)) throw py::value_error("raw_share must be from 0 to 1");
+  const std::optional<RawDraw> draw = raw_draw_of_name(raw_draw);
+  if (!draw) throw py::value_error("raw_draw must be \"tree\", \"node\" or \"candidate\", not \"" + raw_draw + "\"");
   const std::vector<Series> series = series_from(arrays, classes);
   const OtherChannels other_channels = channels_from(others, series);
   ForestSettings settings = default_forest_settings(
@@ -294,6 +298,8 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   settings.candidate_fraction = candidates;
   settings.dilation_count = static_cast<int32_t>(dilations.size());
   std::copy(dilations.begin(), dilations.end(), settings.dilations.begin());
+  settings.raw_share = raw_share;
+  settings.raw_draw = *draw;
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
   const std::unique_ptr<WorkerPool> workers = start_pool(threads);
   std::vector<GrownTree> grown;
@@ -333,6 +339,7 @@ py::dict read_forest_of(const std::string& text, const std::string& name, const 
     grown.plan.dilation = tree.dilation;
     grown.plan.candidate_fraction = tree.candidate_fraction;
     grown.plan.candidate_seed = tree.candidate_seed;
+    grown.plan.distances = tree.distances;
     grown.records = relabelled_records(tree, classes);
     trees.push_back(std::move(grown));
   }
@@ -622,6 +629,9 @@ PYBIND11_MODULE(_ardel, m) {
     const ardel::ForestSettings defaults = ardel::default_forest_settings(ardel::LengthGrid{});
     m.attr("DEFAULT_DILATIONS") = py::tuple(py::cast(std::vector<int32_t>(
         defaults.dilations.begin(), defaults.dilations.begin() + defaults.dilation_count)));
+    // The forest's share of the raw distance and how it is drawn.
+    m.attr("DEFAULT_RAW_SHARE") = defaults.raw_share;
+    m.attr("DEFAULT_RAW_DRAW") = std::string(ardel::raw_draw_name(defaults.raw_draw));
   }
   m.attr("DEFAULT_FOREST_STEP") = ardel::kDefaultForestStep;
   m.def("route", &ardel::route, py::arg("text"), py::arg("series"), py::arg("view") = "values",
@@ -633,7 +643,8 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
-        py::arg("dilations"), py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
+        py::arg("dilations"), py::arg("raw_share"), py::arg("raw_draw"),
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
   m.def("read_forest", &ardel::read_forest_of, py::arg("text"), py::arg("name"), py::arg("classes"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");

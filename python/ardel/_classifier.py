@@ -15,6 +15,7 @@ from sklearn.utils.validation import check_is_fitted, column_or_1d
 from . import _ardel
 
 _METHODS = ("matrix", "direct")
+_DISTANCES = ("normalised", "raw", "both")
 _MAX_THREADS = 1024
 
 # Checks of scikit-learn's suite that assume features are interchangeable columns; here they
@@ -360,23 +361,12 @@ def _class_numbers(classes):
     return codes
 
 
-def _relabel(records, mapping):
-    """A tree's records with each leaf's class c written as mapping[c]; a class the mapping
-    lacks is a ValueError."""
-    lines = records.split("\n")
-    at = 1 if lines[0].startswith("ardel channels ") else 0
-    while at + 2 < len(lines) and lines[at]:
-        if lines[at + 1] == "0":  # a leaf: its number, 0, its class
-            code = int(lines[at + 2])
-            if code not in mapping:
-                raise ValueError(f"a leaf of the tree holds class {code}, which none of the labels has")
-            lines[at + 2] = str(mapping[code])
-            at += 3
-        elif lines[at + 1].startswith("channel "):  # a node of several channels: its channel first
-            at += 5
-        else:  # a node: its number, length, split distance, shapelet
-            at += 4
-    return "\n".join(lines)
+def _relabel(data, name, mapping, class_count):
+    """A tree file's text (bytes or str) with each leaf's class c, below `class_count`, written
+    as mapping[c], by the tree reader of the programs: the file's problems, or a class the
+    mapping lacks, are a ValueError. Its lines end in a line feed alone."""
+    classes = [mapping.get(code, -1) for code in range(class_count)]
+    return _ardel.relabel_tree(data, name, classes).decode("latin-1")
 
 
 _LABELS_HEAD = "ardel labels 1"
@@ -485,10 +475,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     """A binary decision tree of shapelets, found by exact search.
 
     At every node each window of each length from `min_length` to `max_length` (in steps of
-    `step`) of every series in the node is tried as a shapelet; the one whose z-normalised
-    distances split the node's series with the highest information gain wins, the separation
-    gap breaking ties. A series whose best-matching window is at most the split distance goes
-    to the lower child, the others to the upper child.
+    `step`) of every series in the node is tried as a shapelet; the one whose distances (the
+    z-normalised ones, or as `distance` says) split the node's series with the highest
+    information gain wins, the separation gap breaking ties. A series whose best-matching
+    window is at most the split distance goes to the lower child, the others to the upper child.
 
     Parameters
     ----------
@@ -512,6 +502,11 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     verbose : {0, 1}, default=0
         1 writes a line per node to standard error as the node's search ends, as the
         programs' progress line shows it.
+    distance : {"normalised", "raw", "both"}, default="normalised"
+        How a shapelet meets a window, the programs' `--distance`: "normalised" z-normalises
+        both (shapes alone count), "raw" takes the Euclidean distance of the values as they
+        are (levels and amplitudes count too), "both" tries every candidate with each; every
+        internal node of `tree_` says its own.
 
     Attributes
     ----------
@@ -520,13 +515,14 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     tree_ : list of dict
         Every node in pre-order (lower child first). An internal node: "node" (its number; the
         children of a are 2a and 2a+1), "leaf" False, "shapelet" (the values, a list), "length",
-        "series" and "start" (where the shapelet was cut from X), "split_distance", "gain",
-        "gap", "n_series"; of a tree of several channels also "channel" (the shapelet's, from 1,
-        as in the tree file). A leaf: "node", "leaf" True, "class" (a label of `classes_`),
-        "n_series". The shapelet and split distance are the model's: the values of the tree
-        file (six significant digits of X's window and of the distance), which `predict`,
-        `explain` and the saved tree route with, so a distance computed from them is the one
-        `explain` reports. Plain Python values throughout: `json.dumps` takes it.
+        "distance" ("normalised" or "raw", the distance it routes by), "series" and "start"
+        (where the shapelet was cut from X), "split_distance", "gain", "gap", "n_series"; of a
+        tree of several channels also "channel" (the shapelet's, from 1, as in the tree file).
+        A leaf: "node", "leaf" True, "class" (a label of `classes_`), "n_series". The shapelet
+        and split distance are the model's: the values of the tree file (six significant
+        digits of X's window and of the distance), which `predict`, `explain` and the saved
+        tree route with, so a distance computed from them is the one `explain` reports. Plain
+        Python values throughout: `json.dumps` takes it.
     node_reports_ : list of dict
         Per internal node the figures of the learners' console report: "node", "entropy",
         "gain", "gap", "split_distance", "split_position", "total_candidates",
@@ -542,7 +538,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
     """
 
     def __init__(self, min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_STEP,
-                 method="matrix", n_jobs=None, max_depth=None, verbose=0):
+                 method="matrix", n_jobs=None, max_depth=None, verbose=0, distance="normalised"):
         self.min_length = min_length
         self.max_length = max_length
         self.step = step
@@ -550,6 +546,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         self.n_jobs = n_jobs
         self.max_depth = max_depth
         self.verbose = verbose
+        self.distance = distance
 
     def _more_tags(self):
         return {"_xfail_checks": dict(_XFAIL_CHECKS)}
@@ -563,13 +560,15 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         step = _check_length(self.step, "step")
         if self.method not in _METHODS:
             raise ValueError(f"method must be one of {_METHODS}, not {self.method!r}")
+        if not isinstance(self.distance, str) or self.distance not in _DISTANCES:
+            raise ValueError(f"distance must be one of {_DISTANCES}, not {self.distance!r}")
         threads = _thread_count(self.n_jobs)
         depth = _check_depth(self.max_depth)
         if self.verbose not in (0, 1) or isinstance(self.verbose, float):
             raise ValueError(f"verbose must be 0 or 1, not {self.verbose!r}")
         channels, width, codes = _training_set(self, X, y)
         grown = _ardel.grow(channels[0], codes, min_length, max_length, step, self.method, threads, depth,
-                            bool(self.verbose), channels[1:])
+                            bool(self.verbose), channels[1:], str(self.distance))
         self.n_channels_ = len(channels)
         self._tree_text = grown["tree"]
         self._set_nodes(grown["nodes"])
@@ -596,9 +595,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
             record = stored[node["node"]]
             self.tree_.append({
                 "node": node["node"], "leaf": False, "shapelet": record["shapelet"].tolist(),
-                "length": node["length"], "series": node["series"], "start": node["start"],
-                "split_distance": record["split_distance"], "gain": node["gain"], "gap": node["gap"],
-                "n_series": node["n_series"]})
+                "distance": record["distance"], "length": node["length"], "series": node["series"],
+                "start": node["start"], "split_distance": record["split_distance"], "gain": node["gain"],
+                "gap": node["gap"], "n_series": node["n_series"]})
             if "channel" in record:
                 self.tree_[-1]["channel"] = record["channel"]
             self.node_reports_.append({key: node[key] for key in (
@@ -652,6 +651,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         {"node", "leaf": False, ("channel", of a tree of several channels: the shapelet's, from
         1, whose values the step matches), "length", "start"
         (of the best-matching window, the earliest of equal distances), "distance",
+        "distance_kind" (which distance that is: "normalised" or "raw", the node's),
         "split_distance", "side" ("lower" when the distance is at most the split distance, else
         "upper")}, then {"node", "leaf": True, "label"} with the label `predict` gives. Where
         the series is shorter than the node's shapelet no window matches: that step's "start"
@@ -726,7 +726,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         codes = _class_numbers(self.classes_)
         if codes is None:
             return self._tree_text
-        return _relabel(self._tree_text, dict(enumerate(codes)))
+        return _relabel(self._tree_text, "tree", dict(enumerate(codes)), len(codes))
 
     @classmethod
     def load_tree(cls, path, classes):
@@ -738,8 +738,7 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         classes, positions = _file_classes(classes, path)
         with open(path, "rb") as source:
             data = source.read()
-        _ardel.read_tree(data, os.fspath(path), len(classes))  # the file's own problems first
-        text = _relabel(data.decode("latin-1"), positions)
+        text = _relabel(data, os.fspath(path), positions, len(classes))
         return cls._from_records(text.encode("latin-1"), os.fspath(path), classes)
 
     @classmethod
@@ -763,8 +762,8 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                                     "class": _plain(classes[record["class_code"]]), "n_series": None})
                 continue
             model.tree_.append({"node": number, "leaf": False, "shapelet": record["shapelet"].tolist(),
-                                "length": record["length"], "series": None, "start": None,
-                                "split_distance": record["split_distance"], "gain": None,
+                                "distance": record["distance"], "length": record["length"], "series": None,
+                                "start": None, "split_distance": record["split_distance"], "gain": None,
                                 "gap": None, "n_series": None})
             if "channel" in record:
                 model.tree_[-1]["channel"] = record["channel"]

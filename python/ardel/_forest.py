@@ -13,6 +13,7 @@ from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _
                           _set_width, _thread_count, _training_set)
 
 _MOST_TREES = 100000
+_RAW_DRAWS = ("tree", "node", "candidate")
 
 
 def _vote_order(classes):
@@ -68,6 +69,14 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     n_jobs : int or None, default=None
         Threads: None is 1, -1 every core, -2 all but one, and so on. The forest is the same
         for every value.
+    raw_share : float, default=0.0
+        The share, from 0 to 1, of the raw distance (the Euclidean distance of the values as
+        they are, so levels and amplitudes count) beside the z-normalised one (shapes alone);
+        0 is the z-normalised distance throughout (`ardel_forest --raw-share=F`).
+    raw_draw : {"tree", "node", "candidate"}, default="candidate"
+        How that share is drawn: whole trees, whole nodes, or the candidate series within
+        every node (`--raw-draw=W`). Each internal node of a tree's `tree_` says its
+        "distance".
 
     Attributes
     ----------
@@ -95,7 +104,8 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     def __init__(self, n_estimators=_ardel.DEFAULT_TREES, max_samples=None, bootstrap=False,
                  candidates=_ardel.DEFAULT_CANDIDATES, dilations=_ardel.DEFAULT_DILATIONS,
                  min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_FOREST_STEP,
-                 max_depth=None, random_state=None, n_jobs=None):
+                 max_depth=None, random_state=None, n_jobs=None, raw_share=_ardel.DEFAULT_RAW_SHARE,
+                 raw_draw=_ardel.DEFAULT_RAW_DRAW):
         self.n_estimators = n_estimators
         self.max_samples = max_samples
         self.bootstrap = bootstrap
@@ -107,6 +117,8 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         self.max_depth = max_depth
         self.random_state = random_state
         self.n_jobs = n_jobs
+        self.raw_share = raw_share
+        self.raw_draw = raw_draw
 
     def _more_tags(self):
         return {"_xfail_checks": dict(_XFAIL_CHECKS)}
@@ -137,6 +149,11 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         if (not 1 <= len(dilations) <= 8 or
                 any(not isinstance(d, numbers.Integral) or isinstance(d, bool) or not 1 <= d <= 64 for d in dilations)):
             raise ValueError(f"dilations must be 1 to 8 integers from 1 to 64, not {self.dilations!r}")
+        raw_share = self.raw_share
+        if not isinstance(raw_share, numbers.Real) or isinstance(raw_share, bool) or not 0 <= raw_share <= 1:
+            raise ValueError(f"raw_share must be a number from 0 to 1, not {raw_share!r}")
+        if not isinstance(self.raw_draw, str) or self.raw_draw not in _RAW_DRAWS:
+            raise ValueError(f"raw_draw must be one of {_RAW_DRAWS}, not {self.raw_draw!r}")
         if not isinstance(self.bootstrap, (bool, np.bool_)):
             raise ValueError(f"bootstrap must be True or False, not {self.bootstrap!r}")
         depth = _check_depth(self.max_depth)
@@ -148,7 +165,8 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         channels, width, codes = _training_set(self, X, y)
         grown = _ardel.grow_forest(channels[0], codes, int(trees), seed, 0.0 if share is None else float(share),
                                    bool(self.bootstrap), min_length, max_length, step, int(depth), threads,
-                                   float(candidates), [int(d) for d in dilations], channels[1:])
+                                   float(candidates), [int(d) for d in dilations], float(raw_share),
+                                   str(self.raw_draw), channels[1:])
         self.seed_ = seed
         self.n_channels_ = len(channels)
         self._set_forest(grown["forest"], grown["trees"])

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -34,6 +35,7 @@
 #include "series/length_grid.h"
 #include "series/series.h"
 #include "series/series_view.h"
+#include "series/shapelet_distance.h"
 #include "tree/build_node.h"
 #include "tree/tree_file.h"
 #include "tree/tree_reader.h"
@@ -183,11 +185,26 @@ void check_training_set(const std::vector<Array>& arrays, const std::vector<int3
     if (c < 0) throw py::value_error("class codes must not be negative");
 }
 
+// How every node of a tree meets windows, as the learners' --distance names it: "normalised"
+// or "raw" for every candidate, "both" for each candidate with each distance.
+DistanceChoice distance_choice(const std::string& distance) {
+  DistanceChoice choice;
+  if (distance == "both") {
+    choice.mix = DistanceMix::both;
+    return choice;
+  }
+  const std::optional<ShapeletDistance> one = distance_of_name(distance);
+  if (!one) throw py::value_error("distance must be \"normalised\", \"raw\" or \"both\", not \"" + distance + "\"");
+  choice.distance = *one;
+  return choice;
+}
+
 // Grows the tree of `arrays` with class codes `classes` (0..k-1); max_length < 0 is the
 // longest series. Returns the tree file's text and, in pre-order, every node's figures.
 py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
               int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
-              int32_t threads, int32_t max_depth, bool verbose, const std::vector<std::vector<Array>>& others) {
+              int32_t threads, int32_t max_depth, bool verbose, const std::vector<std::vector<Array>>& others,
+              const std::string& distance) {
   check_training_set(arrays, classes, min_length, step);
   if (threads < 1) throw py::value_error("the number of threads must be at least 1");
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
@@ -195,6 +212,7 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   if (method == "direct") search_step = make_bounded_search;
   else if (method == "matrix") search_step = make_exhaustive_search;
   else throw py::value_error("method must be \"matrix\" or \"direct\", not \"" + method + "\"");
+  const DistanceChoice distances = distance_choice(distance);
 
   const std::vector<Series> series = series_from(arrays, classes);
   const OtherChannels other_channels = channels_from(others, series);
@@ -211,6 +229,7 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
     TreeBuild build{lengths, tree, tree_name, search_step, *workers, progress, nullptr, &summaries};
     build.max_depth = max_depth;
     build.other_channels = &other_channels;
+    build.distances = distances;
     grow_tree(build, series);
   });
   py::list nodes;
@@ -244,12 +263,13 @@ py::dict forest_dict(const std::vector<GrownTree>& trees, int32_t channel_count)
   return result;
 }
 
-// Grows a forest of `trees` trees (the forest program's draws, views and searches) and returns
-// it as forest_dict gives it.
+// Grows a forest of `trees` trees (the forest program's draws, views, distances and searches) and
+// returns it as forest_dict gives it.
 py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
                         uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
                         int32_t step, int32_t max_depth, int32_t threads, double candidates,
-                        const std::vector<int32_t>& dilations, const std::vector<std::vector<Array>>& others) {
+                        const std::vector<int32_t>& dilations, double raw_share, const std::string& raw_draw,
+                        const std::vector<std::vector<Array>>& others) {
   check_training_set(arrays, classes, min_length, step);
   if (trees < 1) throw py::value_error("the number of trees must be at least 1");
   // 0: the default draw, every series up to the default most.
@@ -260,6 +280,9 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   for (const int32_t d : dilations)
     if (d < 1 || d > 64) throw py::value_error("every dilation must be from 1 to 64");
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
+  if (!(raw_share >= 0.0 && raw_share <= 1.0)) throw py::value_error("raw_share must be from 0 to 1");
+  const std::optional<RawDraw> draw = raw_draw_of_name(raw_draw);
+  if (!draw) throw py::value_error("raw_draw must be \"tree\", \"node\" or \"candidate\", not \"" + raw_draw + "\"");
   const std::vector<Series> series = series_from(arrays, classes);
   const OtherChannels other_channels = channels_from(others, series);
   ForestSettings settings = default_forest_settings(
@@ -275,6 +298,8 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   settings.candidate_fraction = candidates;
   settings.dilation_count = static_cast<int32_t>(dilations.size());
   std::copy(dilations.begin(), dilations.end(), settings.dilations.begin());
+  settings.raw_share = raw_share;
+  settings.raw_draw = *draw;
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
   const std::unique_ptr<WorkerPool> workers = start_pool(threads);
   std::vector<GrownTree> grown;
@@ -284,6 +309,14 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
     grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress);
   });
   return forest_dict(grown, static_cast<int32_t>(other_channels.size()) + 1);
+}
+
+// Every leaf's class c has a label, classes[c] >= 0 (every class below classes.size()).
+void check_labelled(const TreeModel& model, const std::vector<int32_t>& classes) {
+  for (const TreeRecord& record : model.records)
+    if (record.leaf && classes[static_cast<size_t>(record.label_class)] < 0)
+      throw py::value_error("a leaf of the tree holds class " + std::to_string(record.label_class) +
+                            ", which none of the labels has");
 }
 
 // Reads a forest file's text as the classifier reads it, its leaves' classes below
@@ -298,10 +331,7 @@ py::dict read_forest_of(const std::string& text, const std::string& name, const 
   if (!error.empty()) throw py::value_error(error);
   std::vector<GrownTree> trees;
   for (const ForestModel::Tree& tree : forest.trees) {
-    for (const TreeRecord& record : tree.model.records)
-      if (record.leaf && classes[static_cast<size_t>(record.label_class)] < 0)
-        throw py::value_error("a leaf of the tree holds class " + std::to_string(record.label_class) +
-                              ", which none of the labels has");
+    check_labelled(tree.model, classes);
     GrownTree grown;
     grown.plan.sample = tree.sample;
     grown.plan.lengths = tree.lengths;
@@ -309,6 +339,7 @@ py::dict read_forest_of(const std::string& text, const std::string& name, const 
     grown.plan.dilation = tree.dilation;
     grown.plan.candidate_fraction = tree.candidate_fraction;
     grown.plan.candidate_seed = tree.candidate_seed;
+    grown.plan.distances = tree.distances;
     grown.records = relabelled_records(tree, classes);
     trees.push_back(std::move(grown));
   }
@@ -388,6 +419,25 @@ TreeModel parse_tree(const std::string& text, const std::string& name, int32_t c
   return std::move(read.model);
 }
 
+// A tree file's text with each leaf of class c written as classes[c], every other line as it
+// stands but for the carriage return of a CR LF line end. The records are found by the tree
+// reader, so that every record it reads (with a channel or distance line or none) is relabelled
+// alike. The file's problems, a leaf's class not below classes.size() among them, and a leaf of
+// a class without a label (classes[c] < 0) are ValueErrors.
+py::bytes relabel_tree(const std::string& text, const std::string& name, const std::vector<int32_t>& classes) {
+  if (classes.empty()) throw py::value_error("a tree is relabelled with at least one class");
+  ForestModel::Tree tree;
+  tree.model = parse_tree(text, name, static_cast<int32_t>(classes.size()));
+  check_labelled(tree.model, classes);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    tree.records.append(line).push_back('\n');
+  }
+  tree.records_line = 1;
+  return py::bytes(relabelled_records(tree, classes));
+}
+
 // The tree's records in file order, as Python values.
 py::list read_tree(const std::string& text, const std::string& name, int32_t class_count) {
   const TreeModel model = parse_tree(text, name, class_count);
@@ -401,6 +451,7 @@ py::list read_tree(const std::string& text, const std::string& name, int32_t cla
     } else {
       if (model.channel_count > 1) d["channel"] = record.channel + 1;
       d["length"] = record.length;
+      d["distance"] = std::string(distance_name(record.distance));
       d["split_distance"] = record.split_distance;
       d["shapelet"] = py::array_t<double>(static_cast<py::ssize_t>(record.shapelet.size()),
                                           record.shapelet.data());
@@ -484,9 +535,10 @@ py::tuple route(const std::string& text, const std::vector<Array>& arrays, const
 }
 
 // One series' path through the tree, as the classifier routes it (`arrays` its channels): per
-// internal node, of a tree of several channels its shapelet's channel (from 1), its shapelet's length, the best-matching window's start and distance (both None where the series
-// is shorter than the shapelet: no match), the split distance and the side; then the leaf with
-// its class code.
+// internal node, of a tree of several channels its shapelet's channel (from 1), its shapelet's
+// length, the best-matching window's start and distance (both None where the series is shorter
+// than the shapelet: no match) and which distance it is, the split distance and the side; then
+// the leaf with its class code.
 py::list explain(const std::string& text, const std::vector<Array>& arrays, const std::string& view) {
   const TreeModel model = parse_tree(text, "tree", 0);
   if (arrays.empty()) throw py::value_error("a series has at least one channel");
@@ -504,6 +556,7 @@ py::list explain(const std::string& text, const std::vector<Array>& arrays, cons
     d["length"] = step.length;
     d["start"] = no_match(step) ? py::object(py::none()) : py::object(py::int_(step.start));
     d["distance"] = no_match(step) ? py::object(py::none()) : py::object(py::float_(step.distance));
+    d["distance_kind"] = std::string(distance_name(step.distance_kind));
     d["split_distance"] = step.split_distance;
     d["side"] = step.lower ? "lower" : "upper";
     steps.append(d);
@@ -565,9 +618,10 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("grow", &ardel::grow, py::arg("series"), py::arg("classes"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("method"), py::arg("threads"),
         py::arg("max_depth") = -1, py::arg("verbose") = false,
-        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{}, py::arg("distance") = "normalised");
   m.def("tree_channels", &ardel::tree_channels, py::arg("text"));
   m.def("read_tree", &ardel::read_tree, py::arg("text"), py::arg("name"), py::arg("class_count"));
+  m.def("relabel_tree", &ardel::relabel_tree, py::arg("text"), py::arg("name"), py::arg("classes"));
   m.attr("DEFAULT_TREES") = ardel::kDefaultTrees;
   m.attr("DEFAULT_MOST_SERIES") = ardel::kDefaultMostSeries;
   m.attr("DEFAULT_CANDIDATES") = ardel::kDefaultCandidateFraction;
@@ -575,6 +629,9 @@ PYBIND11_MODULE(_ardel, m) {
     const ardel::ForestSettings defaults = ardel::default_forest_settings(ardel::LengthGrid{});
     m.attr("DEFAULT_DILATIONS") = py::tuple(py::cast(std::vector<int32_t>(
         defaults.dilations.begin(), defaults.dilations.begin() + defaults.dilation_count)));
+    // The forest's share of the raw distance and how it is drawn.
+    m.attr("DEFAULT_RAW_SHARE") = defaults.raw_share;
+    m.attr("DEFAULT_RAW_DRAW") = std::string(ardel::raw_draw_name(defaults.raw_draw));
   }
   m.attr("DEFAULT_FOREST_STEP") = ardel::kDefaultForestStep;
   m.def("route", &ardel::route, py::arg("text"), py::arg("series"), py::arg("view") = "values",
@@ -586,7 +643,8 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("grow_forest", &ardel::grow_forest_of, py::arg("series"), py::arg("classes"), py::arg("trees"),
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
-        py::arg("dilations"), py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
+        py::arg("dilations"), py::arg("raw_share"), py::arg("raw_draw"),
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
   m.def("read_forest", &ardel::read_forest_of, py::arg("text"), py::arg("name"), py::arg("classes"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");

@@ -136,6 +136,8 @@ def test_bad_series_are_value_errors(X, y, message):
     ({"step": 2.5}, "step"),
     ({"max_length": -3}, "max_length"),
     ({"method": "fast"}, "method"),
+    ({"distance": "plain"}, "distance must be one of"),
+    ({"distance": None}, "distance must be one of"),
     ({"n_jobs": 0}, "n_jobs"),
     ({"n_jobs": 5000}, "n_jobs"),
 ])
@@ -230,17 +232,21 @@ def test_the_shapes_of_aeon_sktime_and_tslearn():
     np.testing.assert_array_equal(model.predict(padded), model.predict(trimmed))
 
 
-def test_explain_follows_the_classifier_and_a_plain_scan():
+@pytest.mark.parametrize("distance", ["normalised", "raw"])
+def test_explain_follows_the_classifier_and_a_plain_scan(distance):
     from conftest import FIXTURES
     from ardel import _ardel, load_series
     examples = FIXTURES.parents[2] / "examples"
     X, y = load_series(examples / "cbf_train.txt")
     X_test, _ = load_series(examples / "cbf_test.txt")
-    model = ShapeletTreeClassifier().fit(X, y)
+    model = ShapeletTreeClassifier(distance=distance).fit(X, y)
     # The shapelets as the tree file holds them: what the classifier routes by.
     shapelets = {r["node"]: r["shapelet"] for r in _ardel.read_tree(model._tree_text, "tree", 0) if not r["leaf"]}
+    assert all(node["distance"] == distance for node in model.tree_ if not node["leaf"])
 
     def normalised(values):
+        if distance == "raw":  # the values as they are
+            return values
         spread = values.std()
         return (values - values.mean()) / (spread if spread > 0 else 1.0)
 
@@ -250,7 +256,7 @@ def test_explain_follows_the_classifier_and_a_plain_scan():
         assert path[-1]["leaf"] and path[-1]["label"] == predicted
         node = 1
         for step in path[:-1]:
-            assert step["node"] == node and not step["leaf"]
+            assert step["node"] == node and not step["leaf"] and step["distance_kind"] == distance
             shapelet = normalised(shapelets[node])
             length = len(shapelet)
             distances = [np.linalg.norm(normalised(x[k:k + length]) - shapelet) for k in range(len(x) - length + 1)]

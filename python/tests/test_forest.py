@@ -35,6 +35,30 @@ def test_forest_file_and_predictions_are_the_programs(tmp_path):
     assert model.score(X_test, y_test) == pytest.approx(np.mean(expected == y_test))
 
 
+@pytest.mark.parametrize("raw_draw", ["tree", "node", "candidate"])
+def test_a_forest_with_a_raw_share_is_the_programs(tmp_path, raw_draw):
+    # Half the trees, nodes or candidate series of each node compare by the raw distance; the
+    # forest file says so per tree, and is the program's, whoever writes or reads it.
+    train, test = shared_file("Levels4_TRAIN.txt"), shared_file("Levels4_TEST.txt")
+    X, y = load_series(train)  # labels 1 to 4: the classes 1, 2, 3 and 0 of the file (C = 4)
+    X_test, _ = load_series(test)
+    model = ShapeletForestClassifier(n_estimators=6, random_state=7, raw_share=0.5, raw_draw=raw_draw).fit(X, y)
+    kinds = {node["distance"] for tree in model.estimators_ for node in tree.tree_ if not node["leaf"]}
+    assert kinds == {"raw", "normalised"}
+    model.save_forest(tmp_path / "saved")
+    shutil.copyfile(train, tmp_path / train.name)
+    run_program("ARDEL_FOREST_PROGRAM", train.name, len(X), 4, "--trees=6", "--seed=7", "--raw-share=0.5",
+                f"--raw-draw={raw_draw}", cwd=tmp_path)
+    written = (tmp_path / (train.name + "_forest")).read_bytes()
+    assert b"\ndistance " in written and (tmp_path / "saved").read_bytes() == written
+    expected = cli_predictions(tmp_path, train.name + "_forest", test, len(X_test), 4)
+    loaded = ShapeletForestClassifier.load_forest(tmp_path / (train.name + "_forest"), [1, 2, 3, 4])
+    for forest in (model, loaded):
+        np.testing.assert_array_equal(forest.predict(X_test) % 4, expected)
+    loaded.save_forest(tmp_path / "again")
+    assert (tmp_path / "again").read_bytes() == written
+
+
 # The forest of earlier releases (ardel_forest --classic).
 CLASSIC = {"max_samples": 0.75, "bootstrap": True, "candidates": 1.0, "dilations": (1,)}
 
@@ -184,6 +208,10 @@ def test_save_forest_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
     ({"max_depth": -1}, "max_depth must be None or an integer from 0"),
     ({"step": 0}, "step must be an integer of at least 1"),
     ({"random_state": -1}, "random_state must be from 0"),
+    ({"raw_share": -0.1}, "raw_share must be a number from 0 to 1"),
+    ({"raw_share": 1.5}, "raw_share must be a number from 0 to 1"),
+    ({"raw_share": True}, "raw_share must be a number from 0 to 1"),
+    ({"raw_draw": "series"}, "raw_draw must be one of"),
 ])
 def test_bad_parameters_are_value_errors(parameters, message):
     X, y = bumps(count=10)

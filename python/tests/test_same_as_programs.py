@@ -14,10 +14,10 @@ from conftest import FIXTURES, channel_bumps_ts, load_ucr, run_program, shared_f
 PROGRAMS = {"matrix": "ARDEL_MATRIX_PROGRAM", "direct": "ARDEL_BOUND_PROGRAM"}
 
 
-def cli_tree(tmp_path, train, count, classes, method, *lengths):
+def cli_tree(tmp_path, train, count, classes, method, *lengths, options=()):
     copy = tmp_path / train.name
     shutil.copyfile(train, copy)
-    run_program(PROGRAMS[method], copy.name, count, classes, *lengths, cwd=tmp_path)
+    run_program(PROGRAMS[method], copy.name, count, classes, *lengths, *options, cwd=tmp_path)
     return (tmp_path / (copy.name + "_tree")).read_text()
 
 
@@ -46,6 +46,66 @@ def test_tree_file_and_predictions_are_the_programs(tmp_path, name, classes, met
     expected = cli_predictions(tmp_path, saved, test, len(X_test), classes)
     np.testing.assert_array_equal(model.predict(X_test), expected)
     assert model.score(X_test, y_test) == pytest.approx(np.mean(expected == y_test))
+
+
+@pytest.mark.parametrize("name, classes, distance, method", [
+    ("ItalyPowerDemand", 2, "raw", "direct"),
+    ("Levels4", 4, "both", "matrix"),
+])
+def test_raw_distance_trees_are_the_programs(tmp_path, name, classes, distance, method):
+    # Levels4's classes differ in level and amplitude alone. The labels, 1 to C, are the
+    # classes 1, ..., C - 1, 0 of the tree file, so every leaf is relabelled when saved and loaded.
+    train, test = shared_file(f"{name}_TRAIN.txt"), shared_file(f"{name}_TEST.txt")
+    X, y = load_series(train)
+    X_test, _ = load_series(test)
+    model = ShapeletTreeClassifier(method=method, distance=distance, n_jobs=3).fit(X, y)
+    model.save_tree(tmp_path / "saved_tree")
+    written = cli_tree(tmp_path, train, len(X), classes, method, options=[f"--distance={distance}"])
+    assert (tmp_path / "saved_tree").read_text() == written
+    kinds = [node["distance"] for node in model.tree_ if not node["leaf"]]
+    assert set(kinds) == ({"raw"} if distance == "raw" else {"raw", "normalised"})
+    assert written.count("\ndistance raw\n") == kinds.count("raw")
+    expected = cli_predictions(tmp_path, "saved_tree", test, len(X_test), classes)
+    np.testing.assert_array_equal(model.predict(X_test) % classes, expected)
+    # The program's file, as written and with CR LF line ends, loads as the fitted tree and
+    # saves as the program wrote it.
+    for file, text in (("program_tree", written), ("crlf_tree", written.replace("\n", "\r\n"))):
+        (tmp_path / file).write_bytes(text.encode("ascii"))
+        loaded = ShapeletTreeClassifier.load_tree(tmp_path / file, list(range(classes, 0, -1)))
+        assert [node.get("distance") for node in loaded.tree_] == [node.get("distance") for node in model.tree_]
+        np.testing.assert_array_equal(loaded.predict(X_test), model.predict(X_test))
+        loaded.save_tree(tmp_path / "again")
+        assert (tmp_path / "again").read_text() == written
+
+
+def test_raw_distance_explanations_and_drawings_are_the_programs(tmp_path):
+    # A tree of both distances: its paths cross raw and normalised nodes; ardel_classify
+    # --explain says "raw distance" for a raw node, and the pictures are the program's.
+    train, test = shared_file("Levels4_TRAIN.txt"), shared_file("Levels4_TEST.txt")
+    X, y = load_series(train)
+    X_test, y_test = load_series(test)
+    model = ShapeletTreeClassifier(distance="both", n_jobs=3).fit(X, y)
+    model.save_tree(tmp_path / "tree")
+    kinds = set()
+    for k in (1, 2, 3):
+        path = model.explain(X_test[k - 1])
+        assert json.loads(json.dumps(path)) == path
+        told = run_program("ARDEL_CLASSIFY_PROGRAM", "tree", test, len(X_test), 4, f"--explain={k}", cwd=tmp_path)
+        lines = told[told.index("Path of series"):].splitlines()[1:-1]
+        assert len(lines) == len(path) - 1
+        for step, line in zip(path[:-1], lines):
+            words = "raw distance" if step["distance_kind"] == "raw" else "distance"
+            assert f" , start {step['start']} , {words} {step['distance']:f} , " in line
+            kinds.add(step["distance_kind"])
+        run_program("ARDEL_TREE_SVG_PROGRAM", "tree", test, len(X_test), 4, f"--explain={k}", cwd=tmp_path)
+        drawn = (tmp_path / f"tree_explain_{k}.svg").read_text()
+        ours = model.explain_svg(X_test[k - 1], y_test[k - 1]).replace("; series 1 is", f"; series {k} is")
+        assert ours[ours.index("</text>"):] == drawn[drawn.index("</text>"):]
+    assert kinds == {"raw", "normalised"}
+    run_program("ARDEL_TREE_SVG_PROGRAM", "tree", test, len(X_test), 4, cwd=tmp_path)
+    title = f"Shapelet tree tree, {len(X_test)} series of {test}"
+    assert model.to_svg(X_test, y_test, title=title) == (tmp_path / "tree.svg").read_text()
+    assert ">raw, length " in model.to_svg()
 
 
 def test_series_of_different_lengths(tmp_path):

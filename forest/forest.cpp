@@ -98,6 +98,8 @@ ForestSettings default_forest_settings(const LengthGrid& lengths) {
   settings.bootstrap = false;
   settings.most_series = kDefaultMostSeries;
   settings.candidate_fraction = kDefaultCandidateFraction;
+  settings.raw_share = kDefaultRawShare;
+  settings.raw_draw = RawDraw::candidate;
   settings.dilations = {1, 2, 4, 8, 16};
   settings.dilation_count = 5;
   settings.lengths = lengths;

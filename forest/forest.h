@@ -55,6 +55,10 @@ inline constexpr int32_t kDefaultForestStep = 20;
 inline constexpr int32_t kDefaultTrees = 500;
 inline constexpr int32_t kDefaultMostSeries = 100;
 inline constexpr double kDefaultCandidateFraction = 0.02;
+// Half of each node's candidate series are compared by the raw distance, half by the
+// normalised one: the setting of the best cross-validated accuracy on the training files of the
+// bench's sets that costs about what a forest of one distance does (see the README).
+inline constexpr double kDefaultRawShare = 0.5;
 
 inline constexpr int32_t kMostDilations = 8;
 

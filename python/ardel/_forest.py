@@ -13,7 +13,7 @@ from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _
                           _set_width, _thread_count, _training_set)
 
 _MOST_TREES = 100000
-_RAW_DRAWS = ("tree", "node", "candidate")
+_RAW_DRAWS = ("tree", "node", "candidate", "both")
 
 
 def _vote_order(classes):
@@ -52,7 +52,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         from a phase of their own, on the length grid divided by the dilation; a dilation that
         leaves the longest length fewer than 8 values is left out. The forest of earlier
         releases is n_estimators=100, max_samples=0.75, bootstrap=True, candidates=1,
-        dilations=(1,) (`ardel_forest --classic`).
+        dilations=(1,), raw_share=0 (`ardel_forest --classic`).
     min_length : int, default=10
         Shortest shapelet length tried.
     max_length : int or None, default=None
@@ -69,14 +69,14 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     n_jobs : int or None, default=None
         Threads: None is 1, -1 every core, -2 all but one, and so on. The forest is the same
         for every value.
-    raw_share : float, default=0.0
+    raw_share : float, default=0.5
         The share, from 0 to 1, of the raw distance (the Euclidean distance of the values as
         they are, so levels and amplitudes count) beside the z-normalised one (shapes alone);
         0 is the z-normalised distance throughout (`ardel_forest --raw-share=F`).
-    raw_draw : {"tree", "node", "candidate"}, default="candidate"
-        How that share is drawn: whole trees, whole nodes, or the candidate series within
-        every node (`--raw-draw=W`). Each internal node of a tree's `tree_` says its
-        "distance".
+    raw_draw : {"tree", "node", "candidate", "both"}, default="candidate"
+        How that share is drawn: whole trees, whole nodes, the candidate series within every
+        node, or whole trees that try every candidate with each distance (`--raw-draw=W`).
+        Each internal node of a tree's `tree_` says its "distance".
 
     Attributes
     ----------

@@ -282,7 +282,7 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
   if (!(raw_share >= 0.0 && raw_share <= 1.0)) throw py::value_error("raw_share must be from 0 to 1");
   const std::optional<RawDraw> draw = raw_draw_of_name(raw_draw);
-  if (!draw) throw py::value_error("raw_draw must be \"tree\", \"node\" or \"candidate\", not \"" + raw_draw + "\"");
+  if (!draw) throw py::value_error("raw_draw must be \"tree\", \"node\", \"candidate\" or \"both\", not \"" + raw_draw + "\"");
   const std::vector<Series> series = series_from(arrays, classes);
   const OtherChannels other_channels = channels_from(others, series);
   ForestSettings settings = default_forest_settings(

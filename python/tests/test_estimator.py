@@ -82,10 +82,13 @@ def test_tree_holds_what_the_model_routes_with(tmp_path):
         return [(n["node"], n["leaf"], n.get("class"), n.get("length"), n.get("shapelet"), n.get("split_distance"))
                 for n in nodes]
 
-    def best_distance(shapelet, x):
+    def best_distance(shapelet, x, distance):
+        # A raw node compares the values as they are; a normalised one z-normalises both first.
+        same = lambda a: a
         normalised = lambda a: (a - a.mean(axis=-1, keepdims=True)) / a.std(axis=-1, keepdims=True)
+        form = same if distance == "raw" else normalised
         windows = np.lib.stride_tricks.sliding_window_view(x, len(shapelet))
-        return np.sqrt(((normalised(windows) - normalised(np.array(shapelet))) ** 2).sum(axis=1)).min()
+        return np.sqrt(((form(windows) - form(np.array(shapelet))) ** 2).sum(axis=1)).min()
 
     for model in models:
         model.save_tree(tmp_path / "tree")
@@ -97,7 +100,8 @@ def test_tree_holds_what_the_model_routes_with(tmp_path):
             for step in model.explain(x)[:-1]:
                 node = nodes[step["node"]]
                 assert step["split_distance"] == node["split_distance"]
-                assert step["distance"] == pytest.approx(best_distance(node["shapelet"], seen), rel=1e-11)
+                assert step["distance"] == pytest.approx(best_distance(node["shapelet"], seen, node["distance"]),
+                                                         rel=1e-11, abs=1e-7)
 
 
 def test_threads_change_nothing():

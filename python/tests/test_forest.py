@@ -143,7 +143,8 @@ def test_a_thinned_trees_shapelets_are_shown_at_their_times():
                 assert np.all(np.diff(times) == every) and times[0] % every == phase
                 seen = x[times] if tree.view_.startswith("values") else x[times] - x[times - every]
                 shapelet = np.array(nodes[step["node"]]["shapelet"])
-                distance = np.sqrt(((normalised(seen) - normalised(shapelet)) ** 2).sum())
+                form = (lambda a: a) if nodes[step["node"]]["distance"] == "raw" else normalised
+                distance = np.sqrt(((form(seen) - form(shapelet)) ** 2).sum())
                 # near 0 the two ways of computing a distance differ by rounding of order 1e-9
                 assert step["distance"] == pytest.approx(distance, rel=1e-11, abs=1e-7)
             first = tree.explain(x)[0]

@@ -19,6 +19,7 @@ struct ForestTree {
   std::string view;
   int every = 1, from = 0;       // a thinned view's dilation and phase
   std::string candidates;        // "candidates F seed S", when its nodes draw their candidates
+  std::string distance;          // "distance ...", when its nodes take the raw distance
   std::string records;
 };
 
@@ -45,6 +46,10 @@ std::vector<ForestTree> parse_forest(const std::string& text) {
     std::getline(in, word);
     if (word.rfind("candidates ", 0) == 0) {
       tree.candidates = word;
+      std::getline(in, word);
+    }
+    if (word.rfind("distance ", 0) == 0) {
+      tree.distance = word;
       std::getline(in, word);
     }
     lines = std::stoi(word.substr(word.find(' ') + 1));
@@ -124,11 +129,17 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
     bool bootstrap;
     int max_length, min_length, step;
     std::vector<int> dilations;        // of trees 1 and 2, 3 and 4
+    std::string distance = "normalised";  // every tree's, as the matrix program takes it
   };
-  for (const Case& c : {Case{{"--classic"}, 23, true, 64, 10, 20, {1, 1}},
-                        Case{{"--classic", "--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8, {1, 1}},
-                        Case{{"--classic", "--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}},
-                        Case{{"--max-samples=0.75", "--bootstrap", "--candidates=1", "--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}}}) {
+  for (const Case& c :
+       {Case{{"--classic"}, 23, true, 64, 10, 20, {1, 1}},
+        Case{{"--classic", "--no-bootstrap", "60", "--max-samples=0.5", "12", "8"}, 15, false, 60, 12, 8, {1, 1}},
+        Case{{"--classic", "--dilations=2,3"}, 23, true, 64, 10, 20, {2, 3}},
+        Case{{"--max-samples=0.75", "--bootstrap", "--candidates=1", "--dilations=2,3", "--raw-share=0"}, 23, true, 64,
+             10, 20, {2, 3}},
+        // Trees of the raw distance alone, and of both: the matrix program's of that distance.
+        Case{{"--classic", "--raw-share=1"}, 23, true, 64, 10, 20, {1, 1}, "raw"},
+        Case{{"--classic", "--raw-share=1", "--raw-draw=both", "--dilations=2"}, 23, true, 64, 10, 20, {2, 2}, "both"}}) {
     std::vector<std::string> arguments{"cbf.txt", "30", "3", "--trees=4", "--seed=11"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const auto [forest, console] = forest_on_every_thread_count(train, arguments);
@@ -157,7 +168,9 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
       expected += "Tree " + std::to_string(k + 1) + " : " + std::to_string(c.sample) + " series , lengths " +
                   std::to_string(tree.min_length) + " to " + std::to_string(max_length) + " step " + std::to_string(tree.step) + " , " +
                   (k % 2 == 0 ? "values" : "first differences") +
-                  (every > 1 ? " , dilation " + std::to_string(every) + " phase " + std::to_string(tree.from) : "") + "\n";
+                  (every > 1 ? " , dilation " + std::to_string(every) + " phase " + std::to_string(tree.from) : "") +
+                  (c.distance == "raw" ? " , raw distance" : c.distance == "both" ? " , both distances" : "") + "\n";
+      EXPECT_EQ(tree.distance, c.distance == "normalised" ? "" : "distance " + c.distance);
       // The tree that the matrix program grows from a file of the tree's series (a series drawn
       // twice on two lines) with its length grid.
       ScratchFolder scratch;
@@ -165,7 +178,7 @@ TEST(Forest, EveryTreeIsItsSamplesTreeAndThreadsChangeNothing) {
       const RunResult run = run_program(
           kMatrixProgram,
           {"sample.txt", std::to_string(tree.sample.size()), "3", std::to_string(tree.max_length),
-           std::to_string(tree.min_length), std::to_string(tree.step), "--threads=2"},
+           std::to_string(tree.min_length), std::to_string(tree.step), "--threads=2", "--distance=" + c.distance},
           scratch.path());
       ASSERT_EQ(run.status, 0) << run.console;
       EXPECT_EQ(read_file(scratch.path() / "sample.txt_tree"), tree.records) << "tree " << k + 1;
@@ -187,6 +200,8 @@ TEST(Forest, TheDefaultForestIsTheSameOnEveryThreadCount) {
     EXPECT_EQ(trees[k].sample.size(), 30u);
     EXPECT_EQ(trees[k].every, dilations[k / 2]) << k;
     EXPECT_EQ(trees[k].candidates.substr(0, 21), "candidates 0.02 seed ") << k;
+    // Half of each node's candidate series compared by the raw distance.
+    EXPECT_EQ(trees[k].distance.substr(0, 28), "distance candidate 0.5 seed ") << k;
   }
   EXPECT_NE(console.find("Forest of 12 trees, seed 8, each on a draw of 30 series\n"), std::string::npos) << console;
   EXPECT_NE(console.find(" , values , dilation 4 phase "), std::string::npos) << console;
@@ -351,7 +366,7 @@ TEST(Forest, AForestOfSeveralChannelsHoldsTheMatrixProgramsTreeOfEachView) {
   ScratchFolder scratch;
   write_file(scratch.path() / "m.ts", channel_cases_ts());
   const std::vector<std::string> arguments = {"m.ts", "9", "3", "24", "4", "4", "--trees=4", "--seed=7",
-                                              "--max-samples=1", "--candidates=1", "--dilations=1,2"};
+                                              "--max-samples=1", "--candidates=1", "--dilations=1,2", "--raw-share=0"};
   std::string forest;
   for (const std::string threads : {"--threads=1", "--threads=3"}) {
     std::vector<std::string> run_arguments = arguments;

@@ -55,7 +55,8 @@ std::string usage_text(const std::string& program) {
          "                   the longest length fewer than 8 values is left out (default: 1,2,4,8,16)\n"
          "  --raw-share=F    the share, from 0 to 1, of candidates compared by the raw distance (the\n"
          "                   values as they are, levels and amplitudes counting) instead of the\n"
-         "                   z-normalised one (shapes alone) (default: 0)\n"
+         "                   z-normalised one (shapes alone) (default: 0.5, or 0 where every training\n"
+         "                   series has one mean and one deviation)\n"
          "  --raw-draw=W     that share drawn by whole trees (tree), whole nodes (node), candidate\n"
          "                   series within every node (candidate), or whole trees that try every\n"
          "                   candidate with each distance (both) (default: candidate)\n"
@@ -165,6 +166,9 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
   command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep,
                                      channels, usage_lines(invoked_name()));
   settings.lengths = command.input.lengths;
+  if (settle_raw_share(settings, command.input.series, command.input.other_channels))
+    tell("the training series share one level and one scale: the forest compares their shapes alone "
+         "(--raw-share=F mixes in the raw distance)");
   return command;
 }
 

@@ -98,7 +98,7 @@ ForestSettings default_forest_settings(const LengthGrid& lengths) {
   settings.bootstrap = false;
   settings.most_series = kDefaultMostSeries;
   settings.candidate_fraction = kDefaultCandidateFraction;
-  settings.raw_share = kDefaultRawShare;
+  settings.raw_share = kRawShareOfTheSet;
   settings.raw_draw = RawDraw::candidate;
   settings.dilations = {1, 2, 4, 8, 16};
   settings.dilation_count = 5;
@@ -106,7 +106,19 @@ ForestSettings default_forest_settings(const LengthGrid& lengths) {
   return settings;
 }
 
-std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& settings) {
+bool settle_raw_share(ForestSettings& settings, const std::vector<Series>& values, const OtherChannels& other_channels) {
+  if (settings.raw_share != kRawShareOfTheSet) return false;
+  std::vector<const std::vector<Series>*> sets{&values};
+  for (const std::vector<Series>& channel : other_channels) sets.push_back(&channel);
+  const bool equalised = levels_equalised(sets);
+  settings.raw_share = equalised ? 0.0 : kDefaultRawShare;
+  return equalised;
+}
+
+std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& given) {
+  // Settings not settled by a training set take the share of a set of levels of its own.
+  ForestSettings settings = given;
+  if (settings.raw_share == kRawShareOfTheSet) settings.raw_share = kDefaultRawShare;
   std::vector<TreePlan> plans;
   const auto wanted = static_cast<int32_t>(std::lround(settings.sample_fraction * series_count));
   int32_t size = std::clamp(wanted, std::min(2, series_count), series_count);

@@ -59,6 +59,9 @@ inline constexpr double kDefaultCandidateFraction = 0.02;
 // normalised one: the setting of the best cross-validated accuracy on the training files of the
 // bench's sets that costs about what a forest of one distance does (see the README).
 inline constexpr double kDefaultRawShare = 0.5;
+// The raw share not given: kDefaultRawShare, or 0 for a training set whose levels and
+// amplitudes were equalised (levels_equalised), which the forest then compares by shape alone.
+inline constexpr double kRawShareOfTheSet = -1.0;
 
 inline constexpr int32_t kMostDilations = 8;
 
@@ -88,6 +91,10 @@ struct ForestSettings {
 
 // The forest's defaults (above) on the length grid `lengths`.
 ForestSettings default_forest_settings(const LengthGrid& lengths);
+
+// The settings of a forest of the training set `values` (and `other_channels`): a raw share
+// not given (kRawShareOfTheSet) made the set's own. Whether it was made 0.
+bool settle_raw_share(ForestSettings& settings, const std::vector<Series>& values, const OtherChannels& other_channels);
 
 // The draws of every tree, fixed by the settings and the number of series alone: tree k reads
 // the values when k is even and their first differences when it is odd.

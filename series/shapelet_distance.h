@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "series/series.h"
 
@@ -35,6 +36,12 @@ struct DistanceChoice {
 // "fixed", "both", "node" or "candidate"; and back (nothing for any other word).
 std::string_view mix_name(DistanceMix mix);
 std::optional<DistanceMix> mix_of_name(std::string_view name);
+
+// Whether every series has one mean and one deviation, to a thousandth of the largest
+// deviation: a set whose series were brought to one level and scale (z-normalised, as the
+// archives' univariate sets are) before they reached us. Their levels and amplitudes then tell
+// nothing of their classes.
+bool levels_equalised(const std::vector<const std::vector<Series>*>& sets);
 
 // A window's sum and sum of squares, of the values as a Series holds them (less its offset).
 struct RawWindow {

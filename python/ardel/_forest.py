@@ -69,10 +69,12 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     n_jobs : int or None, default=None
         Threads: None is 1, -1 every core, -2 all but one, and so on. The forest is the same
         for every value.
-    raw_share : float, default=0.5
+    raw_share : float or None, default=None
         The share, from 0 to 1, of the raw distance (the Euclidean distance of the values as
         they are, so levels and amplitudes count) beside the z-normalised one (shapes alone);
-        0 is the z-normalised distance throughout (`ardel_forest --raw-share=F`).
+        0 is the z-normalised distance throughout (`ardel_forest --raw-share=F`). None is
+        the training set's own: 0.5, or 0 where every series has one mean and one deviation
+        (z-normalised already), as `ardel_forest` settles it; `raw_share_` is the share used.
     raw_draw : {"tree", "node", "candidate", "both"}, default="candidate"
         How that share is drawn: whole trees, whole nodes, the candidate series within every
         node, or whole trees that try every candidate with each distance (`--raw-draw=W`).
@@ -104,7 +106,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
     def __init__(self, n_estimators=_ardel.DEFAULT_TREES, max_samples=None, bootstrap=False,
                  candidates=_ardel.DEFAULT_CANDIDATES, dilations=_ardel.DEFAULT_DILATIONS,
                  min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_FOREST_STEP,
-                 max_depth=None, random_state=None, n_jobs=None, raw_share=_ardel.DEFAULT_RAW_SHARE,
+                 max_depth=None, random_state=None, n_jobs=None, raw_share=None,
                  raw_draw=_ardel.DEFAULT_RAW_DRAW):
         self.n_estimators = n_estimators
         self.max_samples = max_samples
@@ -150,8 +152,9 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
                 any(not isinstance(d, numbers.Integral) or isinstance(d, bool) or not 1 <= d <= 64 for d in dilations)):
             raise ValueError(f"dilations must be 1 to 8 integers from 1 to 64, not {self.dilations!r}")
         raw_share = self.raw_share
-        if not isinstance(raw_share, numbers.Real) or isinstance(raw_share, bool) or not 0 <= raw_share <= 1:
-            raise ValueError(f"raw_share must be a number from 0 to 1, not {raw_share!r}")
+        if raw_share is not None and (not isinstance(raw_share, numbers.Real) or isinstance(raw_share, bool) or
+                                      not 0 <= raw_share <= 1):
+            raise ValueError(f"raw_share must be None or a number from 0 to 1, not {raw_share!r}")
         if not isinstance(self.raw_draw, str) or self.raw_draw not in _RAW_DRAWS:
             raise ValueError(f"raw_draw must be one of {_RAW_DRAWS}, not {self.raw_draw!r}")
         if not isinstance(self.bootstrap, (bool, np.bool_)):
@@ -165,9 +168,11 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         channels, width, codes = _training_set(self, X, y)
         grown = _ardel.grow_forest(channels[0], codes, int(trees), seed, 0.0 if share is None else float(share),
                                    bool(self.bootstrap), min_length, max_length, step, int(depth), threads,
-                                   float(candidates), [int(d) for d in dilations], float(raw_share),
+                                   float(candidates), [int(d) for d in dilations],
+                                   _ardel.RAW_SHARE_OF_THE_SET if raw_share is None else float(raw_share),
                                    str(self.raw_draw), channels[1:])
         self.seed_ = seed
+        self.raw_share_ = grown["raw_share"]
         self.n_channels_ = len(channels)
         self._set_forest(grown["forest"], grown["trees"])
         _set_width(self, width)

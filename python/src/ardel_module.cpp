@@ -280,7 +280,9 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   for (const int32_t d : dilations)
     if (d < 1 || d > 64) throw py::value_error("every dilation must be from 1 to 64");
   if (max_depth < -1) throw py::value_error("max_depth must be at least 0");
-  if (!(raw_share >= 0.0 && raw_share <= 1.0)) throw py::value_error("raw_share must be from 0 to 1");
+  // kRawShareOfTheSet: the training set's own, as the forest program settles it.
+  if (!(raw_share == kRawShareOfTheSet || (raw_share >= 0.0 && raw_share <= 1.0)))
+    throw py::value_error("raw_share must be None or from 0 to 1");
   const std::optional<RawDraw> draw = raw_draw_of_name(raw_draw);
   if (!draw) throw py::value_error("raw_draw must be \"tree\", \"node\", \"candidate\" or \"both\", not \"" + raw_draw + "\"");
   const std::vector<Series> series = series_from(arrays, classes);
@@ -300,6 +302,7 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   std::copy(dilations.begin(), dilations.end(), settings.dilations.begin());
   settings.raw_share = raw_share;
   settings.raw_draw = *draw;
+  settle_raw_share(settings, series, other_channels);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
   const std::unique_ptr<WorkerPool> workers = start_pool(threads);
   std::vector<GrownTree> grown;
@@ -308,7 +311,9 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
     ProgressLine progress(false, &cancel);
     grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress);
   });
-  return forest_dict(grown, static_cast<int32_t>(other_channels.size()) + 1);
+  py::dict forest = forest_dict(grown, static_cast<int32_t>(other_channels.size()) + 1);
+  forest["raw_share"] = settings.raw_share;
+  return forest;
 }
 
 // Every leaf's class c has a label, classes[c] >= 0 (every class below classes.size()).
@@ -629,8 +634,8 @@ PYBIND11_MODULE(_ardel, m) {
     const ardel::ForestSettings defaults = ardel::default_forest_settings(ardel::LengthGrid{});
     m.attr("DEFAULT_DILATIONS") = py::tuple(py::cast(std::vector<int32_t>(
         defaults.dilations.begin(), defaults.dilations.begin() + defaults.dilation_count)));
-    // The forest's share of the raw distance and how it is drawn.
-    m.attr("DEFAULT_RAW_SHARE") = defaults.raw_share;
+    // The forest's share of the raw distance (of the training set, when not given) and how it is drawn.
+    m.attr("RAW_SHARE_OF_THE_SET") = ardel::kRawShareOfTheSet;
     m.attr("DEFAULT_RAW_DRAW") = std::string(ardel::raw_draw_name(defaults.raw_draw));
   }
   m.attr("DEFAULT_FOREST_STEP") = ardel::kDefaultForestStep;

@@ -28,6 +28,8 @@ def test_forest_file_and_predictions_are_the_programs(tmp_path):
     shutil.copyfile(train, tmp_path / train.name)
     run_program("ARDEL_FOREST_PROGRAM", train.name, len(X), 3, "--trees=8", "--seed=4", cwd=tmp_path)
     assert saved.read_bytes() == (tmp_path / (train.name + "_forest")).read_bytes()
+    # ArrowHead's series are z-normalised: the forest of shapes alone, as the program settles it.
+    assert model.raw_share_ == 0.0 and b"\ndistance " not in saved.read_bytes()
 
     X_test, y_test = load_ucr(test, 3)
     expected = cli_predictions(tmp_path, saved, test, len(X_test), 3)
@@ -57,6 +59,20 @@ def test_a_forest_with_a_raw_share_is_the_programs(tmp_path, raw_draw):
         np.testing.assert_array_equal(forest.predict(X_test) % 4, expected)
     loaded.save_forest(tmp_path / "again")
     assert (tmp_path / "again").read_bytes() == written
+
+
+def test_the_default_raw_share_is_the_training_sets_own(tmp_path):
+    # Levels4's series keep their levels: by default half of each node's candidate series are
+    # raw, in the program's forest too.
+    train = shared_file("Levels4_TRAIN.txt")
+    X, y = load_series(train)
+    model = ShapeletForestClassifier(n_estimators=4, random_state=2).fit(X, y)
+    assert model.raw_share_ == 0.5
+    model.save_forest(tmp_path / "saved")
+    shutil.copyfile(train, tmp_path / train.name)
+    run_program("ARDEL_FOREST_PROGRAM", train.name, len(X), 4, "--trees=4", "--seed=2", cwd=tmp_path)
+    written = (tmp_path / (train.name + "_forest")).read_bytes()
+    assert b"\ndistance candidate 0.5 seed " in written and (tmp_path / "saved").read_bytes() == written
 
 
 # The forest of earlier releases (ardel_forest --classic).
@@ -209,9 +225,9 @@ def test_save_forest_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
     ({"max_depth": -1}, "max_depth must be None or an integer from 0"),
     ({"step": 0}, "step must be an integer of at least 1"),
     ({"random_state": -1}, "random_state must be from 0"),
-    ({"raw_share": -0.1}, "raw_share must be a number from 0 to 1"),
-    ({"raw_share": 1.5}, "raw_share must be a number from 0 to 1"),
-    ({"raw_share": True}, "raw_share must be a number from 0 to 1"),
+    ({"raw_share": -0.1}, "raw_share must be None or a number from 0 to 1"),
+    ({"raw_share": 1.5}, "raw_share must be None or a number from 0 to 1"),
+    ({"raw_share": True}, "raw_share must be None or a number from 0 to 1"),
     ({"raw_draw": "series"}, "raw_draw must be one of"),
 ])
 def test_bad_parameters_are_value_errors(parameters, message):

@@ -438,6 +438,31 @@ TEST(Forest, AForestOfSeveralChannelsHoldsTheMatrixProgramsTreeOfEachView) {
   }
 }
 
+// By default half of each node's candidate series are raw, unless every series has one level
+// and one scale (z-normalised before it came: the archive's univariate sets): then the forest
+// compares shapes alone and says so; --raw-share given is taken as it is.
+TEST(Forest, TheDefaultRawShareIsTheTrainingSetsOwn) {
+  ScratchFolder scratch;
+  write_file(scratch.path() / "cbf.txt", read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt"));
+  // Every series of mean 0 and deviation 1.
+  write_file(scratch.path() / "even.txt",
+             "1 1 -1 1 -1 1 -1\n1 1 1 -1 -1 1 -1\n0 -1 -1 1 1 -1 1\n0 -1 1 -1 1 -1 1\n1 1 -1 -1 1 1 -1\n"
+             "0 -1 1 1 -1 -1 1\n");
+  const RunResult levels = run_program(kForestProgram, {"cbf.txt", "30", "3", "--trees=4"}, scratch.path());
+  EXPECT_EQ(levels.errors, "ardel_forest: wrote the forest to cbf.txt_forest\n");
+  EXPECT_NE(read_file(scratch.path() / "cbf.txt_forest").find("\ndistance candidate 0.5 seed "), std::string::npos);
+  const RunResult even = run_program(kForestProgram, {"even.txt", "6", "2", "4", "3", "1", "--trees=4"}, scratch.path());
+  EXPECT_EQ(even.status, 0);
+  EXPECT_EQ(even.errors,
+            "ardel_forest: the training series share one level and one scale: the forest compares their shapes alone "
+            "(--raw-share=F mixes in the raw distance)\nardel_forest: wrote the forest to even.txt_forest\n");
+  EXPECT_EQ(read_file(scratch.path() / "even.txt_forest").find("\ndistance "), std::string::npos);
+  const RunResult asked =
+      run_program(kForestProgram, {"even.txt", "6", "2", "4", "3", "1", "--trees=4", "--raw-share=0.5"}, scratch.path());
+  EXPECT_EQ(asked.errors, "ardel_forest: wrote the forest to even.txt_forest\n");
+  EXPECT_NE(read_file(scratch.path() / "even.txt_forest").find("\ndistance candidate 0.5 seed "), std::string::npos);
+}
+
 TEST(Forest, BadOptionsAreOneErrorLineAndNoFile) {
   ScratchFolder scratch;
   write_file(scratch.path() / "cbf.txt", read_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt"));

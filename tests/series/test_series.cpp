@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "series/series.h"
+#include "series/shapelet_distance.h"
 
 namespace ardel {
 namespace {
@@ -91,6 +92,31 @@ TEST(Series, LabelsBecomeClasses) {
                         {-0.5, 3, 0}, {2.7, 3, 2}, {0, 1, 0}, {7, 1, 0},  {1e9, 7, 6}};
   for (const Case& c : cases)
     EXPECT_EQ(class_of_label(c.label, c.classes), c.expected) << c.label << " mod " << c.classes;
+}
+
+// One mean and one deviation for every series, to a thousandth of the largest deviation: as
+// z-normalising (by either deviation) leaves a set; a series far from zero is judged by its
+// values as read, not as held.
+TEST(Series, LevelsAreEqualisedWhenEverySeriesHasOneMeanAndOneDeviation) {
+  const auto set_of = [](const std::vector<std::vector<double>>& values) {
+    std::vector<Series> set;
+    for (const std::vector<double>& v : values) set.push_back(make_series(0, static_cast<int32_t>(v.size()), v.data()));
+    return set;
+  };
+  const std::vector<Series> even = set_of({{1, -1, 1, -1}, {-1, -1, 1, 1}, {1.0004, -0.9996, 0.9996, -1.0004}});
+  const std::vector<Series> lifted = set_of({{1, -1, 1, -1}, {4, 2, 4, 2}});
+  const std::vector<Series> louder = set_of({{1, -1, 1, -1}, {2, -2, 2, -2}});
+  const std::vector<Series> far = set_of({{1.7e9 + 1, 1.7e9 - 1}, {1.7e9 - 1, 1.7e9 + 1}});
+  const std::vector<Series> far_apart = set_of({{1.7e9 + 1, 1.7e9 - 1}, {1, -1}});
+  EXPECT_TRUE(levels_equalised({&even}));
+  EXPECT_FALSE(levels_equalised({&lifted}));
+  EXPECT_FALSE(levels_equalised({&louder}));
+  EXPECT_TRUE(levels_equalised({&far}));
+  EXPECT_FALSE(levels_equalised({&far_apart}));
+  // Every channel of a set of several: each channel's series against all the others.
+  EXPECT_TRUE(levels_equalised({&even, &even}));
+  EXPECT_FALSE(levels_equalised({&even, &lifted}));
+  EXPECT_FALSE(levels_equalised({}));
 }
 
 }  // namespace

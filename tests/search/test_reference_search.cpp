@@ -267,6 +267,18 @@ std::string name_of(const Node& node) {
          std::to_string(node.lengths.max_length) + " step " + std::to_string(node.lengths.step);
 }
 
+// Both searches on 1, 3 and 8 threads, and the matrix search measuring every candidate in full,
+// find the plain search's winner and line.
+void expect_plain_winner(const Node& node, const std::string& name) {
+  const std::optional<Found> plain = plain_search(node);
+  for (const int32_t threads : {1, 3, 8}) {
+    const std::string what = name + ", " + std::to_string(threads) + " threads";
+    expect_same(plain, node_search(node, make_bounded_search, threads), "bounded search, " + what);
+    expect_same(plain, node_search(node, make_exhaustive_search, threads), "matrix search, " + what);
+  }
+  expect_same(plain, node_search(node, make_exhaustive_search, 1, false), "matrix search measuring all, " + name);
+}
+
 TEST(ReferenceSearch, BothSearchesFindThePlainWinnerAndLine) {
   struct Case {
     int32_t count, classes, shortest, longest;
@@ -289,14 +301,7 @@ TEST(ReferenceSearch, BothSearchesFindThePlainWinnerAndLine) {
   for (const uint64_t seed : {11, 12, 13}) {
     for (const Case& c : cases) {
       const Node node = make_node(c.count, c.classes, c.shortest, c.longest, c.lengths, seed * 100 + c.count, c.twice);
-      const std::string name = name_of(node) + ", seed " + std::to_string(seed);
-      const std::optional<Found> plain = plain_search(node);
-      for (const int32_t threads : {1, 3, 8}) {
-        const std::string what = name + ", " + std::to_string(threads) + " threads";
-        expect_same(plain, node_search(node, make_bounded_search, threads), "bounded search, " + what);
-        expect_same(plain, node_search(node, make_exhaustive_search, threads), "matrix search, " + what);
-      }
-      expect_same(plain, node_search(node, make_exhaustive_search, 1, false), "matrix search measuring all, " + name);
+      expect_plain_winner(node, name_of(node) + ", seed " + std::to_string(seed));
     }
   }
 }
@@ -354,14 +359,7 @@ TEST(ReferenceSearch, RawDistanceFindsThePlainWinnerAndLine) {
                                        static_cast<int32_t>(k));
         }
       }
-      const std::string name = "raw, " + name_of(node) + ", seed " + std::to_string(seed);
-      const std::optional<Found> plain = plain_search(node);
-      for (const int32_t threads : {1, 3, 8}) {
-        const std::string what = name + ", " + std::to_string(threads) + " threads";
-        expect_same(plain, node_search(node, make_bounded_search, threads), "bounded search, " + what);
-        expect_same(plain, node_search(node, make_exhaustive_search, threads), "matrix search, " + what);
-      }
-      expect_same(plain, node_search(node, make_exhaustive_search, 1, false), "matrix search measuring all, " + name);
+      expect_plain_winner(node, "raw, " + name_of(node) + ", seed " + std::to_string(seed));
     }
   }
 }

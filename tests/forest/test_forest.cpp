@@ -471,13 +471,15 @@ std::vector<Series> unlearnable_set(int32_t count, int32_t classes, int32_t leng
 
 // A failure planted in a forest: the search of a chosen node fails at its start (the first
 // one chosen, once), or, with `cancel`, sets that flag and searches on (to its first check).
-// The node searches that run to their end after it are counted.
+// The node searches that run to their end after it are counted, and apart those that began
+// when their line already said the forest had stopped.
 struct PlantedFailure {
   std::function<bool(const NodeSearchInput&)> chosen = [](const NodeSearchInput&) { return false; };
   std::exception_ptr error;
   std::atomic<bool>* cancel = nullptr;
   std::atomic<bool> failed{false};
-  std::atomic<int32_t> searched{0}, searched_after{0};
+  std::atomic<bool> stop_met{false};  // some search ended at a check that found the forest stopped
+  std::atomic<int32_t> searched{0}, searched_after{0}, searched_after_stop{0};
 };
 PlantedFailure* planted = nullptr;
 
@@ -491,8 +493,22 @@ class FailingSearch final : public NodeSearch {
       if (failure.cancel == nullptr) std::rethrow_exception(failure.error);
       *failure.cancel = true;
     }
-    std::optional<DistanceLine> best = search_->search(working, counters);
+    // Stopped already: another search met the stop, or this search's line says so.
+    bool stopped = failure.stop_met;
+    try {
+      input_.progress.line.check_cancelled();
+    } catch (const Cancelled&) {
+      stopped = true;
+    }
+    std::optional<DistanceLine> best;
+    try {
+      best = search_->search(working, counters);
+    } catch (const Cancelled&) {
+      failure.stop_met = true;
+      throw;
+    }
     if (failure.failed) ++failure.searched_after;
+    if (stopped) ++failure.searched_after_stop;
     return best;
   }
   void help(const DistanceLine& working, SeriesShare& share) override { search_->help(working, share); }
@@ -508,7 +524,10 @@ std::unique_ptr<NodeSearch> make_failing_search(const NodeSearchInput& input) {
 
 // One tree failing in the middle of the forest stops every tree at its next check, the trees
 // beside it and the helpers in its own (no node waits for a helper's whole subtree): the
-// forest ends with that failure, no other thread finishing more than the search it was in.
+// forest ends with that failure, and no node search that begins once the failure has stopped
+// the forest runs to its end. (The stop is set where the failure is first caught; a thread
+// preempted on its way there leaves the others searching meanwhile, so what finishes after
+// the failure itself is not bounded by the threads.)
 TEST(Forest, OneTreesFailureStopsEveryTreeWithThatFailure) {
   const std::vector<Series> values = unlearnable_set(100, 4, 24);
   struct Case {
@@ -533,7 +552,7 @@ TEST(Forest, OneTreesFailureStopsEveryTreeWithThatFailure) {
       EXPECT_EQ(std::string(error.what()), "a node of the chosen tree failed");
     }
     EXPECT_TRUE(failure.failed);
-    EXPECT_LT(failure.searched_after, c.threads) << "of " << failure.searched << " node searches";
+    EXPECT_EQ(failure.searched_after_stop, 0) << "of " << failure.searched << " node searches";
     planted = nullptr;
   }
 }

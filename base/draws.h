@@ -14,6 +14,8 @@ class Draws {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
   }
+  // Uniform in [0, 1), from the top 53 bits of a draw.
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
   // Uniform in 0..bound-1 (bound at least 1), without the bias of a plain remainder.
   uint64_t below(uint64_t bound) {
     const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;

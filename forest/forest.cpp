@@ -62,7 +62,7 @@ DistanceChoice draw_distance_choice(const ForestSettings& settings, Draws& draws
   const bool whole = settings.raw_draw == RawDraw::tree || settings.raw_draw == RawDraw::both;
   if (settings.raw_share >= 1.0 || whole) {
     const bool drawn =
-        settings.raw_share >= 1.0 || static_cast<double>(draws.next() >> 11) * 0x1.0p-53 < settings.raw_share;
+        settings.raw_share >= 1.0 || draws.unit() < settings.raw_share;
     if (drawn && settings.raw_draw == RawDraw::both) choice.mix = DistanceMix::both;
     else if (drawn) choice.distance = ShapeletDistance::raw;
     return choice;

@@ -83,26 +83,6 @@ class ForestText {
   int64_t taken_line_ = 0;
 };
 
-// The rest of a tree's "distance" line: "raw", "both", or "node F seed S" or "candidate F seed S"
-// with F above 0 and below 1.
-bool read_distance_choice(std::string_view rest, DistanceChoice& choice) {
-  std::istringstream in{std::string(rest)};
-  std::string word, seed;
-  if (!(in >> word)) return false;
-  if (word == "raw" || word == "both") {
-    choice.distance = word == "raw" ? ShapeletDistance::raw : ShapeletDistance::normalised;
-    choice.mix = word == "raw" ? DistanceMix::fixed : DistanceMix::both;
-    return !(in >> word);
-  }
-  const std::optional<DistanceMix> mix = mix_of_name(word);
-  if (!mix || (*mix != DistanceMix::node && *mix != DistanceMix::candidate)) return false;
-  choice.mix = *mix;
-  if (!(in >> choice.raw_share >> seed >> choice.seed) || seed != "seed" || !(choice.raw_share > 0.0) ||
-      !(choice.raw_share < 1.0))
-    return false;
-  return !(in >> word);
-}
-
 class ForestReader {
  public:
   ForestReader(std::string_view text, std::string_view name, ForestModel& forest, Channels channels,
@@ -119,6 +99,7 @@ class ForestReader {
   }
   std::string read_head(long long& count);
   std::string read_draws(long long k, ForestModel::Tree& tree, int64_t& view_line);
+  bool read_distances(DistanceChoice& choice);
   std::string read_sample(long long k, ForestModel::Tree& tree);
   std::string read_records(long long k, ForestModel::Tree& tree);
   std::string check_spans(long long k, const ForestModel::Tree& tree, int64_t view_line) const;
@@ -169,6 +150,23 @@ std::string ForestReader::read_sample(long long k, ForestModel::Tree& tree) {
 
 // What the tree was grown from: "tree k", its sample, its lengths, its view and its candidates,
 // up to "records R".
+// The words after a tree's "distance": "raw", "both", or "node F seed S" or "candidate F seed S"
+// with F above 0 and below 1.
+bool ForestReader::read_distances(DistanceChoice& choice) {
+  std::string_view word, share;
+  if (!in_.word(word)) return false;
+  if (word == "raw" || word == "both") {
+    choice.mix = word == "raw" ? DistanceMix::fixed : DistanceMix::both;
+    choice.distance = word == "raw" ? ShapeletDistance::raw : ShapeletDistance::normalised;
+    return true;
+  }
+  const std::optional<DistanceMix> mix = mix_of_name(word);
+  if (!mix || (*mix != DistanceMix::node && *mix != DistanceMix::candidate)) return false;
+  choice.mix = *mix;
+  return in_.word(share) && parse_number(share, choice.raw_share) == NumberStatus::ok && choice.raw_share > 0.0 &&
+         choice.raw_share < 1.0 && in_.word_is("seed") && in_.number(choice.seed);
+}
+
 std::string ForestReader::read_draws(long long k, ForestModel::Tree& tree, int64_t& view_line) {
   const std::string which = bad() + "tree " + std::to_string(k) + ": ";
   long long number = 0;
@@ -194,9 +192,9 @@ std::string ForestReader::read_draws(long long k, ForestModel::Tree& tree, int64
   }
   if (word == "distance") {
     // How its nodes chose their distances; each node's record names its own.
-    std::string_view rest;
-    if (!in_.rest_of_line(rest) || !read_distance_choice(rest, tree.distances))
+    if (!read_distances(tree.distances)) {
       return which + "\"distance raw\", \"distance both\" or \"distance node|candidate F seed S\" was expected\n";
+    }
     if (!in_.word(word)) return which + "\"records R\" was expected\n";
   }
   if (word != "records") return which + "\"records R\" was expected\n";

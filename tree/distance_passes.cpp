@@ -10,11 +10,8 @@ namespace ardel {
 
 namespace {
 
-// Uniform in [0, 1), from the top 53 bits of a draw.
-double unit_draw(Draws& draws) { return static_cast<double>(draws.next() >> 11) * 0x1.0p-53; }
-
 // Whether a share's draw falls to the raw distance.
-bool raw_drawn(Draws& draws, double share) { return unit_draw(draws) < share; }
+bool raw_drawn(Draws& draws, double share) { return draws.unit() < share; }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <limits>
 #include <map>
 #include <memory>
@@ -244,19 +245,22 @@ bool grow_sides_together(TreeBuild& build, const Series* const* series, const Di
   } catch (const std::system_error&) {
     return false;
   }
-  // The node's cores are its sides' now; each side gives back what it holds when it is done,
-  // and this node's pool takes some again at its next search, if it has one.
+  // The node's cores are its sides' now; each side gives back what it holds when it is done
+  // (the lower one all but this thread's), and this node's pool takes some again at its next
+  // search, if it has one.
   build.workers.release();
   TreeBuild lower = side_build(build, build.tree, *lower_pool, build.progress, build.console, build.summaries);
   try {
     grow_side(lower, series, best, 0, lower_size, best.left_entropy, split, 2 * node_number);
   } catch (...) {
     stop = true;
-    build.shared_cores->give_back(lower_pool->release());
+    build.shared_cores->give_back(lower_pool->release() - 1);
     thread.join();
     throw;
   }
-  build.shared_cores->give_back(lower_pool->release());
+  // This thread goes on, on the one core the node's pool holds from now on; the lower side's
+  // others go back.
+  build.shared_cores->give_back(lower_pool->release() - 1);
   thread.join();
   if (higher_failure) std::rethrow_exception(higher_failure);
   if (build.console != nullptr) reports.copy_to(build.console);
@@ -312,7 +316,7 @@ void grow_tree(TreeBuild& build, std::vector<const Series*> series) {
     build_node(build, node_set(std::move(series)), 1);
     return;
   }
-  SharedCores cores;
+  SharedCores cores(build.workers.size());
   TreeBuild shared = side_build(build, build.tree, build.workers, build.progress, build.console, build.summaries);
   shared.shared_cores = &cores;
   // The run's pool holds every core until the root's sides share them out, and holds them again
@@ -325,6 +329,7 @@ void grow_tree(TreeBuild& build, std::vector<const Series*> series) {
     throw;
   }
   build.workers.lend_from(nullptr);
+  if (cores.miscounted()) throw std::logic_error("the cores shared by a tree's threads were miscounted");
 }
 
 void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {

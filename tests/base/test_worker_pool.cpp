@@ -112,7 +112,7 @@ TEST(WorkerPool, TasksWithPoolsOfTheirOwnAndRunsFromInsideABody) {
 // A pool that shares cores with others takes those given back at its next take_lent, up to
 // its capacity, and runs on them; once it has released them its runs are the caller's alone.
 TEST(WorkerPool, LentCoresJoinAtTheNextTakeAndLeaveOnRelease) {
-  SharedCores cores;
+  SharedCores cores(12);
   WorkerPool pool(2, 5);
   pool.lend_from(&cores);
   EXPECT_EQ(pool.size(), 2);

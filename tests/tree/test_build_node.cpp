@@ -180,6 +180,37 @@ TEST(BuildNode, SidesGrownSideBySideWriteWhatOneThreadWrites) {
   }
 }
 
+// A tree of many nodes whose sides split again: every core a side gives back is one it holds,
+// so the cores shared by the tree's threads never outnumber its threads (the tree checks the
+// count and throws std::logic_error when it is off).
+TEST(BuildNode, SidesThatSplitAgainGiveBackOnlyTheCoresTheyHold) {
+  std::vector<Series> series;
+  uint32_t state = 777;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 16) % 100) / 100.0;
+  };
+  for (int32_t k = 0; k < 200; ++k) {
+    const int32_t label = k % 8;
+    std::vector<double> values(40);
+    for (size_t t = 0; t < values.size(); ++t)
+      values[t] = next() + (t / 5 == static_cast<size_t>(label) ? 1.5 * next() : 0.0);
+    series.push_back(make_series(label, 40, values.data(), k));
+  }
+  const LengthGrid lengths{5, 15, 5};
+  std::string one;
+  for (const int32_t threads : {1, 2, 4}) {
+    std::ostringstream text;
+    WorkerPool workers(threads);
+    ProgressLine progress(false);
+    const std::string name = "tree";
+    TreeBuild build{lengths, text, name, make_exhaustive_search, workers, progress};
+    EXPECT_NO_THROW(grow_tree(build, series)) << threads << " threads";
+    if (threads == 1) one = text.str();
+    EXPECT_EQ(text.str(), one) << threads << " threads";
+  }
+}
+
 // Six cases of three channels, classes 0 and 1 in turn: a channel in `bumps` holds a bump in
 // the cases of class 1 (at a start of their own), every other channel the same values in
 // every case, which no candidate can split.

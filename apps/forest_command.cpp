@@ -103,15 +103,14 @@ RawDraw raw_draw(std::string_view text) {
 }
 
 // "1,2,4": whole numbers from 1 to 64, at least one and at most kMostDilations.
-void dilation_list(std::string_view text, ForestSettings& settings) {
-  settings.dilation_count = 0;
+std::vector<int32_t> dilation_list(std::string_view text) {
+  std::vector<int32_t> dilations;
   for (;;) {
     const size_t comma = text.find(',');
-    if (settings.dilation_count == kMostDilations)
+    if (dilations.size() == static_cast<size_t>(kMostDilations))
       raise_fatal("ERROR!!! --dilations takes at most " + std::to_string(kMostDilations) + " dilations\n");
-    settings.dilations[static_cast<size_t>(settings.dilation_count++)] =
-        whole_number<int32_t>(text.substr(0, comma), "--dilations", 1, 64);
-    if (comma == std::string_view::npos) return;
+    dilations.push_back(whole_number<int32_t>(text.substr(0, comma), "--dilations", 1, 64));
+    if (comma == std::string_view::npos) return dilations;
     text.remove_prefix(comma + 1);
   }
 }
@@ -123,11 +122,8 @@ std::string forest_help(const std::string& program) { return usage_text(program)
 ForestCommand read_forest_command(const std::string& program, int argc, const char* const* argv,
                                   Channels channels) {
   ForestCommand command;
-  ForestSettings& settings = command.settings;
-  // The classic forest's settings, or today's defaults; the other options change either.
-  const bool classic = std::any_of(argv + std::min(argc, 1), argv + argc,
-                                   [](const char* word) { return std::string_view(word) == "--classic"; });
-  if (!classic) settings = default_forest_settings(LengthGrid{});
+  // The classic forest, or today's defaults; the other options change either.
+  ForestChoices choices;
   std::vector<const char*> rest;
   for (int k = 0; k < argc; ++k) {
     const std::string_view word = argv[k];
@@ -135,28 +131,27 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
     if (k == 0 || !is_option(word) || option_value(word, "--threads=", value))
       rest.push_back(argv[k]);
     else if (word == "--classic")
-      continue;
+      choices.classic = true;
     else if (option_value(word, "--trees=", value))
-      settings.trees = whole_number<int32_t>(value, "--trees", 1, kMostTrees);
+      choices.trees = whole_number<int32_t>(value, "--trees", 1, kMostTrees);
     else if (option_value(word, "--seed=", value))
-      settings.seed = whole_number<uint64_t>(value, "--seed", 0, UINT64_MAX);
-    else if (option_value(word, "--max-samples=", value)) {
-      settings.sample_fraction = share(value, "--max-samples");
-      settings.most_series = 0;
-    } else if (word == "--bootstrap")
-      settings.bootstrap = true;
+      choices.seed = whole_number<uint64_t>(value, "--seed", 0, UINT64_MAX);
+    else if (option_value(word, "--max-samples=", value))
+      choices.max_samples = share(value, "--max-samples");
+    else if (word == "--bootstrap")
+      choices.bootstrap = true;
     else if (option_value(word, "--dilations=", value))
-      dilation_list(value, settings);
+      choices.dilations = dilation_list(value);
     else if (option_value(word, "--candidates=", value))
-      settings.candidate_fraction = share(value, "--candidates");
+      choices.candidates = share(value, "--candidates");
     else if (option_value(word, "--raw-share=", value))
-      settings.raw_share = share(value, "--raw-share", true);
+      choices.raw_share = share(value, "--raw-share", true);
     else if (option_value(word, "--raw-draw=", value))
-      settings.raw_draw = raw_draw(value);
+      choices.raw_draw = raw_draw(value);
     else if (word == "--no-bootstrap")
-      settings.bootstrap = false;
+      choices.bootstrap = false;
     else if (option_value(word, "--max-depth=", value))
-      settings.max_depth = whole_number<int32_t>(value, "--max-depth", 0, kDeepestLimit);
+      choices.max_depth = whole_number<int32_t>(value, "--max-depth", 0, kDeepestLimit);
     else {
       const std::string usage = usage_lines(invoked_name());
       std::fputs(usage.c_str(), stderr);
@@ -165,7 +160,8 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
   }
   command.input = read_learner_input(program, static_cast<int>(rest.size()), rest.data(), kDefaultForestStep,
                                      channels, usage_lines(invoked_name()));
-  settings.lengths = command.input.lengths;
+  ForestSettings& settings = command.settings;
+  settings = forest_settings(choices, command.input.lengths);
   if (settle_raw_share(settings, command.input.series, command.input.other_channels))
     tell("the training series share one level and one scale: the forest compares their shapes alone "
          "(--raw-share=F mixes in the raw distance)");

@@ -106,6 +106,27 @@ ForestSettings default_forest_settings(const LengthGrid& lengths) {
   return settings;
 }
 
+ForestSettings forest_settings(const ForestChoices& choices, const LengthGrid& lengths) {
+  ForestSettings settings = choices.classic ? ForestSettings{} : default_forest_settings(lengths);
+  settings.lengths = lengths;
+  settings.trees = choices.trees.value_or(settings.trees);
+  settings.seed = choices.seed.value_or(settings.seed);
+  if (choices.max_samples) {
+    settings.sample_fraction = *choices.max_samples;
+    settings.most_series = 0;
+  }
+  settings.bootstrap = choices.bootstrap.value_or(settings.bootstrap);
+  settings.candidate_fraction = choices.candidates.value_or(settings.candidate_fraction);
+  if (!choices.dilations.empty()) {
+    settings.dilation_count = static_cast<int32_t>(std::min(choices.dilations.size(), settings.dilations.size()));
+    std::copy_n(choices.dilations.begin(), settings.dilation_count, settings.dilations.begin());
+  }
+  settings.raw_share = choices.raw_share.value_or(settings.raw_share);
+  settings.raw_draw = choices.raw_draw.value_or(settings.raw_draw);
+  settings.max_depth = choices.max_depth.value_or(settings.max_depth);
+  return settings;
+}
+
 bool settle_raw_share(ForestSettings& settings, const std::vector<Series>& values, const OtherChannels& other_channels) {
   if (settings.raw_share != kRawShareOfTheSet) return false;
   std::vector<const std::vector<Series>*> sets{&values};

@@ -92,6 +92,25 @@ struct ForestSettings {
 // The forest's defaults (above) on the length grid `lengths`.
 ForestSettings default_forest_settings(const LengthGrid& lengths);
 
+// What the caller of a forest chose, the command line's options or Python's parameters, each
+// already checked by the caller: what is not chosen is the forest's default, or the classic
+// forest's.
+struct ForestChoices {
+  bool classic = false;
+  std::optional<int32_t> trees;
+  std::optional<uint64_t> seed;
+  std::optional<double> max_samples;  // the share of the series per tree, with no most
+  std::optional<bool> bootstrap;
+  std::optional<double> candidates;
+  std::vector<int32_t> dilations;  // none: not chosen
+  std::optional<double> raw_share;  // kRawShareOfTheSet: the training set's own
+  std::optional<RawDraw> raw_draw;
+  std::optional<int32_t> max_depth;
+};
+
+// The settings of a forest of those choices on the length grid `lengths`.
+ForestSettings forest_settings(const ForestChoices& choices, const LengthGrid& lengths);
+
 // The settings of a forest of the training set `values` (and `other_channels`): a raw share
 // not given (kRawShareOfTheSet) made the set's own. Whether it was made 0.
 bool settle_raw_share(ForestSettings& settings, const std::vector<Series>& values, const OtherChannels& other_channels);

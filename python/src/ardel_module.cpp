@@ -287,21 +287,18 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   if (!draw) throw py::value_error("raw_draw must be \"tree\", \"node\", \"candidate\" or \"both\", not \"" + raw_draw + "\"");
   const std::vector<Series> series = series_from(arrays, classes);
   const OtherChannels other_channels = channels_from(others, series);
-  ForestSettings settings = default_forest_settings(
-      LengthGrid{min_length, max_length < 0 ? length_range(series).longest : max_length, step});
-  settings.trees = trees;
-  settings.seed = seed;
-  if (max_samples > 0.0) {
-    settings.sample_fraction = max_samples;
-    settings.most_series = 0;
-  }
-  settings.bootstrap = bootstrap;
-  settings.max_depth = max_depth;
-  settings.candidate_fraction = candidates;
-  settings.dilation_count = static_cast<int32_t>(dilations.size());
-  std::copy(dilations.begin(), dilations.end(), settings.dilations.begin());
-  settings.raw_share = raw_share;
-  settings.raw_draw = *draw;
+  ForestChoices choices;
+  choices.trees = trees;
+  choices.seed = seed;
+  if (max_samples > 0.0) choices.max_samples = max_samples;
+  choices.bootstrap = bootstrap;
+  choices.max_depth = max_depth;
+  choices.candidates = candidates;
+  choices.dilations = dilations;
+  choices.raw_share = raw_share;
+  choices.raw_draw = *draw;
+  ForestSettings settings = forest_settings(
+      choices, LengthGrid{min_length, max_length < 0 ? length_range(series).longest : max_length, step});
   settle_raw_share(settings, series, other_channels);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
   const std::unique_ptr<WorkerPool> workers = start_pool(threads);

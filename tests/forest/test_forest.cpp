@@ -82,6 +82,34 @@ TEST(Forest, EachTreesDrawsDependOnTheSeedAndItsNumberAlone) {
   EXPECT_NE(std::adjacent_find(drawn.sample.begin(), drawn.sample.end()), drawn.sample.end());
 }
 
+// The command line and Python build a forest's settings from their choices alone: what is not
+// chosen is the defaults' (or, chosen classic, the classic forest's), in any order given.
+TEST(Forest, SettingsAreTheDefaultsOrTheClassicForestChangedByTheChoices) {
+  const LengthGrid lengths{10, 100, 20};
+  ForestChoices none;
+  const ForestSettings defaults = forest_settings(none, lengths);
+  EXPECT_EQ(defaults.trees, kDefaultTrees);
+  EXPECT_EQ(defaults.most_series, kDefaultMostSeries);
+  EXPECT_FALSE(defaults.bootstrap);
+  EXPECT_EQ(defaults.raw_share, kRawShareOfTheSet);
+  EXPECT_EQ(defaults.lengths.max_length, 100);
+  ForestChoices classic;
+  classic.classic = true;
+  classic.trees = 7;
+  classic.max_samples = 0.5;
+  classic.dilations = {1, 3};
+  const ForestSettings changed = forest_settings(classic, lengths);
+  EXPECT_EQ(changed.trees, 7);
+  EXPECT_TRUE(changed.bootstrap);
+  EXPECT_EQ(changed.sample_fraction, 0.5);
+  EXPECT_EQ(changed.most_series, 0);
+  EXPECT_EQ(changed.candidate_fraction, 1.0);
+  EXPECT_EQ(changed.raw_share, 0.0);
+  ASSERT_EQ(changed.dilation_count, 2);
+  EXPECT_EQ(changed.dilations[1], 3);
+  EXPECT_EQ(changed.lengths.step, 20);
+}
+
 TEST(Forest, AnOffsetNeverPassesTheLongestLength) {
   // Lengths 10 to 12 with a step of 30: an offset of at most 2.
   std::vector<int32_t> offsets;

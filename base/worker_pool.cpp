@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -14,6 +15,12 @@ namespace {
 
 // The pool whose body the calling thread runs, if any.
 thread_local const WorkerPool* running_pool = nullptr;
+// The pool the calling thread belongs to, and its number there (a thread from outside any pool
+// is number 0 of whichever pool it drives).
+thread_local const WorkerPool* own_pool = nullptr;
+thread_local int32_t own_number = 0;
+
+int32_t number_in(const WorkerPool* pool) { return own_pool == pool ? own_number : 0; }
 
 // Marks the calling thread as running a body of `pool` until it leaves the scope.
 class InPool {
@@ -38,44 +45,13 @@ int32_t usable_cores() {
   return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
 }
 
-WorkerPool::WorkerPool(int32_t workers, int32_t capacity)
-    : active_(std::max(1, workers)), capacity_(std::max(active_, capacity)) {
+WorkerPool::WorkerPool(int32_t threads) {
   try {
-    for (int32_t w = 1; w < workers; ++w) threads_.emplace_back([this, w] { work(w, 0); });
+    for (int32_t w = 1; w < threads; ++w) threads_.emplace_back([this, w] { work(w); });
   } catch (...) {
     stop();
     throw;
   }
-}
-
-void WorkerPool::take_lent() {
-  if (cores_ == nullptr || active_ >= capacity_) return;
-  const int32_t taken = cores_->take(capacity_ - active_);
-  int32_t started = active_ + taken;
-  // A worker joins in the run after the one going on, if any: no run is going on now.
-  const uint64_t now = generation_.load();
-  try {
-    while (static_cast<int32_t>(threads_.size()) + 1 < started) {
-      const auto w = static_cast<int32_t>(threads_.size()) + 1;
-      threads_.emplace_back([this, w, now] { work(w, now); });
-    }
-  } catch (const std::system_error&) {
-    // Fewer workers than cores taken: the rest go back.
-    started = static_cast<int32_t>(threads_.size()) + 1;
-    cores_->give_back(active_ + taken - started);
-  }
-  active_ = std::max(active_, started);
-}
-
-void WorkerPool::lend_from(SharedCores* cores) {
-  cores_ = cores;
-  if (cores_ == nullptr) active_ = static_cast<int32_t>(threads_.size()) + 1;
-}
-
-int32_t WorkerPool::release() {
-  const int32_t held = active_;
-  active_ = 1;
-  return held;
 }
 
 WorkerPool::~WorkerPool() { stop(); }
@@ -84,6 +60,7 @@ void WorkerPool::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    generation_.fetch_add(1);
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -91,6 +68,7 @@ void WorkerPool::stop() {
 }
 
 void WorkerPool::take_indices(Run& run, int32_t worker) {
+  const InPool in(this);
   for (;;) {
     const int64_t first = run.next.fetch_add(run.chunk, std::memory_order_relaxed);
     if (first >= run.count) return;
@@ -100,7 +78,7 @@ void WorkerPool::take_indices(Run& run, int32_t worker) {
         (*run.body)(index, worker);
       } catch (...) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!failure_) failure_ = std::current_exception();
+        if (!run.failure) run.failure = std::current_exception();
         run.next.store(run.count, std::memory_order_relaxed);  // no more indices
         return;
       }
@@ -108,64 +86,162 @@ void WorkerPool::take_indices(Run& run, int32_t worker) {
   }
 }
 
-void WorkerPool::work(int32_t worker, uint64_t seen) {
-  // A run with fewer workers than the pool's threads (it holds fewer cores than it once did)
-  // leaves the others asleep.
-  const auto called = [&] { return generation_.load() != seen && worker < run_workers_.load(); };
+// Whether `run` has indices left to hand out.
+bool WorkerPool::wants_thread(const Run& run) { return run.next.load(std::memory_order_relaxed) < run.count; }
+
+WorkerPool::Run* WorkerPool::joinable() {
+  for (Run* run : runs_)
+    if (wants_thread(*run)) return run;
+  return nullptr;
+}
+
+void WorkerPool::join(Run& run, int32_t worker, std::unique_lock<std::mutex>& lock) {
+  run.joined.fetch_add(1);
+  helping_.fetch_add(1, std::memory_order_relaxed);
+  lock.unlock();
+  take_indices(run, worker);
+  lock.lock();
+  helping_.fetch_sub(1, std::memory_order_relaxed);
+  if (run.joined.fetch_sub(1) == 1) left_.notify_all();
+}
+
+void WorkerPool::take_task(int32_t, std::unique_lock<std::mutex>& lock) {
+  Task* task = tasks_.front();
+  tasks_.pop_front();
+  queued_.fetch_sub(1, std::memory_order_relaxed);
+  task->state = Task::State::taken;
+  lock.unlock();
+  try {
+    task->work();
+  } catch (...) {
+    task->failure = std::current_exception();
+  }
+  lock.lock();
+  task->state = Task::State::done;
+  generation_.fetch_add(1);
+  wake_.notify_all();
+}
+
+bool WorkerPool::has_work(bool tasks) const {
+  if (tasks && !tasks_.empty()) return true;
+  for (const Run* run : runs_)
+    if (wants_thread(*run)) return true;
+  return false;
+}
+
+void WorkerPool::wait_for_work(std::unique_lock<std::mutex>& lock, bool tasks, const std::function<bool()>& done) {
+  const auto ready = [&] { return stopping_ || done() || has_work(tasks); };
+  looking_.fetch_add(1, std::memory_order_relaxed);
+  // Work usually comes within microseconds while a tree grows: the next run of a search. A
+  // change that brings none for this thread (a run others took up, a task done) leaves it
+  // looking until the time is up.
+  const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) {
+      wake_.wait(lock, ready);
+      break;
+    }
+    const uint64_t seen = generation_.load();
+    lock.unlock();
+    while (generation_.load() == seen && std::chrono::steady_clock::now() < until) {
+      for (int k = 0; k < 64 && generation_.load() == seen; ++k) relax();
+      std::this_thread::yield();
+    }
+    lock.lock();
+  }
+  looking_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void WorkerPool::work(int32_t worker) {
+  own_pool = this;
+  own_number = worker;
+  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    Run* run = nullptr;
-    comes_soon([&] { return stopping_.load() || called(); });
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || called(); });
-      if (stopping_) return;
-      seen = generation_;
-      run = current_;
+    if (stopping_) return;
+    if (!tasks_.empty()) {
+      take_task(worker, lock);
+    } else if (Run* run = joinable()) {
+      join(*run, worker, lock);
+    } else {
+      wait_for_work(lock, true, [] { return false; });
     }
-    {
-      const InPool in(this);
-      take_indices(*run, worker);
-    }
-    bool last = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      last = --pending_ == 0;
-    }
-    if (last) done_.notify_all();
   }
 }
 
 void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>& body) {
   if (count <= 0) return;
   if (runs_here()) throw std::logic_error("a worker pool's run was started from one of its own workers");
-  const InPool in(this);
-  if (threads_.empty() || active_ == 1 || count == 1) {
-    for (int64_t i = 0; i < count; ++i) body(i, 0);
+  const int32_t worker = number_in(this);
+  // No thread to share it with: the caller's alone, with nothing to publish.
+  if (threads_.empty() || count == 1 || looking_.load(std::memory_order_relaxed) == 0) {
+    const InPool in(this);
+    for (int64_t i = 0; i < count; ++i) body(i, worker);
     return;
   }
   // Chunks small enough to share the work out evenly, large enough to be taken rarely.
-  Run run{&body, count, std::max<int64_t>(1, count / (int64_t{size()} * 16))};
+  Run run{&body, count, std::max<int64_t>(1, count / (int64_t{size()} * 16)), {0}, {0}, nullptr};
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    current_ = &run;
-    run_workers_ = active_;
-    pending_ = active_ - 1;
-    failure_ = nullptr;
-    ++generation_;
+    runs_.push_back(&run);
+    generation_.fetch_add(1);
   }
   wake_.notify_all();
-  take_indices(run, 0);
-  comes_soon([&] { return pending_.load() == 0; });
+  take_indices(run, worker);
   std::exception_ptr failure;
   {
-    // Every worker of the run takes part in it, if only to find nothing left: the run is over
-    // when the last one has left it.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return pending_ == 0; });
-    current_ = nullptr;
-    failure = failure_;
+    runs_.erase(std::find(runs_.begin(), runs_.end(), &run));
+    lock.unlock();
+    // A thread in the run takes its last chunk and leaves within microseconds.
+    comes_soon([&] { return run.joined.load() == 0; });
+    lock.lock();
+    left_.wait(lock, [&] { return run.joined.load() == 0; });
+    failure = run.failure;
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+void WorkerPool::spawn(Task& task) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    task.failure = nullptr;
+    task.state = Task::State::queued;
+    tasks_.push_back(&task);
+    queued_.fetch_add(1, std::memory_order_relaxed);
+    generation_.fetch_add(1);
+  }
+  wake_.notify_one();
+}
+
+bool WorkerPool::withdraw(Task& task) noexcept {
+  const int32_t worker = number_in(this);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (task.state == Task::State::queued) {
+    tasks_.erase(std::find(tasks_.begin(), tasks_.end(), &task));
+    queued_.fetch_sub(1, std::memory_order_relaxed);
+    task.state = Task::State::idle;
+    return false;
+  }
+  const auto done = [&] { return task.state == Task::State::done; };
+  while (!done()) {
+    if (Run* run = joinable()) join(*run, worker, lock);
+    else wait_for_work(lock, false, done);
+  }
+  return true;
+}
+
+void WorkerPool::finish(std::vector<Task>& tasks) noexcept {
+  const int32_t worker = number_in(this);
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto done = [&] {
+    return std::all_of(tasks.begin(), tasks.end(), [](const Task& t) { return t.state != Task::State::queued &&
+                                                                              t.state != Task::State::taken; });
+  };
+  while (!done()) {
+    if (!tasks_.empty()) take_task(worker, lock);
+    else if (Run* run = joinable()) join(*run, worker, lock);
+    else wait_for_work(lock, true, done);
+  }
 }
 
 }  // namespace ardel

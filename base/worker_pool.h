@@ -1,15 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "base/shared_cores.h"
 
 namespace ardel {
 
@@ -17,72 +17,105 @@ namespace ardel {
 // at least 1.
 int32_t usable_cores();
 
-// A fixed set of threads for one run. `run` hands out the indices 0..count-1 in small chunks to
-// the workers (the calling thread is worker 0) and returns when all are done and every worker
-// has left the run, so no worker can carry anything of one run into the next. Results must not
-// depend on which worker takes which index; callers write to disjoint places per index. The
-// first exception thrown by a body stops the hand-out and is rethrown by `run` in the calling
-// thread.
+// The threads of one run: a fixed set of size() threads (the one that drives the run, and
+// size() - 1 started here), on which every parallel part of the run is a task. Two kinds:
 //
-// A body must not call `run` of the pool that runs it (std::logic_error; it could only wait for
-// itself). Work that runs inside a body and wants a pool of its own, such as one tree among
-// several grown as the tasks of one pool, takes a pool of one worker: it starts no thread and
-// runs every index in the calling thread, so any number of them may run side by side.
+// - `run(count, body)` hands the indices 0..count-1 out in small chunks to the calling thread
+//   and to whichever threads of the pool are free, and returns when all are done and every
+//   thread has left the run. A body learns the number of the thread that runs it (from 0 to
+//   size() - 1, each thread its own), for state kept per thread. Results must not depend on
+//   which thread takes which index. The first exception thrown by a body stops the hand-out
+//   and is rethrown by `run` in the calling thread. A body must not start a run of the pool
+//   that runs it (std::logic_error).
+// - a Task, spawned to be grown by a free thread while the spawning one goes on, and joined by
+//   it with `withdraw`: a task no thread has taken yet is handed back, for the caller to run
+//   itself; one taken is waited for.
+//
+// A free thread takes the oldest task spawned first, else joins a run still handing out
+// indices. A thread that waits for a task another took joins runs meanwhile, and never takes a
+// task, so that no thread grows one task inside another. No thread is started after the pool.
 class WorkerPool {
  public:
-  // Starts workers - 1 threads; throws std::system_error, with no thread left running, when
-  // one cannot be started. A pool that takes cores lent to it (lend_from) may grow to
-  // `capacity` workers.
-  explicit WorkerPool(int32_t workers) : WorkerPool(workers, workers) {}
-  WorkerPool(int32_t workers, int32_t capacity);
+  struct Task {
+    std::function<void()> work;
+    std::exception_ptr failure;  // of `work`, once a thread of the pool ran it
+    enum class State { idle, queued, taken, done } state = State::idle;  // under the pool's lock
+  };
+
+  // Starts threads - 1 threads; throws std::system_error, with no thread left running, when
+  // one cannot be started.
+  explicit WorkerPool(int32_t threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // The workers that take part in a run, and the most it may ever have: what callers size
-  // their per-worker state by.
-  int32_t size() const { return active_; }
-  int32_t capacity() const { return capacity_; }
-  // Runs share `cores` with other pools: the pool holds size() of them from now on and gives
-  // them back through release. None: every thread of the pool is its own again.
-  void lend_from(SharedCores* cores);
-  // Between runs, by the calling thread: takes the cores given back to the shared ones so far,
-  // up to the capacity, starting a thread for each new worker.
-  void take_lent();
-  // The cores this pool holds, given up: until it takes some again, its runs are the calling
-  // thread's alone.
-  int32_t release();
+  // The pool's threads: what callers size per-thread state by.
+  int32_t size() const { return static_cast<int32_t>(threads_.size()) + 1; }
+  // The threads a run started now may expect: the caller and its share of the threads that
+  // grow nothing of their own now (those looking for work or in runs), shared among the threads
+  // that do. A search plans its steps for them; what it finds does not depend on it.
+  int32_t share_now() const {
+    const int32_t free = looking_.load(std::memory_order_relaxed) + helping_.load(std::memory_order_relaxed);
+    const int32_t growing = std::max(1, size() - free);
+    return std::min(size(), 1 + (free + growing - 1) / growing);
+  }
   void run(int64_t count, const std::function<void(int64_t index, int32_t worker)>& body);
   // Whether the calling thread is running a body of this pool.
   bool runs_here() const;
+  // Whether tasks wait for a free thread: a body with nothing to do for now may leave its run
+  // for them.
+  bool tasks_wait() const { return queued_.load(std::memory_order_relaxed) > 0; }
+
+  // Offers `task` (not yet spawned, or done) to the free threads.
+  void spawn(Task& task);
+  // True when a thread took the task: it is done now, its failure in task.failure. False when
+  // none had: it is handed back unrun. Throws nothing.
+  bool withdraw(Task& task) noexcept;
+  // Runs the tasks given (spawned by the caller, in their order) and every other work there is,
+  // as the pool's threads do, until each of them is done; then rethrows nothing: each keeps its
+  // own failure.
+  void finish(std::vector<Task>& tasks) noexcept;
 
  private:
-  // One call of `run`: lives on the caller's stack; workers reach it only under the lock.
+  // One call of `run`: lives on the caller's stack; threads join it only under the lock, while
+  // it is open.
   struct Run {
     const std::function<void(int64_t, int32_t)>* body;
     int64_t count;
     int64_t chunk;                 // indices taken at a time
     std::atomic<int64_t> next{0};  // the first index not yet taken
+    std::atomic<int32_t> joined{0};  // threads in it besides the caller; changed under the lock
+    std::exception_ptr failure;    // the first, under the lock
   };
 
-  void work(int32_t worker, uint64_t seen);
+  void work(int32_t worker);
   void take_indices(Run& run, int32_t worker);
+  static bool wants_thread(const Run& run);
+  // With the lock held: an open run with indices left for one more thread, if any.
+  Run* joinable();
+  // With the lock held: joins `run`, takes indices until none is left, leaves it.
+  void join(Run& run, int32_t worker, std::unique_lock<std::mutex>& lock);
+  // With the lock held: runs the oldest task.
+  void take_task(int32_t worker, std::unique_lock<std::mutex>& lock);
+  // With the lock held: whether there is work for a thread that takes tasks (or, not, only runs).
+  bool has_work(bool tasks) const;
+  // With the lock held: waits until there is work or `done` holds, spinning awhile first.
+  void wait_for_work(std::unique_lock<std::mutex>& lock, bool tasks, const std::function<bool()>& done);
   void stop();
 
   std::vector<std::thread> threads_;
-  int32_t active_ = 1;
-  int32_t capacity_ = 1;
-  SharedCores* cores_ = nullptr;
   std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  Run* current_ = nullptr;
-  // Changed under the lock; read without it while a worker or the caller waits awhile before
-  // sleeping.
+  std::condition_variable wake_;  // work appeared, a task is done, or the pool stops
+  std::condition_variable left_;  // the last thread that joined a run left it
+  std::vector<Run*> runs_;    // open
+  std::deque<Task*> tasks_;   // spawned, not yet taken
+  // Changed under the lock whenever work appears or ends; read without it by a thread that
+  // waits awhile before sleeping.
   std::atomic<uint64_t> generation_{0};
-  std::atomic<int32_t> pending_{0};  // threads that have not yet left the current run
-  std::atomic<int32_t> run_workers_{1};  // the workers of the current run, the caller included
-  std::atomic<bool> stopping_{false};
-  std::exception_ptr failure_;
+  std::atomic<int32_t> looking_{0};  // threads waiting for work
+  std::atomic<int32_t> queued_{0};   // tasks_.size(), changed under the lock
+  std::atomic<int32_t> helping_{0};  // threads in a run they did not start
+  bool stopping_ = false;
 };
 
 }  // namespace ardel

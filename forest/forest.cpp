@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -10,7 +11,6 @@
 #include "base/draws.h"
 #include "base/progress_line.h"
 #include "base/run_clock.h"
-#include "forest/idle_threads.h"
 #include "tree/build_node.h"
 #include "tree/tree_file.h"
 
@@ -208,20 +208,22 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const Othe
   const double start = elapsed_milliseconds();
   std::mutex reporting;
   int32_t grown = 0;
-  const auto grow = [&](size_t k, WorkerPool& search_threads, IdleThreads& helpers) {
+  // The first failure of any tree stops the others at their next check (their lines read
+  // `stopped`) and no tree starts after it; it is what the forest throws, not the stops it made.
+  std::atomic<bool> stopped{false};
+  std::exception_ptr failure;
+  const auto grow = [&](size_t k) {
     const TreePlan& plan = plans[k];
     const std::vector<Series>& view = view_series[view_of_plan[k]];
     std::vector<const Series*> sample;
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
-    ProgressLine silent = progress.silent_until(helpers.stop_flag());
+    ProgressLine silent = progress.silent_until(stopped);
     std::ostringstream records;
     // The records are the tree's tree file, which names its channels first.
     if (!other_channels.empty()) append_channels_line(records, static_cast<int32_t>(other_channels.size()) + 1);
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
-    TreeBuild build{plan.lengths, records, name, search_step, search_threads, silent, nullptr};
+    TreeBuild build{plan.lengths, records, name, search_step, workers, silent, nullptr};
     build.max_depth = plan.max_depth;
-    build.search_helpers = &helpers;
-    build.subtree_helpers = &helpers;
     build.candidate_fraction = plan.candidate_fraction;
     build.candidate_seed = plan.candidate_seed;
     build.other_channels = &view_channels[view_of_plan[k]];
@@ -231,29 +233,26 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const Othe
     const std::lock_guard<std::mutex> lock(reporting);
     progress.show_trees(++grown, static_cast<int32_t>(plans.size()), (elapsed_milliseconds() - start) / 1000.0);
   };
-  // Each tree on a thread of its own (its searches in a pool of one worker, which runs in this
-  // thread), the costliest first, so that the last to finish are short ones; a thread with no
-  // tree left to start joins the searches of those still growing. With fewer trees than
-  // threads, every tree's nodes are searched by several threads from the start.
+  // Each tree a task of the pool, the costliest first, so that the last to finish are short
+  // ones; a thread with no tree left to start takes the sides the trees still growing offer,
+  // or joins their searches.
   const std::vector<size_t> order = by_cost(values, plans);
-  const auto count = static_cast<int64_t>(plans.size());
-  IdleThreads idle(search_step, count);
-  std::atomic<int64_t> next{0};
-  workers.run(workers.size(), [&](int64_t, int32_t) {
-    try {
-      for (int64_t k = next++; k < count && !idle.stopped(); k = next++) {
-        WorkerPool own(1);
-        grow(order[static_cast<size_t>(k)], own, idle);
-        idle.tree_done();
+  std::vector<WorkerPool::Task> tasks(order.size());
+  for (size_t t = 0; t < order.size(); ++t) {
+    tasks[t].work = [&, k = order[t]] {
+      if (stopped.load()) return;
+      try {
+        grow(k);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(reporting);
+        if (!failure) failure = std::current_exception();
+        stopped = true;
       }
-    } catch (...) {
-      // Every other tree stops at its next check; the forest's error is the first failure,
-      // not the stops that follow it.
-      idle.fail(std::current_exception());
-    }
-    idle.help_until_done();
-  });
-  if (const std::exception_ptr failure = idle.failure()) std::rethrow_exception(failure);
+    };
+  }
+  for (WorkerPool::Task& task : tasks) workers.spawn(task);
+  workers.finish(tasks);
+  if (failure) std::rethrow_exception(failure);
   progress.clear();
   return trees;
 }

@@ -126,11 +126,11 @@ struct GrownTree {
 };
 
 // Grows every planned tree from the series of its view of `values` (and, for a training set of
-// several channels, of each of `other_channels`, the same view of every channel): side by side on the pool's workers, each tree on one thread, the
-// threads with no tree left to start (or, with fewer trees than workers, none to start at all)
-// growing subtrees offered or taking candidate series of the searches still going. The trees do not depend on the number
-// of workers. `progress` shows the trees grown. The first failure of any tree (memory, a
-// cancelled run: Cancelled) stops every tree at its next check and is what the forest throws.
+// several channels, of each of `other_channels`, the same view of every channel): each tree a
+// task of the pool, the threads with no tree left to start growing the sides the trees offer
+// or joining their searches. The trees do not depend on the number of threads. `progress`
+// shows the trees grown. The first failure of any tree (memory, a cancelled run: Cancelled)
+// stops every tree at its next check and is what the forest throws.
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const OtherChannels& other_channels,
                                    const std::vector<TreePlan>& plans, SearchStep search_step, WorkerPool& workers,
                                    ProgressLine& progress);

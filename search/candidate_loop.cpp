@@ -30,7 +30,7 @@ CandidateLoop::CandidateLoop(const NodeSearchInput& input)
     : input_(input),
       processes_(input.distribution != nullptr ? *input.distribution : alone()),
       terms_(input.series_count),
-      workers_(static_cast<size_t>(input.workers.capacity())) {}
+      workers_(static_cast<size_t>(input.workers.size())) {}
 
 void CandidateLoop::start(const DistanceLine& working) {
   for (Worker& worker : workers_) copy_from(worker.line, working);
@@ -152,7 +152,7 @@ size_t CandidateLoop::group_limit(const GroupMatcher& matcher, int32_t c) const 
   const int64_t per_length =
       loop_bytes_per_length(total_windows, input_.series[c]->length, n, matcher.keeps_entries()) +
       matcher.bytes_per_length(c);
-  const int32_t threads = input_.group_threads > 0 ? input_.group_threads : input_.workers.size();
+  const int32_t threads = input_.group_threads > 0 ? input_.group_threads : input_.workers.share_now();
   const int64_t budget = kGroupBytes * std::min(threads, kLargestGroupShare);
   return static_cast<size_t>(std::max<int64_t>(1, budget / per_length));
 }
@@ -205,27 +205,7 @@ std::optional<DistanceLine> CandidateLoop::search_node(GroupMatcher& matcher, co
   return std::move(best.line);
 }
 
-void CandidateLoop::help(GroupMatcher& matcher, const DistanceLine& working, SeriesShare& share,
-                         NodeCounters& counters) {
-  start(working);
-  std::optional<DistanceLine> order;
-  uint64_t order_version = std::numeric_limits<uint64_t>::max();
-  for (;;) {
-    double threshold = 0.0;
-    const int32_t c = share.take(threshold, order, order_version);
-    if (c < 0) return;
-    // The series alone: its own best from a gain and gap of 0, against the share's threshold.
-    series_threshold_ = threshold;
-    best_ = CandidateRank{};
-    NodeBest best;
-    matcher.start_series(c, threshold, order ? &*order : nullptr);
-    search_series(matcher, c, best, counters);
-    share.hand_in(c, best.rank, std::move(best.line));
-  }
-}
-
 void CandidateLoop::search_series(GroupMatcher& matcher, int32_t c, NodeBest& best, NodeCounters& counters) {
-  input_.workers.take_lent();
   const size_t limit = group_limit(matcher, c);
   const std::vector<int32_t> lengths = series_lengths(c);
   const size_t block = block_lengths(limit);

@@ -8,7 +8,6 @@
 #include "search/group_matcher.h"
 #include "search/node_candidates.h"
 #include "search/scored_candidates.h"
-#include "search/series_share.h"
 #include "search/window_table.h"
 #include "split/distance_line.h"
 #include "tree/search_step.h"
@@ -19,8 +18,8 @@ namespace ardel {
 // lengths from min_length by step up to the longest that gives a window, in groups of lengths
 // whose memory stays within a budget; each group's candidates matched by the search, their
 // lines filled and scored side by side, then the best so far taken in candidate order. This is
-// the loop of one thread alone; the runs shared with helpers and among processes are variants
-// of it that override its hooks (see SharedLoop, DistributedLoop).
+// the loop of one process; the run among processes is a variant of it that overrides its hooks
+// (see DistributedLoop).
 class CandidateLoop {
  public:
   explicit CandidateLoop(const NodeSearchInput& input);
@@ -30,9 +29,6 @@ class CandidateLoop {
 
   std::optional<DistanceLine> run(GroupMatcher& matcher, const DistanceLine& working,
                                   NodeCounters& counters);
-  // Searches series of `share` one after the other until none is left, handing in each one's
-  // best: a part of the run of another loop of the same node (the matcher started on it).
-  void help(GroupMatcher& matcher, const DistanceLine& working, SeriesShare& share, NodeCounters& counters);
   const NodeSearchInput& input() const { return input_; }
   const Distribution& processes() const { return processes_; }
 
@@ -121,7 +117,7 @@ class CandidateLoop {
   CandidateRank winner_rank_;
 };
 
-// The loop for a node's search with this matcher: shared with helpers, among processes or alone.
+// The loop for a node's search with this matcher: among processes or alone.
 std::unique_ptr<CandidateLoop> make_candidate_loop(const NodeSearchInput& input, const GroupMatcher& matcher);
 
 // A node's search: the candidate loop with the search's matcher.
@@ -135,12 +131,6 @@ class LoopSearch final : public NodeSearch {
     matcher_.finish_node(counters);
     loop_->processes().sum_counters(counters);
     return best;
-  }
-  void help(const DistanceLine& working, SeriesShare& share) override {
-    NodeCounters counters;  // a helper's figures are not reported: they vary with the timing
-    matcher_.start_node(working);
-    loop_->help(matcher_, working, share, counters);
-    matcher_.finish_node(counters);
   }
 
  private:

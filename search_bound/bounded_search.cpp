@@ -71,7 +71,7 @@ class BoundedMatcher final : public GroupMatcher {
 };
 
 BoundedMatcher::BoundedMatcher(const NodeSearchInput& input)
-    : input_(input), terms_(input.series_count), workers_(static_cast<size_t>(input.workers.capacity())) {
+    : input_(input), terms_(input.series_count), workers_(static_cast<size_t>(input.workers.size())) {
   for (int32_t j = 0; j < input.series_count; ++j) {
     const Series& s = *input.series[j];
     padded_offsets_.push_back(static_cast<int64_t>(padded_.size()));

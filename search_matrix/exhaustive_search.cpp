@@ -70,7 +70,7 @@ void start_series_terms(const NodeTerms& node, int32_t n, double best_gain, cons
 class MatrixMatcher final : public GroupMatcher {
  public:
   explicit MatrixMatcher(const NodeSearchInput& input)
-      : input_(input), workers_(static_cast<size_t>(input.workers.capacity())) {
+      : input_(input), workers_(static_cast<size_t>(input.workers.size())) {
     // Diagonals as long as the node's longest series.
     const int32_t longest = length_range(input.series, input.series_count).longest;
     for (Worker& worker : workers_) {
@@ -271,7 +271,7 @@ void MatrixMatcher::match_group(const CandidateGroup& group) {
   if (group.sample == 0)
     for (const int64_t live : live_starts_.live_count) series_to_measure_ += live * input_.series_count;
   group_ = &group;
-  plan_.threads = input_.workers.size();
+  plan_.threads = input_.workers.share_now();
   // Below a threshold of 0 nothing can be abandoned: the gain of a split with every series on
   // one side is 0.
   const bool checks = !node_.check_points.empty() && series_.threshold > 0.0;

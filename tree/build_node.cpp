@@ -109,70 +109,19 @@ void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine
   build_node(build, node_set(side_series(series, best, first, size)), child_number);
 }
 
-// A build like `build` for one side of a node grown apart: its records, threads, progress line,
-// reports and summaries its own.
-TreeBuild side_build(const TreeBuild& build, std::ostream& records, WorkerPool& workers, ProgressLine& line,
-                     std::FILE* console, std::vector<NodeSummary>* summaries) {
-  TreeBuild own{build.lengths, records, build.tree_name, build.search_step, workers, line, console, summaries};
+// A build like `build` for one side of a node grown apart: its records, progress line, reports
+// and summaries its own.
+TreeBuild side_build(const TreeBuild& build, std::ostream& records, ProgressLine& line, std::FILE* console,
+                     std::vector<NodeSummary>* summaries) {
+  TreeBuild own{build.lengths, records, build.tree_name, build.search_step, build.workers, line, console, summaries};
   own.distribution = build.distribution;
   own.group_threads = build.group_threads;
   own.max_depth = build.max_depth;
-  own.search_helpers = build.search_helpers;
-  own.subtree_helpers = build.subtree_helpers;
   own.candidate_fraction = build.candidate_fraction;
   own.candidate_seed = build.candidate_seed;
-  own.shared_cores = build.shared_cores;
   own.other_channels = build.other_channels;
   own.distances = build.distances;
   return own;
-}
-
-// Both sides grown as children: the higher one offered to the helpers while this thread grows
-// the lower one, its records kept apart and written after the lower side's, as one thread
-// writes them.
-void grow_sides_apart(TreeBuild& build, const Series* const* series, const DistanceLine& best,
-                      int32_t series_count, int64_t node_number) {
-  const int32_t split = best.split.position;
-  std::vector<const Series*> higher = side_series(series, best, split + 1, series_count - split - 1);
-  std::ostringstream records;
-  SharedSubtree subtree;
-  subtree.grow = [&build, &records, &higher, child = 2 * node_number + 1] {
-    // On whichever thread grows it: a pool of one worker and a silent line of its own.
-    WorkerPool alone(1);
-    ProgressLine line = build.progress.silent();
-    TreeBuild own = side_build(build, records, alone, line, nullptr, nullptr);
-    build_node(own, node_set(std::move(higher)), child);
-  };
-  SubtreeHelpers& helpers = *build.subtree_helpers;
-  helpers.offer(subtree);
-  std::exception_ptr failure;
-  try {
-    grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
-  } catch (...) {
-    // Before waiting for a helper's subtree: it need not be grown to its end.
-    helpers.fail(std::current_exception());
-    helpers.withdraw(subtree, failure);
-    throw;
-  }
-  if (helpers.withdraw(subtree, failure)) subtree.grow();
-  else if (failure) std::rethrow_exception(failure);
-  build.tree << records.str();
-  check_written(build);
-}
-
-// Whether a tree's nodes may grow their two sides at once, each on a share of the build's
-// threads: a tree grown alone (a forest lends its idle threads instead) and not among
-// processes (they search every node together, in one order, from one thread each; so does a
-// run of one process, whose exchanges are calls of the process's one thread all the same).
-bool splits_threads(const TreeBuild& build) {
-  return build.workers.size() > 1 && build.subtree_helpers == nullptr && build.distribution == nullptr;
-}
-
-// The lower side's share of `threads` threads: a node's search measures each of its series'
-// candidates against every series, so a side's subtree costs about the square of its size.
-int32_t lower_side_threads(int32_t threads, int64_t lower, int64_t higher) {
-  const double share = static_cast<double>(lower * lower) / static_cast<double>(lower * lower + higher * higher);
-  return std::clamp(static_cast<int32_t>(std::lround(share * threads)), 1, threads - 1);
 }
 
 // Reports written to memory, to be copied out after those that come before them.
@@ -199,70 +148,42 @@ class HeldReports {
   std::FILE* file_;
 };
 
-// Both sides grown as children at once, on pools of their own that share the cores of the
-// build's: the lower one on this thread, the higher one on a thread of its own, its reports,
-// records and summaries kept apart and written after the lower side's, as one thread writes
-// them. A node's search finds the same candidate on any number of threads, so the tree and
-// every report are the same. False, with nothing grown, when the threads cannot be had.
-bool grow_sides_together(TreeBuild& build, const Series* const* series, const DistanceLine& best,
-                         int32_t series_count, int64_t node_number) {
-  const int32_t split = best.split.position;
-  const int32_t lower_size = split + 1;
+// Whether a node's two sides may grow at once: on a pool of several threads, and not among
+// processes (they search every node together, in one order, from one thread each).
+bool sides_at_once(const TreeBuild& build) { return build.workers.size() > 1 && build.distribution == nullptr; }
+
+// Both sides grown as children: the higher one a task of the pool, that a free thread takes
+// while this thread grows the lower one (or that this thread grows next, when no thread took
+// it), its reports, records and summaries kept apart and written after the lower side's, as
+// one thread writes them. A node's search finds the same candidate on any number of threads,
+// so the tree and every report are the same. False, with nothing grown, when the reports
+// cannot be held.
+bool grow_sides_at_once(TreeBuild& build, const Series* const* series, const DistanceLine& best,
+                        int32_t series_count, int64_t node_number) {
+  const int32_t lower_size = best.split.position + 1;
   const int32_t higher_size = series_count - lower_size;
-  const int32_t threads = build.workers.size();
-  if (threads < 2) return false;
-  const int32_t lower_threads = lower_side_threads(threads, lower_size, higher_size);
   HeldReports reports;
   if (build.console != nullptr && reports.file() == nullptr) return false;
-  std::unique_ptr<WorkerPool> lower_pool, higher_pool;
-  try {
-    lower_pool = std::make_unique<WorkerPool>(lower_threads, build.workers.capacity());
-    higher_pool = std::make_unique<WorkerPool>(threads - lower_threads, build.workers.capacity());
-  } catch (const std::system_error&) {
-    return false;
-  }
-  lower_pool->lend_from(build.shared_cores);
-  higher_pool->lend_from(build.shared_cores);
   std::ostringstream records;
   std::vector<NodeSummary> summaries;
   std::atomic<bool> stop{false};  // the lower side failed: the higher one need not go on
   ProgressLine higher_line = build.progress.silent_until(stop);
-  TreeBuild higher = side_build(build, records, *higher_pool, higher_line,
-                                build.console != nullptr ? reports.file() : nullptr,
+  TreeBuild higher = side_build(build, records, higher_line, build.console != nullptr ? reports.file() : nullptr,
                                 build.summaries != nullptr ? &summaries : nullptr);
-  std::exception_ptr higher_failure;
-  std::thread thread;
+  WorkerPool::Task task;
+  task.work = [&] {
+    grow_side(higher, series, best, lower_size, higher_size, best.right_entropy, lower_size, 2 * node_number + 1);
+  };
+  build.workers.spawn(task);
   try {
-    thread = std::thread([&] {
-      try {
-        grow_side(higher, series, best, lower_size, higher_size, best.right_entropy, lower_size,
-                  2 * node_number + 1);
-      } catch (...) {
-        higher_failure = std::current_exception();
-      }
-      build.shared_cores->give_back(higher_pool->release());
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
-  // The node's cores are its sides' now; each side gives back what it holds when it is done
-  // (the lower one all but this thread's), and this node's pool takes some again at its next
-  // search, if it has one.
-  build.workers.release();
-  TreeBuild lower = side_build(build, build.tree, *lower_pool, build.progress, build.console, build.summaries);
-  try {
-    grow_side(lower, series, best, 0, lower_size, best.left_entropy, split, 2 * node_number);
+    grow_side(build, series, best, 0, lower_size, best.left_entropy, best.split.position, 2 * node_number);
   } catch (...) {
     stop = true;
-    build.shared_cores->give_back(lower_pool->release() - 1);
-    thread.join();
+    build.workers.withdraw(task);
     throw;
   }
-  // This thread goes on, on the one core the node's pool holds from now on; the lower side's
-  // others go back.
-  build.shared_cores->give_back(lower_pool->release() - 1);
-  thread.join();
-  if (higher_failure) std::rethrow_exception(higher_failure);
+  if (!build.workers.withdraw(task)) task.work();
+  else if (task.failure) std::rethrow_exception(task.failure);
   if (build.console != nullptr) reports.copy_to(build.console);
   build.tree << records.str();
   check_written(build);
@@ -312,24 +233,7 @@ void grow_tree(TreeBuild& build, const std::vector<Series>& series) {
 void grow_tree(TreeBuild& build, std::vector<const Series*> series) {
   // Only the classes that occur can matter: the root has them numbered as every child does;
   // an absent class adds nothing to any entropy or gain, so every figure stays the same.
-  if (build.shared_cores != nullptr || !splits_threads(build)) {
-    build_node(build, node_set(std::move(series)), 1);
-    return;
-  }
-  SharedCores cores(build.workers.size());
-  TreeBuild shared = side_build(build, build.tree, build.workers, build.progress, build.console, build.summaries);
-  shared.shared_cores = &cores;
-  // The run's pool holds every core until the root's sides share them out, and holds them again
-  // once the tree is grown.
-  build.workers.lend_from(&cores);
-  try {
-    build_node(shared, node_set(std::move(series)), 1);
-  } catch (...) {
-    build.workers.lend_from(nullptr);
-    throw;
-  }
-  build.workers.lend_from(nullptr);
-  if (cores.miscounted()) throw std::logic_error("the cores shared by a tree's threads were miscounted");
+  build_node(build, node_set(std::move(series)), 1);
 }
 
 void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
@@ -361,7 +265,6 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     const NodeProgress progress{build.progress, node_number, start_time};
     NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
                           build.distribution};
-    input.helpers = build.search_helpers;
     input.group_threads = build.group_threads;
     std::vector<bool> drawn;
     if (build.candidate_fraction < 1.0)
@@ -436,16 +339,11 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   recompute_at_split(best);
 
   const int32_t split = best.split.position;
-  // Two sides to search (a side at the depth limit is a leaf at once): with helpers and no
-  // report that follows the order of the nodes, side by side.
+  // Two sides to search (a side at the depth limit is a leaf at once): on several threads, side
+  // by side.
   const bool children_search = build.max_depth < 0 || depth + 1 < build.max_depth;
-  if (build.subtree_helpers != nullptr && build.console == nullptr && build.summaries == nullptr && children_search &&
-      best.left_entropy != 0.0 && best.right_entropy != 0.0) {
-    grow_sides_apart(build, series, best, series_count, node_number);
-    return;
-  }
-  if (build.shared_cores != nullptr && children_search && best.left_entropy != 0.0 && best.right_entropy != 0.0 &&
-      grow_sides_together(build, series, best, series_count, node_number))
+  if (sides_at_once(build) && children_search && best.left_entropy != 0.0 && best.right_entropy != 0.0 &&
+      grow_sides_at_once(build, series, best, series_count, node_number))
     return;
   grow_side(build, series, best, 0, split + 1, best.left_entropy, split, 2 * node_number);
   grow_side(build, series, best, split + 1, series_count - split - 1, best.right_entropy,

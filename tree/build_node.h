@@ -56,18 +56,10 @@ struct TreeBuild {
   // Nodes at this depth (the root's is 0) are leaves of their majority class, searched for
   // no split (0: the root is the only leaf); -1 is no limit.
   int32_t max_depth = -1;
-  NodeSearchHelpers* search_helpers = nullptr;  // lent to every node's search (see NodeSearchInput)
-  // Lent to grow a node's higher side while its own thread grows the lower one; none: one
-  // thread grows both.
-  SubtreeHelpers* subtree_helpers = nullptr;
   // Below 1, each node searches the candidates of only this fraction of its series (see
   // draw_candidate_series), drawn from candidate_seed and the node's number alone.
   double candidate_fraction = 1.0;
   uint64_t candidate_seed = 0;
-  // The cores a tree grown alone on several threads shares out: a node's two sides grow side
-  // by side, each on a pool of its own that takes the cores the other gives back (none: one
-  // side after the other, every node on `workers`).
-  SharedCores* shared_cores = nullptr;
   // A training set of several channels: its channels after the first (the node's series are
   // the first); a node searches every channel (search_channels). None, or empty: one channel.
   const OtherChannels* other_channels = nullptr;

@@ -18,7 +18,6 @@ ChannelBest search_channels(SearchStep step, const NodeSearchInput& input, const
     const std::vector<const Series*> seen = channel_series(input.series, input.series_count, other_channels, d);
     NodeSearchInput channel_input = input;
     channel_input.series = seen.data();
-    channel_input.helpers = nullptr;
     // The earlier channels' best is a gain the node reaches: what this channel's search cannot
     // reach it need not finish measuring.
     channel_input.known_best = best.line ? &*best.line : input.known_best;

@@ -12,7 +12,6 @@
 #include "series/shapelet_distance.h"
 #include "split/distance_line.h"
 #include "tree/distribution.h"
-#include "tree/shared_search.h"
 
 namespace ardel {
 
@@ -62,10 +61,6 @@ struct NodeSearchInput {
   // same either way; only the work and the pruned count differ).
   bool abandon_candidates = true;
   std::vector<CandidateRecord>* trace = nullptr;  // every non-flat candidate, in order
-  // Threads that may join the search, taking candidate series of their own (none: the node's
-  // own threads alone). Only a search that abandons candidates takes them, alone among
-  // processes and with no trace: the node's best is the same, what is abandoned is not.
-  NodeSearchHelpers* helpers = nullptr;
   // Per series of the node, whether its candidates are searched (none: every series'). The
   // node's best is the best of those candidates, measured against every series of the node.
   const std::vector<bool>* candidate_series = nullptr;
@@ -85,10 +80,6 @@ class NodeSearch {
   // candidate's split scan; nothing when no candidate beats a gain and a gap of 0.
   virtual std::optional<DistanceLine> search(const DistanceLine& working,
                                              NodeCounters& counters) = 0;
-  // A helper's part in the search of another NodeSearch of the same node, open to helpers:
-  // series of `share` until none is left. Every search says how it helps: a helper that took
-  // no series would leave the node's own thread to wait for series never searched.
-  virtual void help(const DistanceLine& working, SeriesShare& share) = 0;
 };
 
 // The one thing the two programs differ in: how a node's search state is made.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -109,51 +111,96 @@ TEST(WorkerPool, TasksWithPoolsOfTheirOwnAndRunsFromInsideABody) {
   }
 }
 
-// A pool that shares cores with others takes those given back at its next take_lent, up to
-// its capacity, and runs on them; once it has released them its runs are the caller's alone.
-TEST(WorkerPool, LentCoresJoinAtTheNextTakeAndLeaveOnRelease) {
-  SharedCores cores(12);
-  WorkerPool pool(2, 5);
-  pool.lend_from(&cores);
-  EXPECT_EQ(pool.size(), 2);
-  EXPECT_EQ(pool.capacity(), 5);
-  const auto workers_of_a_run = [&pool] {
-    std::vector<std::atomic<int32_t>> seen(static_cast<size_t>(pool.capacity()));
-    std::atomic<int32_t> strays{0};
-    std::atomic<int32_t> waiting{pool.size()};
-    // Each index waits for all the run's workers to arrive, so that every one of them takes one.
-    pool.run(pool.size(), [&](int64_t, int32_t worker) {
-      if (worker < 0 || worker >= pool.size()) strays.fetch_add(1);
-      else seen[static_cast<size_t>(worker)].fetch_add(1);
-      waiting.fetch_sub(1);
-      while (waiting.load() > 0) std::this_thread::yield();
-    });
-    int32_t workers = 0;
-    for (const auto& count : seen) workers += count.load() > 0 ? 1 : 0;
-    EXPECT_EQ(strays.load(), 0);
-    return workers;
-  };
-  EXPECT_EQ(workers_of_a_run(), 2);
-  cores.give_back(7);
-  pool.take_lent();
-  EXPECT_EQ(pool.size(), 5);  // three taken, four left for others
-  EXPECT_EQ(workers_of_a_run(), 5);
-  EXPECT_EQ(cores.take(100), 4);
-  EXPECT_EQ(pool.release(), 5);
-  EXPECT_EQ(pool.size(), 1);
+// A task spawned is handed back unrun when no thread took it (a pool of one thread has none
+// to take it); one that a free thread took is done when withdraw returns, its failure kept.
+TEST(WorkerPool, ATaskIsHandedBackUnrunOrGrownByAFreeThread) {
+  WorkerPool alone(1);
+  int32_t ran = 0;
+  WorkerPool::Task task;
+  task.work = [&] { ++ran; };
+  alone.spawn(task);
+  EXPECT_FALSE(alone.withdraw(task));
+  EXPECT_EQ(ran, 0);
+
+  WorkerPool pool(3);
   const std::thread::id caller = std::this_thread::get_id();
-  std::atomic<int32_t> elsewhere{0};
-  pool.run(50, [&](int64_t, int32_t) {
-    if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
-  });
-  EXPECT_EQ(elsewhere.load(), 0);
-  cores.give_back(2);
-  pool.take_lent();
-  EXPECT_EQ(pool.size(), 3);
-  EXPECT_EQ(workers_of_a_run(), 3);
-  pool.lend_from(nullptr);  // its own threads, all of them, again
-  EXPECT_EQ(pool.size(), 5);
-  EXPECT_EQ(workers_of_a_run(), 5);
+  std::atomic<bool> started{false}, go{false};
+  std::thread::id grower;
+  WorkerPool::Task taken;
+  taken.work = [&] {
+    grower = std::this_thread::get_id();
+    started = true;
+    while (!go.load()) std::this_thread::yield();
+    throw std::runtime_error("the task's failure");
+  };
+  pool.spawn(taken);
+  while (!started.load()) std::this_thread::yield();  // a free thread took it
+  go = true;
+  ASSERT_TRUE(pool.withdraw(taken));
+  EXPECT_NE(grower, caller);
+  ASSERT_TRUE(taken.failure);
+  EXPECT_THROW(std::rethrow_exception(taken.failure), std::runtime_error);
+}
+
+// A thread that waits for a task another thread grows joins that task's runs: here the run's
+// first index cannot end before some other thread has run one of its indices, and the only
+// other thread is the one waiting.
+TEST(WorkerPool, AThreadWaitingForATaskJoinsItsRuns) {
+  WorkerPool pool(2);
+  std::atomic<bool> joined{false};
+  WorkerPool::Task task;
+  task.work = [&] {
+    while (pool.share_now() < 2) std::this_thread::yield();  // the caller waits for the task
+    const std::thread::id grower = std::this_thread::get_id();
+    pool.run(64, [&](int64_t index, int32_t) {
+      if (std::this_thread::get_id() != grower) joined = true;
+      if (index == 0)
+        while (!joined.load()) std::this_thread::yield();
+    });
+  };
+  pool.spawn(task);
+  EXPECT_TRUE(pool.withdraw(task) || (task.work(), true));
+  EXPECT_TRUE(joined.load());
+  EXPECT_FALSE(task.failure);
+}
+
+// finish grows every task given, and those they spawn, on the pool's threads and the caller's
+// alone: no thread is started on the way, whatever the tasks spawn.
+TEST(WorkerPool, FinishGrowsEveryTaskOnThePoolsThreadsAlone) {
+  for (const int32_t threads : {1, 2, 5}) {
+    WorkerPool pool(threads);
+    std::mutex seen_lock;
+    std::vector<std::thread::id> seen;
+    std::atomic<int64_t> sum{0};
+    const auto note = [&] {
+      const std::lock_guard<std::mutex> lock(seen_lock);
+      if (std::find(seen.begin(), seen.end(), std::this_thread::get_id()) == seen.end())
+        seen.push_back(std::this_thread::get_id());
+    };
+    std::vector<WorkerPool::Task> tasks(40);
+    for (size_t k = 0; k < tasks.size(); ++k) {
+      tasks[k].work = [&, k] {
+        note();
+        // Each task offers a half of its work and does the other, as a node grows its sides.
+        WorkerPool::Task half;
+        half.work = [&] {
+          note();
+          pool.run(50, [&](int64_t index, int32_t) { sum.fetch_add(index); });
+        };
+        pool.spawn(half);
+        pool.run(50, [&](int64_t index, int32_t) {
+          note();
+          sum.fetch_add(index + static_cast<int64_t>(k) * 0);
+        });
+        if (!pool.withdraw(half)) half.work();
+      };
+      pool.spawn(tasks[k]);
+    }
+    pool.finish(tasks);
+    EXPECT_EQ(sum.load(), 40 * 2 * 1225) << threads << " threads";
+    EXPECT_LE(seen.size(), static_cast<size_t>(threads)) << threads << " threads";
+    for (const WorkerPool::Task& task : tasks) EXPECT_FALSE(task.failure);
+  }
 }
 
 }  // namespace

@@ -430,50 +430,6 @@ TEST(Forest, ThinnedTreesTakeTheSameSpansOnShorterSeries) {
   }
 }
 
-// Helpers that take every subtree as it is offered and grow it there and then, before the
-// node's own thread grows the lower side (or fail it); they take no series.
-class EagerSubtrees final : public SubtreeHelpers {
- public:
-  explicit EagerSubtrees(bool failing) : failing_(failing) {}
-  void offer(SharedSubtree& subtree) override {
-    ++offered;
-    if (failing_) failure_ = std::make_exception_ptr(std::runtime_error("a helper failed"));
-    else subtree.grow();
-  }
-  bool withdraw(SharedSubtree&, std::exception_ptr& failure) noexcept override {
-    failure = failure_;
-    return false;
-  }
-  int32_t offered = 0;
-
- private:
-  bool failing_;
-  std::exception_ptr failure_;
-};
-
-// A subtree grown by a helper, here even before its lower sibling, has its records where one
-// thread writes them.
-TEST(Forest, SubtreesGrownElsewhereKeepTheirPlace) {
-  const std::vector<Series> set = make_set(30, 4, 28, 5);
-  const LengthGrid lengths{4, 20, 4};
-  const auto grow = [&](SubtreeHelpers* helpers) {
-    WorkerPool workers(1);
-    ProgressLine silent(false);
-    std::ostringstream records;
-    const std::string name = "set";
-    TreeBuild build{lengths, records, name, make_exhaustive_search, workers, silent, nullptr};
-    build.subtree_helpers = helpers;
-    grow_tree(build, set);
-    return records.str();
-  };
-  const std::string alone = grow(nullptr);
-  EagerSubtrees helpers(false);
-  EXPECT_EQ(grow(&helpers), alone);
-  EXPECT_GT(helpers.offered, 0);
-  EagerSubtrees failing(true);
-  EXPECT_THROW(grow(&failing), std::runtime_error);
-}
-
 TEST(Forest, ACancelledRunStopsTheForest) {
   const std::vector<Series> values = make_set(12, 2, 24, 4);
   const std::vector<TreePlan> plans = plan_forest(12, ForestSettings{6, 1, 0.75, true, LengthGrid{4, 20, 4}});
@@ -539,7 +495,6 @@ class FailingSearch final : public NodeSearch {
     if (stopped) ++failure.searched_after_stop;
     return best;
   }
-  void help(const DistanceLine& working, SeriesShare& share) override { search_->help(working, share); }
 
  private:
   NodeSearchInput input_;

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "search/series_share.h"
 #include "split/distance_line.h"
 #include "tree/distribution.h"
 
@@ -53,32 +52,6 @@ TEST(CandidateRank, EqualGainAndGapGoToTheEarlierCandidate) {
   // A candidate that only ties with none does not beat it.
   EXPECT_FALSE((CandidateRank{0.0, 0.0, 0}) > CandidateRank{});
   EXPECT_TRUE((CandidateRank{0.0, 0.1, 0}) > CandidateRank{});
-}
-
-TEST(SeriesShare, HandsOutAndKeepsTheSameBestInEveryOrderOfHandingIn) {
-  const auto series = static_cast<int32_t>(kSeriesBests.size());
-  std::vector<int32_t> first_copy(static_cast<size_t>(series) + 1);
-  std::iota(first_copy.begin(), first_copy.end(), 0);
-  const int32_t totals[] = {1, 1};
-  in_every_order(kSeriesBests.size(), [&](const std::vector<int32_t>& order) {
-    SeriesShare share(first_copy, 0.0, nullptr);
-    for (const int32_t c : order) {
-      std::optional<DistanceLine> line(std::in_place, 2, 2, totals);
-      line->candidate.series_index = c;
-      share.hand_in(c, kSeriesBests[static_cast<size_t>(c)], std::move(line));
-    }
-    // What the next series is searched against and ordered by: the best handed in.
-    double threshold = 0.0;
-    std::optional<DistanceLine> leader;
-    uint64_t version = 0;
-    share.take(threshold, leader, version);
-    EXPECT_EQ(threshold, 0.5);
-    ASSERT_TRUE(leader);
-    EXPECT_EQ(leader->candidate.series_index, kBestSeries);
-    const std::optional<DistanceLine> best = share.best();
-    ASSERT_TRUE(best);
-    EXPECT_EQ(best->candidate.series_index, kBestSeries);
-  });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "search/series_share.h"
 #include "search_matrix/exhaustive_search.h"
 
 namespace ardel {
@@ -54,7 +53,7 @@ struct Outcome {
   std::vector<CandidateRecord> trace;
 };
 
-Outcome search(Node& node, bool abandon, int32_t threads, NodeSearchHelpers* helpers = nullptr) {
+Outcome search(Node& node, bool abandon, int32_t threads) {
   std::vector<const Series*> pointers;
   std::vector<int32_t> classes;
   for (const Series& s : node.series) {
@@ -71,8 +70,7 @@ Outcome search(Node& node, bool abandon, int32_t threads, NodeSearchHelpers* hel
   Outcome outcome;
   NodeSearchInput input{pointers.data(), classes.data(), n, node.lengths, workers, progress};
   input.abandon_candidates = abandon;
-  if (helpers == nullptr) input.trace = &outcome.trace;
-  input.helpers = helpers;
+  input.trace = &outcome.trace;
   outcome.best = make_exhaustive_search(input)->search(working, outcome.counters);
   return outcome;
 }
@@ -151,80 +149,6 @@ TEST(Abandoning, ChangesNothingButTheWorkAndThePrunedCount) {
     abandoned_in_all += abandoned;
   }
   EXPECT_GT(abandoned_in_all, 0);
-}
-
-// Helpers that start as the node opens, each on a thread of its own with a search of its own,
-// and are joined as it closes; or one that searches every series before the node's own search
-// takes any; or helpers that fail the share at once.
-class TestHelpers final : public NodeSearchHelpers {
- public:
-  enum class Kind { threads, one_takes_all, failing };
-  TestHelpers(Kind kind, int32_t count) : kind_(kind), count_(count) {}
-  void open(SharedNode& node) override {
-    ++opened;
-    if (kind_ == Kind::one_takes_all) {
-      help(node);
-      return;
-    }
-    for (int32_t k = 0; k < count_; ++k) threads_.emplace_back([&node, this] { help(node); });
-  }
-  void close(SharedNode&) noexcept override {
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
-  int32_t opened = 0;
-
- private:
-  void help(SharedNode& node) const {
-    if (kind_ == Kind::failing) {
-      node.share->fail(std::make_exception_ptr(std::runtime_error("a helper failed")));
-      return;
-    }
-    WorkerPool alone(1);
-    ProgressLine line(false);
-    const NodeProgress progress{line, 1, 0.0};
-    const NodeSearchInput& owner = *node.input;
-    const NodeSearchInput input{owner.series, owner.classes, owner.series_count, owner.lengths, alone, progress};
-    make_exhaustive_search(input)->help(*node.working, *node.share);
-  }
-
-  Kind kind_;
-  int32_t count_;
-  std::vector<std::thread> threads_;
-};
-
-// Helpers take candidate series of their own, each against the best handed in so far: the
-// node's best stays the first of the best in candidate order, as one thread finds it.
-TEST(Abandoning, HelpersTakingSeriesFindTheSameBest) {
-  std::vector<Node> nodes = test_nodes();
-  using Kind = TestHelpers::Kind;
-  for (Node& node : nodes) {
-    SCOPED_TRACE(node.name);
-    const Outcome plain = search(node, false, 1);
-    const Outcome own = search(node, true, 1);
-    for (const auto& [kind, count] : {std::pair{Kind::threads, 0}, {Kind::one_takes_all, 1}, {Kind::threads, 1},
-                                      {Kind::threads, 3}, {Kind::threads, 7}}) {
-      SCOPED_TRACE(count);
-      TestHelpers helpers(kind, count);
-      const Outcome shared = search(node, true, 1, &helpers);
-      EXPECT_EQ(helpers.opened, 1);
-      ASSERT_EQ(plain.best.has_value(), shared.best.has_value());
-      if (plain.best) expect_same_line(*plain.best, *shared.best);
-      // The node's own search counts only the series it searched: with no helper every one,
-      // against the same thresholds as without them; with one that takes all, none.
-      if (count == 0) {
-        EXPECT_EQ(shared.counters.total_candidates, own.counters.total_candidates);
-        EXPECT_EQ(shared.counters.pruned_candidates, own.counters.pruned_candidates);
-        EXPECT_EQ(shared.counters.series_measured, own.counters.series_measured);
-      }
-      if (kind == Kind::one_takes_all) {
-        EXPECT_EQ(shared.counters.total_candidates, 0);
-      }
-    }
-  }
-  // A helper's failure is the search's, once every helper has left.
-  TestHelpers failing(Kind::failing, 2);
-  EXPECT_THROW(search(nodes.front(), true, 1, &failing), std::runtime_error);
 }
 
 }  // namespace

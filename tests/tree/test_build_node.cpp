@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -180,10 +181,28 @@ TEST(BuildNode, SidesGrownSideBySideWriteWhatOneThreadWrites) {
   }
 }
 
-// A tree of many nodes whose sides split again: every core a side gives back is one it holds,
-// so the cores shared by the tree's threads never outnumber its threads (the tree checks the
-// count and throws std::logic_error when it is off).
-TEST(BuildNode, SidesThatSplitAgainGiveBackOnlyTheCoresTheyHold) {
+// The threads of the process, as the kernel counts them.
+int32_t process_threads() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+// The most threads the process held while any node was searched.
+std::atomic<int32_t> most_threads{0};
+
+std::unique_ptr<NodeSearch> counting_search(const NodeSearchInput& input) {
+  const int32_t now = process_threads();
+  for (int32_t seen = most_threads.load(); now > seen && !most_threads.compare_exchange_weak(seen, now);) {
+  }
+  return make_exhaustive_search(input);
+}
+
+// A tree of many nodes whose sides split again, on T threads: the same tree as on one, and no
+// more than the pool's T threads (with the test's own) while its sides grow side by side.
+TEST(BuildNode, SidesThatSplitAgainGrowOnThePoolsThreadsAlone) {
   std::vector<Series> series;
   uint32_t state = 777;
   const auto next = [&state] {
@@ -199,15 +218,21 @@ TEST(BuildNode, SidesThatSplitAgainGiveBackOnlyTheCoresTheyHold) {
   }
   const LengthGrid lengths{5, 15, 5};
   std::string one;
-  for (const int32_t threads : {1, 2, 4}) {
+  for (const int32_t threads : {1, 2, 4, 9}) {
+    const int32_t before = process_threads();
+    most_threads = 0;
     std::ostringstream text;
-    WorkerPool workers(threads);
-    ProgressLine progress(false);
-    const std::string name = "tree";
-    TreeBuild build{lengths, text, name, make_exhaustive_search, workers, progress};
-    EXPECT_NO_THROW(grow_tree(build, series)) << threads << " threads";
+    {
+      WorkerPool workers(threads);
+      ProgressLine progress(false);
+      const std::string name = "tree";
+      TreeBuild build{lengths, text, name, counting_search, workers, progress};
+      grow_tree(build, series);
+    }
     if (threads == 1) one = text.str();
     EXPECT_EQ(text.str(), one) << threads << " threads";
+    EXPECT_LE(most_threads.load(), before + threads - 1) << threads << " threads";
+    EXPECT_EQ(process_threads(), before) << threads << " threads";
   }
 }
 
@@ -291,7 +316,6 @@ class NamedSplitSearch final : public NodeSearch {
     line->split.gap = first_.values[1];
     return line;
   }
-  void help(const DistanceLine&, SeriesShare&) override {}
 
  private:
   const Series& first_;

@@ -8,7 +8,8 @@ namespace ardel {
 
 std::string class_text(int32_t label_class, const std::vector<std::string>& labels) {
   const auto c = static_cast<size_t>(label_class);
-  if (label_class < 0 || c >= labels.size() || labels[c].empty()) return std::string("class ") += std::to_string(label_class);
+  if (label_class < 0 || c >= labels.size() || labels[c].empty())
+    return std::string("class ") += std::to_string(label_class);
   return labels[c];
 }
 

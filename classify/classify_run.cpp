@@ -1,6 +1,7 @@
 #include "classify/classify_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,11 +17,14 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "classify/class_labels.h"
 #include "classify/classify.h"
+#include "classify/predictions_file.h"
 #include "forest/forest_reader.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
 #include "series/series_view.h"
+#include "tree/tree_file.h"
 
 namespace ardel {
 namespace {
@@ -106,9 +110,25 @@ constexpr const char* kHelp =
     "             series of index K - 1 in the listing) through the tree:\n"
     "             per internal node its shapelet's length, the start of the best-matching\n"
     "             window, its distance, the split distance and the side taken; then the leaf\n"
+    "  --predictions=FILE  also write per series its index, label, predicted label and class\n"
+    "             numbers (and for a forest each class's share of the votes) to FILE as CSV\n"
     "  --help, -h   print this text and exit\n";
 
 constexpr std::string_view kExplain = "--explain=";
+constexpr std::string_view kPredictions = "--predictions=";
+
+// Opens the predictions file as the learners open their tree files (written beside it and put
+// in place when the run completes); refused before anything is read when it has no name or
+// names the tree or the test file, which it would replace.
+void create_predictions_file(TreeFile& file, const std::string& name, const char* tree_name, const char* test_name) {
+  if (name.empty()) fatal("ERROR!!! --predictions=FILE needs a file name\n");
+  for (const char* input : {tree_name, test_name}) {
+    std::error_code error;
+    if (std::filesystem::equivalent(name, input, error))
+      fatal("ERROR!!! --predictions=" + printable_name(name) + " would replace " + printable_name(input) + "\n");
+  }
+  create_tree_file(file, name, {}, FileKind::predictions);
+}
 
 // The path lines of --explain (see the README); a tree of several channels names each
 // shapelet's channel, from 1.
@@ -157,8 +177,12 @@ int run(int argc, const char* const* argv) {
   std::vector<const char*> words;
   std::string explain;
   const bool explains = take_option(argc, argv, kExplain, words, explain);
-  argc = static_cast<int>(words.size());
-  argv = words.data();
+  std::vector<const char*> rest;
+  std::string predictions_name;
+  const bool predicts =
+      take_option(static_cast<int>(words.size()), words.data(), kPredictions, rest, predictions_name);
+  argc = static_cast<int>(rest.size());
+  argv = rest.data();
   if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
     say_usage(kHelp);
     fatal(problem);
@@ -176,14 +200,17 @@ int run(int argc, const char* const* argv) {
   if (explains)
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
       fatal(problem);
+  TreeFile predictions_file;
+  if (predicts) create_predictions_file(predictions_file, predictions_name, argv[1], argv[2]);
   bool forest_file = false;
   const ForestModel forest = load_trees(argv[1], forest_file);
   if (explains && forest.trees.size() != 1)
     fatal("ERROR!!! --explain takes a tree file: " + printable_name(argv[1]) + " is a forest of " +
           std::to_string(forest.trees.size()) + " trees\n");
   OtherChannels other_channels;
+  std::vector<std::string> test_labels;
   const std::vector<Series> test =
-      load_series("ardel_classify", argv[2], "test file", argv[3], argv[4], argv[1], &other_channels);
+      load_series("ardel_classify", argv[2], "test file", argv[3], argv[4], argv[1], &other_channels, &test_labels);
   // A tree routes cases of the channels it was learned from.
   const auto test_channels = static_cast<int32_t>(other_channels.size()) + 1;
   const int32_t tree_channels = forest.trees[0].model.channel_count;
@@ -197,6 +224,14 @@ int run(int argc, const char* const* argv) {
       !problem.empty())
     fatal(problem);
   const auto count = static_cast<int32_t>(test.size());
+  // The predictions file names classes by their labels; a forest's rows give each class's votes.
+  std::vector<std::string> labels;
+  std::vector<int32_t> voted;
+  if (predicts) {
+    labels = class_labels(argv[1], test, test_labels);
+    if (forest_file) voted = vote_classes(forest, test, labels);
+    predictions_file.out << predictions_header(voted, labels);
+  }
 
   std::vector<Classifier> classifiers;
   for (const ForestModel::Tree& tree : forest.trees) classifiers.push_back(make_classifier(tree.model));
@@ -224,6 +259,7 @@ int run(int argc, const char* const* argv) {
         views[0].second == Dilation{}) {
       // A tree file: its nodes read the case's channels as they are.
       predicted = route_case(classifiers[0], case_channels(test, other_channels, static_cast<size_t>(k))).predicted_class;
+      predictions[0] = predicted;  // the one tree's vote
     } else if (test_channels > 1) {
       // Each tree reads every channel of the case as it was grown on them; the trees vote.
       const std::vector<const Series*> channels = case_channels(test, other_channels, static_cast<size_t>(k));
@@ -246,6 +282,9 @@ int run(int argc, const char* const* argv) {
       predicted = vote(predictions);
     }
     std::printf("%d %d %d\n", k, series.label_class, predicted);
+    if (predicts)
+      predictions_file.out << prediction_row(k, test_labels[static_cast<size_t>(k)], series.label_class, predicted,
+                                             forest_file ? predictions : std::vector<int32_t>{}, voted, labels);
     confusion[{series.label_class, predicted}] += 1;
     classes.insert(series.label_class);
     classes.insert(predicted);
@@ -256,6 +295,10 @@ int run(int argc, const char* const* argv) {
   if (explains)
     print_path(explain_case(classifiers[0], case_channels(test, other_channels, static_cast<size_t>(explained - 1))), explained,
                test[explained - 1], test_channels > 1);
+  if (predicts) {
+    std::fflush(stdout);
+    commit_tree_file(predictions_file);
+  }
   return 0;
 }
 

@@ -108,5 +108,5 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
 
 int main(int argc, char** argv) {
   ardel::keep_freed_memory();
-  return ardel::run_mpi_program(argc, argv, ardel::forest_help("ardel_forest_mpi"), ardel::kNoMemory, ardel::run);
+  return ardel::run_mpi_program(argc, argv, "ardel_forest_mpi", ardel::forest_help("ardel_forest_mpi"), ardel::kNoMemory, ardel::run);
 }

@@ -1,6 +1,5 @@
 #include "tree_svg/tree_svg_run.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <new>
@@ -10,6 +9,7 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "classify/class_labels.h"
 #include "classify/classify.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
@@ -30,29 +30,6 @@ constexpr const char* kHelp =
     "             of index K - 1 in ardel_classify's listing) gets its class, node by node\n"
     "             of its path, as tree_file_explain_K.svg\n"
     "  --help, -h   print this text and exit\n";
-
-// The labels a picture names the tree's classes by: the words of the labels file beside the
-// tree; else those the test file writes, class c's in the order the file first writes them
-// ("0 or 2" where C made them one class); none without either.
-ClassLabels class_labels(const std::string& tree_name, const std::vector<Series>& test,
-                         const std::vector<std::string>& test_labels) {
-  ClassLabels labels = tree_word_classes(tree_name);
-  if (!labels.empty()) return labels;
-  std::vector<std::vector<std::string>> seen;
-  for (size_t k = 0; k < test.size() && k < test_labels.size(); ++k) {
-    const int32_t c = test[k].label_class;
-    if (c < 0) continue;
-    if (seen.size() <= static_cast<size_t>(c)) seen.resize(static_cast<size_t>(c) + 1);
-    std::vector<std::string>& of_class = seen[static_cast<size_t>(c)];
-    if (std::find(of_class.begin(), of_class.end(), test_labels[k]) == of_class.end()) of_class.push_back(test_labels[k]);
-  }
-  for (const std::vector<std::string>& of_class : seen) {
-    std::string text;
-    for (const std::string& label : of_class) text += (text.empty() ? "" : " or ") + label;
-    labels.push_back(text);
-  }
-  return labels;
-}
 
 int run(int argc, const char* const* argv) {
   if (asks_for_help(argc, argv)) {

@@ -22,6 +22,7 @@
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/progress_line.h"
+#include "base/version.h"
 #include "base/worker_pool.h"
 #include "classify/classify.h"
 #include "input/input_file.h"
@@ -614,6 +615,8 @@ std::string draw(const std::string& text, const std::string& title, const std::v
 
 PYBIND11_MODULE(_ardel, m) {
   m.doc() = "Exact shapelet decision trees: the learners, classifier and drawing of ardel";
+  // The project's version, as the programs' --version says it.
+  m.attr("__version__") = std::string(ardel::version());
   // The programs' defaults for the length grid, for the estimator's own.
   m.attr("DEFAULT_MIN_LENGTH") = ardel::kDefaultMinLength;
   m.attr("DEFAULT_STEP") = ardel::kDefaultStep;

@@ -9,7 +9,7 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _save_pair,
+                          _check_verbose, _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _save_pair,
                           _set_width, _thread_count, _training_set)
 
 _MOST_TREES = 100000
@@ -79,6 +79,10 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         How that share is drawn: whole trees, whole nodes, the candidate series within every
         node, or whole trees that try every candidate with each distance (`--raw-draw=W`).
         Each internal node of a tree's `tree_` says its "distance".
+    verbose : {0, 1}, default=0
+        1 writes `ardel_forest`'s progress lines to standard error, as off a terminal: at most
+        one every 5 seconds (the trees grown of all, the time so far and, from the trees grown,
+        an estimate of the time left), then the last count.
 
     Attributes
     ----------
@@ -107,7 +111,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
                  candidates=_ardel.DEFAULT_CANDIDATES, dilations=_ardel.DEFAULT_DILATIONS,
                  min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_FOREST_STEP,
                  max_depth=None, random_state=None, n_jobs=None, raw_share=None,
-                 raw_draw=_ardel.DEFAULT_RAW_DRAW):
+                 raw_draw=_ardel.DEFAULT_RAW_DRAW, verbose=0):
         self.n_estimators = n_estimators
         self.max_samples = max_samples
         self.bootstrap = bootstrap
@@ -121,6 +125,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         self.n_jobs = n_jobs
         self.raw_share = raw_share
         self.raw_draw = raw_draw
+        self.verbose = verbose
 
     def _more_tags(self):
         return {"_xfail_checks": dict(_XFAIL_CHECKS)}
@@ -160,6 +165,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         if not isinstance(self.bootstrap, (bool, np.bool_)):
             raise ValueError(f"bootstrap must be True or False, not {self.bootstrap!r}")
         depth = _check_depth(self.max_depth)
+        verbose = _check_verbose(self.verbose)
         min_length = _check_length(self.min_length, "min_length")
         max_length = _check_length(self.max_length, "max_length", allow_none=True)
         step = _check_length(self.step, "step")
@@ -170,7 +176,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
                                    bool(self.bootstrap), min_length, max_length, step, int(depth), threads,
                                    float(candidates), [int(d) for d in dilations],
                                    _ardel.RAW_SHARE_OF_THE_SET if raw_share is None else float(raw_share),
-                                   str(self.raw_draw), channels[1:])
+                                   str(self.raw_draw), channels[1:], verbose=verbose)
         self.seed_ = seed
         self.raw_share_ = grown["raw_share"]
         self.n_channels_ = len(channels)

@@ -201,7 +201,8 @@ DistanceChoice distance_choice(const std::string& distance) {
 }
 
 // Grows the tree of `arrays` with class codes `classes` (0..k-1); max_length < 0 is the
-// longest series. Returns the tree file's text and, in pre-order, every node's figures.
+// longest series; `verbose` writes the progress lines of the programs off a terminal, and the
+// last count. Returns the tree file's text and, in pre-order, every node's figures.
 py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
               int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
               int32_t threads, int32_t max_depth, bool verbose, const std::vector<std::vector<Array>>& others,
@@ -232,6 +233,7 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
     build.other_channels = &other_channels;
     build.distances = distances;
     grow_tree(build, series);
+    progress.finish();
   });
   py::list nodes;
   for (const NodeSummary& node : summaries) nodes.append(summary_dict(node));
@@ -265,12 +267,12 @@ py::dict forest_dict(const std::vector<GrownTree>& trees, int32_t channel_count)
 }
 
 // Grows a forest of `trees` trees (the forest program's draws, views, distances and searches) and
-// returns it as forest_dict gives it.
+// returns it as forest_dict gives it; `verbose` as for grow.
 py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
                         uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
                         int32_t step, int32_t max_depth, int32_t threads, double candidates,
                         const std::vector<int32_t>& dilations, double raw_share, const std::string& raw_draw,
-                        const std::vector<std::vector<Array>>& others) {
+                        const std::vector<std::vector<Array>>& others, bool verbose) {
   check_training_set(arrays, classes, min_length, step);
   if (trees < 1) throw py::value_error("the number of trees must be at least 1");
   // 0: the default draw, every series up to the default most.
@@ -306,8 +308,9 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   std::vector<GrownTree> grown;
   std::atomic<bool> cancel{false};
   run_interruptibly(cancel, [&] {
-    ProgressLine progress(false, &cancel);
+    ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent, &cancel);
     grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress);
+    progress.finish();
   });
   py::dict forest = forest_dict(grown, static_cast<int32_t>(other_channels.size()) + 1);
   forest["raw_share"] = settings.raw_share;
@@ -649,7 +652,7 @@ PYBIND11_MODULE(_ardel, m) {
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
         py::arg("dilations"), py::arg("raw_share"), py::arg("raw_draw"),
-        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{}, py::arg("verbose") = false);
   m.def("read_forest", &ardel::read_forest_of, py::arg("text"), py::arg("name"), py::arg("classes"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");

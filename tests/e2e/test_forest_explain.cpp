@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "tests/e2e/forest_trees.h"
 #include "tests/e2e/run_program.h"
 
 namespace ardel::test {
@@ -67,43 +68,12 @@ TEST_F(ForestExplain, PrintsTheVotesEveryTreesPathAndTheForestsClass) {
             "forest : predicted class 1 , class of the series 2 (a tie of 2 classes at 2 votes: the lowest wins)\n");
 }
 
-// The training-file text of the series of `file` as a tree of `view` (a forest file's view
-// line: "values" or "differences", then " dilation E phase F") reads them, each value exact.
-std::string file_in_view(const std::string& file, const std::string& view) {
-  int every = 1, phase = 0;
-  std::sscanf(view.c_str(), "%*s dilation %d phase %d", &every, &phase);
-  const bool differences = view.rfind("differences", 0) == 0;
-  std::istringstream lines(file);
-  std::string text;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string label;
-    words >> label;
-    std::vector<double> values, kept;
-    for (double v = 0; words >> v;) values.push_back(v);
-    for (size_t t = static_cast<size_t>(phase); t < values.size(); t += static_cast<size_t>(every)) kept.push_back(values[t]);
-    text += label;
-    char number[40];
-    for (size_t t = differences ? 1 : 0; t < kept.size(); ++t) {
-      std::snprintf(number, sizeof number, " %.17g", differences ? kept[t] - kept[t - 1] : kept[t]);
-      text += number;
-    }
-    text += "\n";
-  }
-  return text;
-}
-
 // Tree t's lines, less "tree t: ", are that tree's own explanation: its records as a tree file
 // of their own, given the test series in the tree's view.
 TEST_F(ForestExplain, EachTreesLinesAreThatTreesOwnExplanation) {
-  std::istringstream forest(read_file(scratch_.path() / "cbf_train.txt_forest"));
-  std::vector<std::string> views, trees;
-  for (std::string line; std::getline(forest, line);) {
-    if (line.rfind("view ", 0) == 0) views.push_back(line.substr(5));
-    if (line.rfind("records ", 0) != 0) continue;
-    trees.emplace_back();
-    for (int r = std::stoi(line.substr(8)); r > 0 && std::getline(forest, line); --r) trees.back() += line + "\n";
-  }
+  const ForestTrees forest = forest_trees(read_file(scratch_.path() / "cbf_train.txt_forest"));
+  const std::vector<std::string>& views = forest.views;
+  const std::vector<std::string>& trees = forest.records;
   ASSERT_EQ(trees.size(), 4u);
   ASSERT_EQ(views, (std::vector<std::string>{"values", "differences", "values dilation 2 phase 1",
                                              "differences dilation 2 phase 1"}));

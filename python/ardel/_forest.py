@@ -9,8 +9,8 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _check_verbose, _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _save_pair,
-                          _set_width, _thread_count, _training_set)
+                          _check_verbose, _cases, _check_channels, _class_numbers, _file_classes, _plain,
+                          _program_classes, _save_pair, _set_width, _thread_count, _training_set)
 
 _MOST_TREES = 100000
 _RAW_DRAWS = ("tree", "node", "candidate", "both")
@@ -224,6 +224,28 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         """Per series the share of the trees that vote for each class, in the order of
         `classes_`."""
         return self._votes(X) / len(self.estimators_)
+
+    def explain(self, x):
+        """Why the forest gives one series `x` (as `predict` takes a series) its label:
+        {"votes": {label: trees that give it, for every label of `classes_`, in their order},
+        "prediction": the label `predict` gives (the most votes; of equal votes, the lowest
+        class number, as `predict`), "trees": per tree in order {"tree" (its number, from 1),
+        "view" (its `view_`), "label" (its vote), "path" (its `explain(x)`: each tree reads x
+        in its own view)}}. `ardel_classify --explain` prints the same of a saved forest. Plain
+        Python values: `json.dumps` takes it."""
+        check_is_fitted(self, "_forest_text")
+        trees = []
+        counts = np.zeros(len(self.classes_), dtype=np.int64)
+        positions = {label: k for k, label in enumerate(_plain(c) for c in self.classes_)}
+        for k, tree in enumerate(self.estimators_):
+            path = tree.explain(x)
+            label = path[-1]["label"]
+            counts[positions[label]] += 1
+            trees.append({"tree": k + 1, "view": tree.view_, "label": label, "path": path})
+        order = _vote_order(self.classes_)
+        prediction = self.classes_[order[counts[order].argmax()]]
+        return {"votes": {_plain(c): int(n) for c, n in zip(self.classes_, counts)}, "prediction": _plain(prediction),
+                "trees": trees}
 
     def save_forest(self, path):
         """Writes the forest file ardel_forest writes, beside the target first, so that an

@@ -1,4 +1,5 @@
 """The forest estimator: scikit-learn's checks, the program's forest file, votes, files."""
+import json
 import os
 import pickle
 import re
@@ -413,3 +414,35 @@ def test_verbose_writes_the_progress_lines_and_0_nothing(capfd, monkeypatch, per
         else:
             assert len(counts) > 1 if period == "0" else len(counts) == 1
         assert getattr(loud, text) == getattr(quiet, text)
+def test_explain_gives_the_votes_and_every_trees_path_as_predict_and_the_program(tmp_path):
+    # Labels 1 and 2 are classes 1 and 0 of the forest file: a tied vote goes to label 2, in
+    # explain as in predict; each tree's path is its own explain in its own view, and
+    # ardel_classify --explain on the saved forest names the same leaves and class.
+    X, y = bumps(count=30)
+    X_test, y_test = bumps(count=12, seed=1)
+    model = ShapeletForestClassifier(n_estimators=4, random_state=0).fit(X, y + 1)
+    proba, predicted = model.predict_proba(X_test), model.predict(X_test)
+    assert {tree.view_ for tree in model.estimators_} == {"values", "differences", "values dilation 2 phase 1",
+                                                          "differences dilation 2 phase 1"}
+    saved, test = tmp_path / "forest", tmp_path / "test.txt"
+    model.save_forest(saved)
+    test.write_text("".join(f"{label} " + " ".join(f"{v:.17g}" for v in x) + "\n"
+                            for label, x in zip(y_test + 1, X_test)))
+    ties = 0
+    for k, x in enumerate(X_test):
+        explained = model.explain(x)
+        json.dumps(explained)
+        assert list(explained["votes"]) == [1, 2]
+        np.testing.assert_array_equal(np.array(list(explained["votes"].values())) / 4, proba[k])
+        assert explained["prediction"] == predicted[k]
+        ties += proba[k][0] == 0.5
+        assert [t["path"] for t in explained["trees"]] == [tree.explain(x) for tree in model.estimators_]
+        assert [t["view"] for t in explained["trees"]] == [tree.view_ for tree in model.estimators_]
+        assert [t["label"] for t in explained["trees"]] == [t["path"][-1]["label"] for t in explained["trees"]]
+        if k < 3:
+            text = run_program("ARDEL_CLASSIFY_PROGRAM", saved, test, len(X_test), 2, f"--explain={k + 1}",
+                               cwd=tmp_path)
+            leaves = [line.split()[3] for line in text.splitlines() if line.startswith("tree ") and " leaf " in line]
+            assert leaves == [str(t["path"][-1]["node"]) for t in explained["trees"]]
+            assert f"forest : predicted class {explained['prediction'] % 2} ," in text
+    assert ties > 0

@@ -19,8 +19,7 @@ constexpr double kAxis = 30;  // the position axis under a panel
 constexpr double kPanelGap = 16;
 constexpr double kPanel = kHeader + kPlotHeight + kAxis + kPanelGap;
 constexpr double kScale = 70;  // the darkness' scale, at the foot
-constexpr const char* kHeat = "#0072B2";
-constexpr double kDarkest = 0.8;  // the opacity of the largest weight: the line stays readable
+constexpr double kDarkest = 0.8;  // the darkness of the largest weight: the line stays readable
 
 // Cell p's left edge of `count` cells across the plot.
 double cell_x(double p, int32_t count) { return kLeft + kPlotWidth * p / std::max(count, 1); }
@@ -31,26 +30,34 @@ double y_of(double value, double low, double high, double top) {
   return top + 8 + (kPlotHeight - 16) * ((high / 2 - value / 2) / (high / 2 - low / 2));
 }
 
-std::string darkness(double weight, double largest) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", largest > 0 ? kDarkest * weight / largest : 0.0);
+double darkness(double weight, double largest) { return largest > 0 ? kDarkest * weight / largest : 0.0; }
+
+// The heat colour at `dark` (0 to 1) over white, opaque: cells that overlap show no seam.
+std::string heat_colour(double dark) {
+  const int heat[3] = {0x00, 0x72, 0xB2};
+  char text[16];
+  int mixed[3];
+  for (int k = 0; k < 3; ++k) mixed[k] = static_cast<int>(255 + (heat[k] - 255) * dark + 0.5);
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", mixed[0], mixed[1], mixed[2]);
   return text;
 }
 
-// The band: a cell per position, its darkness its weight's.
+// The band: a cell per position, its darkness its weight's. Each cell but the last reaches
+// kOverlap under the next, which covers it: no hairline of white between them at any scale.
+constexpr double kOverlap = 0.5;
 std::string band(const ClassImportance& of_class, int32_t length, double largest, double top) {
   std::string svg;
   char line[400];
-  std::snprintf(line, sizeof line, "<g class=\"band\" data-cells=\"%d\" shape-rendering=\"crispEdges\">\n", length);
+  std::snprintf(line, sizeof line, "<g class=\"band\" data-cells=\"%d\">\n", length);
   svg += line;
   for (int32_t p = 0; p < length; ++p) {
     const double weight = of_class.weight[static_cast<size_t>(p)];
-    const double x = cell_x(p, length);
+    const double x = cell_x(p, length), dark = darkness(weight, largest);
     std::snprintf(line, sizeof line,
-                  "<rect class=\"cell\" data-position=\"%d\" data-weight=\"%.6g\" x=\"%.2f\" y=\"%.1f\" "
-                  "width=\"%.2f\" height=\"%.1f\" fill=\"%s\" fill-opacity=\"%s\"/>\n",
-                  p, weight, x, top, cell_x(p + 1, length) - x, kPlotHeight, kHeat,
-                  darkness(weight, largest).c_str());
+                  "<rect class=\"cell\" data-position=\"%d\" data-weight=\"%.6g\" data-darkness=\"%.3f\" "
+                  "x=\"%.2f\" y=\"%.1f\" width=\"%.2f\" height=\"%.1f\" fill=\"%s\"/>\n",
+                  p, weight, dark, x, top, cell_x(p + 1, length) - x + (p + 1 < length ? kOverlap : 0.0),
+                  kPlotHeight, heat_colour(dark).c_str());
     svg += line;
   }
   return svg + "</g>\n";
@@ -137,8 +144,8 @@ std::string scale(double largest, double top) {
   for (int k = 0; k < kSteps; ++k) {
     std::snprintf(line, sizeof line,
                   "<rect class=\"scale-step\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"16\" fill=\"%s\" "
-                  "fill-opacity=\"%s\" stroke=\"#999\" stroke-width=\"0.5\"/>\n",
-                  kLeft + k * kStep, top, kStep, kHeat, darkness(largest * k / (kSteps - 1), largest).c_str());
+                  "stroke=\"#999\" stroke-width=\"0.5\"/>\n",
+                  kLeft + k * kStep, top, kStep, heat_colour(kDarkest * k / (kSteps - 1)).c_str());
     svg += line;
   }
   svg += svg_text(kLeft, top + 32, "0", 40, 12, "start", "scale-value");

@@ -46,7 +46,8 @@ def test_the_band_is_darkest_where_the_known_matches_fall():
         assert weights[middle] == pytest.approx(np.log(2), abs=1e-5)
         assert weights[first] == weights[last] == pytest.approx(2 * np.log(2) / 3, abs=1e-5)
         assert all(w == 0 for p, w in enumerate(weights) if not first <= p <= last)
-        assert float(cells[middle].get("fill-opacity")) > float(cells[first].get("fill-opacity")) > 0
+        assert float(cells[middle].get("data-darkness")) > float(cells[first].get("data-darkness")) > 0
+        assert cells[middle].get("fill") != cells[first].get("fill")
     with pytest.raises(ValueError, match="the label 7 of y is none of the classes"):
         model.importance_svg(X, [0, 1, 7, 0])
 

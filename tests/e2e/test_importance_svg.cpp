@@ -24,7 +24,7 @@ const fs::path kFixtureFolder = fs::path(ARDEL_FIXTURES) / "importance";
 // A band's cell: its position, weight and darkness, and where it is drawn.
 struct Cell {
   int position;
-  double weight, opacity, x, width;
+  double weight, darkness, x, width;
 };
 struct Panel {
   std::string class_number;
@@ -64,7 +64,7 @@ Picture parse(const std::string& svg) {
       if (kind == "cell" && !picture.panels.empty())
         picture.panels.back().cells.push_back(Cell{std::stoi(attribute(node, "data-position")),
                                                    std::stod(attribute(node, "data-weight")),
-                                                   std::stod(attribute(node, "fill-opacity")),
+                                                   std::stod(attribute(node, "data-darkness")),
                                                    std::stod(attribute(node, "x")), std::stod(attribute(node, "width"))});
       self(self, node->children);
     }
@@ -118,18 +118,18 @@ TEST(ImportanceSvg, TheBandIsDarkestWhereTheKnownMatchesFall) {
     EXPECT_EQ(panel.band_cells, 12);
     for (size_t p = 0; p < panel.cells.size(); ++p) {
       EXPECT_EQ(panel.cells[p].position, static_cast<int>(p));
-      if (p > 0) {  // side by side, left to right, neither gap nor overlap
-        EXPECT_NEAR(panel.cells[p].x, panel.cells[p - 1].x + panel.cells[p - 1].width, 0.02);
+      if (p > 0) {  // side by side, left to right, each reaching half a unit under the next: no gap
+        EXPECT_NEAR(panel.cells[p].x, panel.cells[p - 1].x + panel.cells[p - 1].width - 0.5, 0.02);
       }
     }
     const std::vector<int>& matched = darkest_first.at(panel.class_number);
-    EXPECT_NEAR(panel.cells[static_cast<size_t>(matched[0])].opacity, 0.8, 1e-9);  // the largest weight
-    EXPECT_GT(panel.cells[static_cast<size_t>(matched[0])].opacity, panel.cells[static_cast<size_t>(matched[1])].opacity);
-    EXPECT_EQ(panel.cells[static_cast<size_t>(matched[1])].opacity, panel.cells[static_cast<size_t>(matched[2])].opacity);
+    EXPECT_NEAR(panel.cells[static_cast<size_t>(matched[0])].darkness, 0.8, 1e-9);  // the largest weight
+    EXPECT_GT(panel.cells[static_cast<size_t>(matched[0])].darkness, panel.cells[static_cast<size_t>(matched[1])].darkness);
+    EXPECT_EQ(panel.cells[static_cast<size_t>(matched[1])].darkness, panel.cells[static_cast<size_t>(matched[2])].darkness);
     for (const Cell& cell : panel.cells)
       if (cell.position < matched[1] || cell.position > matched[2]) {
         EXPECT_EQ(cell.weight, 0.0) << cell.position;
-        EXPECT_EQ(cell.opacity, 0.0) << cell.position;
+        EXPECT_EQ(cell.darkness, 0.0) << cell.position;
       }
   }
   EXPECT_EQ(picture.panels[0].class_number, "0");

@@ -147,7 +147,7 @@ int run(int argc, const char* const* argv) {
         !problem.empty())
       fatal(problem);
   }
-  const ClassLabels labels = class_labels(tree_name, test, test_labels);
+  const std::vector<std::string> labels = class_labels(tree_name, test, test_labels);
   // A forest's tree reads every channel of the test series in its own view.
   const std::vector<Series> viewed = series_in_view(test, drawn.tree.view, drawn.tree.dilation);
   OtherChannels viewed_channels;

@@ -704,6 +704,14 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
                                 "Why this series gets its class" if title is None else str(title), label_class,
                                 self._class_labels())
 
+    def importance_svg(self, X, y, title=None):
+        """Where the tree's shapelets match, class by class, as SVG text: the picture of
+        `ardel_importance_svg` (see `ShapeletForestClassifier.importance_svg`) for this tree,
+        reading the series in its view."""
+        check_is_fitted(self, "_tree_text")
+        from ._importance import importance_svg  # it builds on this module
+        return importance_svg(self, self._tree_text, self._view(), X, y, title)
+
     def apply(self, X):
         """The node number of each series' leaf."""
         _, leaves = self._route(X)

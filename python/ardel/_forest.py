@@ -11,6 +11,7 @@ from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
                           _check_verbose, _cases, _check_channels, _class_numbers, _file_classes, _plain,
                           _program_classes, _save_pair, _set_width, _thread_count, _training_set)
+from ._importance import importance_svg
 
 _MOST_TREES = 100000
 _RAW_DRAWS = ("tree", "node", "candidate", "both")
@@ -246,6 +247,17 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         prediction = self.classes_[order[counts[order].argmax()]]
         return {"votes": {_plain(c): int(n) for c, n in zip(self.classes_, counts)}, "prediction": _plain(prediction),
                 "trees": trees}
+
+    def importance_svg(self, X, y, title=None):
+        """Where the trees' shapelets match, class by class, as SVG text: the picture
+        `ardel_importance_svg` draws of the saved forest and a file of the series X with the
+        labels y (by default the training series). Per class of y its mean series is a line
+        over a band of a cell per position, the darker the more information gain the nodes
+        carry whose best matches on the class's series cover the position (each tree reading
+        the series in its own view; a node's gain that of its split of the series of X that
+        reach it). `title` heads the picture (by default "Shapelet matches", with the count)."""
+        check_is_fitted(self, "_forest_text")
+        return importance_svg(self, self._forest_text, "values", X, y, title)
 
     def save_forest(self, path):
         """Writes the forest file ardel_forest writes, beside the target first, so that an

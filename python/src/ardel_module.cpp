@@ -41,6 +41,8 @@
 #include "tree/tree_file.h"
 #include "tree/tree_reader.h"
 #include "tree_svg/explain_svg.h"
+#include "tree_svg/importance.h"
+#include "tree_svg/importance_svg.h"
 #include "tree_svg/tree_svg.h"
 
 namespace py = pybind11;
@@ -613,6 +615,32 @@ std::string draw(const std::string& text, const std::string& title, const std::v
   return draw_tree(model, counts, title, class_labels);
 }
 
+// ardel_importance_svg's picture of a forest's text, or of a tree's read in `view`, for the
+// series `arrays` of the class codes `classes` (each 0 or more).
+std::string draw_importance_of(const std::string& text, const std::vector<Array>& arrays,
+                               const std::vector<int32_t>& classes, const std::string& title,
+                               const std::vector<std::string>& class_labels, const std::string& view) {
+  if (arrays.empty()) throw py::value_error("at least one series is needed");
+  if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
+  if (std::any_of(classes.begin(), classes.end(), [](int32_t c) { return c < 0; }))
+    throw py::value_error("every series' label must be one of the classes");
+  ForestModel forest;
+  if (is_forest(text)) {
+    std::string error = read_forest(text, "forest", forest, Channels::one, "importance_svg");
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    if (!error.empty()) throw py::value_error(error);
+  } else {
+    ForestModel::Tree only;
+    only.model = parse_tree(text, "tree", 0);
+    check_channels(only.model, 1, view);
+    read_view(view, only.view, only.dilation);
+    forest.trees.push_back(std::move(only));
+  }
+  const std::vector<Series> series = series_from(arrays, classes);
+  const int32_t class_count = *std::max_element(classes.begin(), classes.end()) + 1;
+  return draw_importance(importance_of(forest, series, class_count), title, class_labels);
+}
+
 }  // namespace
 }  // namespace ardel
 
@@ -656,6 +684,8 @@ PYBIND11_MODULE(_ardel, m) {
   m.def("read_forest", &ardel::read_forest_of, py::arg("text"), py::arg("name"), py::arg("classes"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");
+  m.def("draw_importance", &ardel::draw_importance_of, py::arg("text"), py::arg("series"), py::arg("classes"),
+        py::arg("title"), py::arg("class_labels") = std::vector<std::string>{}, py::arg("view") = "values");
   m.def("draw_path", &ardel::draw_path, py::arg("text"), py::arg("series"), py::arg("view"), py::arg("number"),
         py::arg("title"), py::arg("label_class") = -1, py::arg("class_labels") = std::vector<std::string>{});
 }

@@ -16,7 +16,7 @@ struct Program {
 
 std::vector<Program> every_program() {
   std::vector<Program> programs{{kBoundProgram}, {kMatrixProgram}, {kForestProgram},
-                                {ARDEL_CLASSIFY_PROGRAM}, {ARDEL_TREE_SVG_PROGRAM}};
+                                {ARDEL_CLASSIFY_PROGRAM}, {ARDEL_TREE_SVG_PROGRAM}, {ARDEL_IMPORTANCE_SVG_PROGRAM}};
 #ifdef ARDEL_MPIRUN
   for (const char* path : {ARDEL_BOUND_MPI_PROGRAM, ARDEL_MATRIX_MPI_PROGRAM, ARDEL_FOREST_MPI_PROGRAM})
     programs.push_back({path, true});

@@ -194,18 +194,22 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
       std::printf(" , raw distance for %g of each node's candidate series", distances.raw_share);
     std::printf("\n");
   }
+  // Out before the trees grow, as a learner's node reports are before its tree: a standard
+  // output nobody reads (SIGPIPE) ends the run with the earlier forest file as it was.
+  std::fflush(stdout);
 }
 
-void save_forest(TreeFile& file, const std::vector<GrownTree>& trees, int32_t channel_count,
-                 const ForestSettings& settings, const std::vector<TreePlan>& plans) {
+void create_forest_file(TreeFile& file, const LearnerInput& input, size_t tree_count, int32_t channel_count) {
+  create_tree_file(file, forest_file_name(input), input.word_classes, FileKind::forest);
   errno = 0;
-  write_forest(file.out, trees, channel_count);
+  write_forest_head(file.out, tree_count, channel_count);
   if (!file.out) cannot_write_tree_file(file);
-  // The report is out before the forest is put in place, as a learner's node reports are
-  // before its tree: a standard output nobody reads (SIGPIPE) ends the run with the earlier
-  // forest file as it was.
-  print_forest_report(settings, plans);
-  std::fflush(stdout);
+}
+
+void save_forest(TreeFile& file, const std::vector<GrownTree>& trees) {
+  errno = 0;
+  write_forest_trees(file.out, trees);
+  if (!file.out) cannot_write_tree_file(file);
   commit_tree_file(file);
 }
 
@@ -222,11 +226,12 @@ int run(int argc, const char* const* argv, SearchStep search_step) {
   const std::unique_ptr<WorkerPool> workers = start_threads(input.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(input.series.size()), command.settings);
   TreeFile file;
-  create_tree_file(file, forest_file_name(input), input.word_classes, FileKind::forest);
+  create_forest_file(file, input, plans.size(), static_cast<int32_t>(input.other_channels.size()) + 1);
+  print_forest_report(command.settings, plans);
   ProgressLine progress;
   const std::vector<GrownTree> trees =
       grow_forest(input.series, input.other_channels, plans, search_step, *workers, progress);
-  save_forest(file, trees, static_cast<int32_t>(input.other_channels.size()) + 1, command.settings, plans);
+  save_forest(file, trees);
   const double t2 = elapsed_milliseconds();
   std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
   std::fflush(stdout);

@@ -27,13 +27,18 @@ ForestCommand read_forest_command(const std::string& program, int argc, const ch
 // train_file_forest.
 std::string forest_file_name(const LearnerInput& input);
 
-// The console report of a grown forest, after the reader's lines, up to the time figure.
+// Creates the forest file of `tree_count` trees of `channel_count` channels and writes its
+// first lines at once: a file that cannot be written (a full device) fails the run before the
+// trees grow and before the report (see create_tree_file).
+void create_forest_file(TreeFile& file, const LearnerInput& input, size_t tree_count, int32_t channel_count);
+
+// The console report of the forest's plans, after the reader's lines, up to the time figure;
+// flushed, so that a standard output to a file shows it while the trees grow.
 void print_forest_report(const ForestSettings& settings, const std::vector<TreePlan>& plans);
 
-// Writes the grown forest to its file, prints the report, and puts the forest file and its
-// labels file in place; a failure is fatal, the earlier files as they were.
-void save_forest(TreeFile& file, const std::vector<GrownTree>& trees, int32_t channel_count,
-                 const ForestSettings& settings, const std::vector<TreePlan>& plans);
+// Writes the grown trees to the forest file and puts it and its labels file in place; a
+// failure is fatal, the earlier files as they were.
+void save_forest(TreeFile& file, const std::vector<GrownTree>& trees);
 
 // The whole run of ardel_forest, every node searched by `search_step`: arguments, training
 // file, the forest, its file and report, the total time. Returns the exit status of a

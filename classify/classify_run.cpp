@@ -1,6 +1,7 @@
 #include "classify/classify_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,80 +17,21 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "classify/class_labels.h"
 #include "classify/classify.h"
+#include "classify/predictions_file.h"
+#include "classify/path_text.h"
+#include "classify/tree_files.h"
 #include "forest/forest_reader.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
 #include "series/series_view.h"
+#include "tree/tree_file.h"
 
 namespace ardel {
 namespace {
 
 constexpr const char* kUsage = "ERROR!!! usage: ardel_classify tree_file test_file N C\n";
-
-// The bytes already read from a stream, then the rest of it: a file is looked at once, so
-// that one that is no text (a device) is refused by the tree reader as before, not read whole.
-class Replay final : public std::streambuf {
- public:
-  Replay(std::string head, std::streambuf* rest) : head_(std::move(head)), rest_(rest) {
-    setg(head_.data(), head_.data(), head_.data() + head_.size());
-  }
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    const std::streamsize got = rest_->sgetn(buffer_, sizeof buffer_);
-    if (got <= 0) return traits_type::eof();
-    setg(buffer_, buffer_, buffer_ + got);
-    return traits_type::to_int_type(*gptr());
-  }
-
- private:
-  std::string head_;
-  std::streambuf* rest_;
-  char buffer_[4096];
-};
-
-// A tree file as a forest of one tree that reads the values, or a forest file (`forest_file`).
-ForestModel load_trees(const std::string& name, bool& forest_file) {
-  std::ifstream in;
-  if (!open_input_file(name, in)) {
-    say_cannot_read(name);
-    fatal("ERROR : cannot open the tree file " + printable_name(name) + "\n", Reason::said);
-  }
-  std::string head(kForestHeadBytes, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
-  in.clear();
-  Replay replay(head, in.rdbuf());
-  std::istream file(&replay);
-  ForestModel forest;
-  forest_file = is_forest(head);
-  if (forest_file) {
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (const std::string problem = read_forest(text, name, forest, Channels::several, "ardel_classify"); !problem.empty()) fatal(problem);
-    return forest;
-  }
-  TreeReadResult tree = read_tree_file(file, name, Channels::several, "ardel_classify");
-  if (!tree.error.empty()) fatal(tree.error);
-  ForestModel::Tree only;
-  only.model = std::move(tree.model);
-  forest.trees.push_back(std::move(only));
-  return forest;
-}
-
-// The class most trees give, the lowest of equally many.
-int32_t vote(const std::vector<int32_t>& predictions) {
-  std::map<int32_t, int32_t> votes;
-  for (const int32_t c : predictions) votes[c] += 1;
-  int32_t best = 0, most = 0;
-  for (const auto& [c, count] : votes)
-    if (count > most) {
-      best = c;
-      most = count;
-    }
-  return best;
-}
 
 constexpr const char* kHelp =
     "usage: ardel_classify tree_file test_file N C [--explain=K]\n\n"
@@ -106,29 +48,26 @@ constexpr const char* kHelp =
     "             series of index K - 1 in the listing) through the tree:\n"
     "             per internal node its shapelet's length, the start of the best-matching\n"
     "             window, its distance, the split distance and the side taken; then the leaf\n"
+    "             (of a forest: the votes per class, each tree's path in its own view, its\n"
+    "             lines after \"tree t: \", then the forest's class)\n"
+    "  --predictions=FILE  also write per series its index, label, predicted label and class\n"
+    "             numbers (and for a forest each class's share of the votes) to FILE as CSV\n"
     "  --help, -h   print this text and exit\n";
 
 constexpr std::string_view kExplain = "--explain=";
+constexpr std::string_view kPredictions = "--predictions=";
 
-// The path lines of --explain (see the README); a tree of several channels names each
-// shapelet's channel, from 1.
-void print_path(const Path& path, int32_t k, const Series& series, bool several_channels) {
-  std::printf("Path of series %d:\n", k);
-  for (const PathStep& step : path.steps) {
-    const std::string channel = several_channels ? "channel " + std::to_string(step.channel + 1) + " , " : "";
-    if (no_match(step))
-      std::printf("node %lld : %slength %d , no match : %s , split distance %lf , %s\n",
-                  static_cast<long long>(step.node), channel.c_str(), step.length,
-                  no_match_reason(step, series.length).c_str(), step.split_distance, step.lower ? "lower" : "upper");
-    else
-      // A raw match's distance is in the series' own units, and says so.
-      std::printf("node %lld : %slength %d , start %d , %s %lf , split distance %lf , %s\n",
-                  static_cast<long long>(step.node), channel.c_str(), step.length, step.start,
-                  step.distance_kind == ShapeletDistance::raw ? "raw distance" : "distance", step.distance,
-                  step.split_distance, step.lower ? "lower" : "upper");
+// Opens the predictions file as the learners open their tree files (written beside it and put
+// in place when the run completes); refused before anything is read when it has no name or
+// names the tree or the test file, which it would replace.
+void create_predictions_file(TreeFile& file, const std::string& name, const char* tree_name, const char* test_name) {
+  if (name.empty()) fatal("ERROR!!! --predictions=FILE needs a file name\n");
+  for (const char* input : {tree_name, test_name}) {
+    std::error_code error;
+    if (std::filesystem::equivalent(name, input, error))
+      fatal("ERROR!!! --predictions=" + printable_name(name) + " would replace " + printable_name(input) + "\n");
   }
-  std::printf("leaf %lld : predicted class %d , class of the series %d\n", static_cast<long long>(path.leaf),
-              path.predicted_class, series.label_class);
+  create_tree_file(file, name, {}, FileKind::predictions);
 }
 
 // Rows and columns are the classes that occur, as true or as predicted class, in order.
@@ -157,8 +96,12 @@ int run(int argc, const char* const* argv) {
   std::vector<const char*> words;
   std::string explain;
   const bool explains = take_option(argc, argv, kExplain, words, explain);
-  argc = static_cast<int>(words.size());
-  argv = words.data();
+  std::vector<const char*> rest;
+  std::string predictions_name;
+  const bool predicts =
+      take_option(static_cast<int>(words.size()), words.data(), kPredictions, rest, predictions_name);
+  argc = static_cast<int>(rest.size());
+  argv = rest.data();
   if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
     say_usage(kHelp);
     fatal(problem);
@@ -176,14 +119,14 @@ int run(int argc, const char* const* argv) {
   if (explains)
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
       fatal(problem);
+  TreeFile predictions_file;
+  if (predicts) create_predictions_file(predictions_file, predictions_name, argv[1], argv[2]);
   bool forest_file = false;
-  const ForestModel forest = load_trees(argv[1], forest_file);
-  if (explains && forest.trees.size() != 1)
-    fatal("ERROR!!! --explain takes a tree file: " + printable_name(argv[1]) + " is a forest of " +
-          std::to_string(forest.trees.size()) + " trees\n");
+  const ForestModel forest = load_trees(argv[1], forest_file, "ardel_classify");
   OtherChannels other_channels;
+  std::vector<std::string> test_labels;
   const std::vector<Series> test =
-      load_series("ardel_classify", argv[2], "test file", argv[3], argv[4], argv[1], &other_channels);
+      load_series("ardel_classify", argv[2], "test file", argv[3], argv[4], argv[1], &other_channels, &test_labels);
   // A tree routes cases of the channels it was learned from.
   const auto test_channels = static_cast<int32_t>(other_channels.size()) + 1;
   const int32_t tree_channels = forest.trees[0].model.channel_count;
@@ -197,6 +140,14 @@ int run(int argc, const char* const* argv) {
       !problem.empty())
     fatal(problem);
   const auto count = static_cast<int32_t>(test.size());
+  // The predictions file names classes by their labels; a forest's rows give each class's votes.
+  std::vector<std::string> labels;
+  std::vector<int32_t> voted;
+  if (predicts) {
+    labels = class_labels(argv[1], test, test_labels);
+    if (forest_file) voted = vote_classes(forest, test, labels);
+    predictions_file.out << predictions_header(voted, labels);
+  }
 
   std::vector<Classifier> classifiers;
   for (const ForestModel::Tree& tree : forest.trees) classifiers.push_back(make_classifier(tree.model));
@@ -224,6 +175,7 @@ int run(int argc, const char* const* argv) {
         views[0].second == Dilation{}) {
       // A tree file: its nodes read the case's channels as they are.
       predicted = route_case(classifiers[0], case_channels(test, other_channels, static_cast<size_t>(k))).predicted_class;
+      predictions[0] = predicted;  // the one tree's vote
     } else if (test_channels > 1) {
       // Each tree reads every channel of the case as it was grown on them; the trees vote.
       const std::vector<const Series*> channels = case_channels(test, other_channels, static_cast<size_t>(k));
@@ -236,16 +188,19 @@ int run(int argc, const char* const* argv) {
       }
       for (size_t t = 0; t < classifiers.size(); ++t)
         predictions[t] = route_case(classifiers[t], case_view_channels[view_of_tree[t]]).predicted_class;
-      predicted = vote(predictions);
+      predicted = forest_vote(predictions);
     } else {
       for (size_t v = 0; v < views.size(); ++v)
         in_views[v] = series_in_view(series, views[v].first, views[v].second);
       // Each tree reads the series as it was grown on it; the forest's trees vote.
       for (size_t t = 0; t < classifiers.size(); ++t)
         predictions[t] = route_series(classifiers[t], in_views[view_of_tree[t]]).predicted_class;
-      predicted = vote(predictions);
+      predicted = forest_vote(predictions);
     }
     std::printf("%d %d %d\n", k, series.label_class, predicted);
+    if (predicts)
+      predictions_file.out << prediction_row(k, test_labels[static_cast<size_t>(k)], series.label_class, predicted,
+                                             forest_file ? predictions : std::vector<int32_t>{}, voted, labels);
     confusion[{series.label_class, predicted}] += 1;
     classes.insert(series.label_class);
     classes.insert(predicted);
@@ -253,9 +208,19 @@ int run(int argc, const char* const* argv) {
   }
   std::printf("Accuracy : %lf (%d of %d)\n", static_cast<double>(correct) / count, correct, count);
   print_confusion(confusion, classes);
-  if (explains)
-    print_path(explain_case(classifiers[0], case_channels(test, other_channels, static_cast<size_t>(explained - 1))), explained,
-               test[explained - 1], test_channels > 1);
+  if (explains) {
+    const std::vector<const Series*> channels = case_channels(test, other_channels, static_cast<size_t>(explained - 1));
+    // A forest file explains the votes and every tree's path; a tree file its one path.
+    const std::string text =
+        forest_file ? forest_explanation(forest, classifiers, channels, explained, read_integer(argv[4]))
+                    : path_text(explain_case(classifiers[0], channels), explained, test[explained - 1],
+                                test[explained - 1].label_class, test_channels > 1);
+    std::fputs(text.c_str(), stdout);
+  }
+  if (predicts) {
+    std::fflush(stdout);
+    commit_tree_file(predictions_file);
+  }
   return 0;
 }
 

@@ -17,9 +17,18 @@ std::string shortest_text(double value) {
 }  // namespace
 
 void write_forest(std::ostream& out, const std::vector<GrownTree>& trees, int32_t channel_count) {
+  write_forest_head(out, trees.size(), channel_count);
+  write_forest_trees(out, trees);
+}
+
+void write_forest_head(std::ostream& out, size_t tree_count, int32_t channel_count) {
   out << "ardel forest 1\n";
   if (channel_count > 1) out << "channels " << channel_count << '\n';
-  out << "trees " << trees.size() << '\n';
+  out << "trees " << tree_count << '\n';
+  out.flush();
+}
+
+void write_forest_trees(std::ostream& out, const std::vector<GrownTree>& trees) {
   for (size_t k = 0; k < trees.size(); ++k) {
     const TreePlan& plan = trees[k].plan;
     out << "tree " << k + 1 << "\nsample " << plan.sample.size();

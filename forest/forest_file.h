@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -22,5 +23,9 @@ namespace ardel {
 // "ardel channels D" first, each node's channel in its record). `channel_count` is 1 for a
 // forest of one channel, whose file has no "channels" line.
 void write_forest(std::ostream& out, const std::vector<GrownTree>& trees, int32_t channel_count = 1);
+// The same in two steps: the lines up to "trees K", which a program writes before the trees grow
+// (a file that cannot be written fails the run at once), then the trees.
+void write_forest_head(std::ostream& out, size_t tree_count, int32_t channel_count = 1);
+void write_forest_trees(std::ostream& out, const std::vector<GrownTree>& trees);
 
 }  // namespace ardel

@@ -84,8 +84,9 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   const std::unique_ptr<WorkerPool> workers = start_threads(shared.threads);
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), shared.settings);
   TreeFile file;
-  if (writes) create_tree_file(file, forest_file_name(command.input), command.input.word_classes, FileKind::forest);
+  if (writes) create_forest_file(file, command.input, plans.size(), shared.channel_count);
   processes.check_in();  // every process has its threads, rank 0 its file
+  if (writes) print_forest_report(shared.settings, plans);
 
   const std::vector<TreePlan> mine = dealt(plans, processes.rank(), processes.ranks());
   // Rank 0 shows its own trees grown.
@@ -94,7 +95,7 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
   const std::vector<std::string> texts = processes.gather_texts(joined(grown));
   if (writes) {
     const std::vector<GrownTree> trees = gathered(plans, texts);
-    save_forest(file, trees, shared.channel_count, shared.settings, plans);
+    save_forest(file, trees);
     const double t2 = elapsed_milliseconds();
     std::printf("\nTotal Execution Time : %lf\n\n", (t2 - t1) / 1000);
     std::fflush(stdout);
@@ -108,5 +109,5 @@ void run(int argc, char** argv, const MpiDistribution& processes) {
 
 int main(int argc, char** argv) {
   ardel::keep_freed_memory();
-  return ardel::run_mpi_program(argc, argv, ardel::forest_help("ardel_forest_mpi"), ardel::kNoMemory, ardel::run);
+  return ardel::run_mpi_program(argc, argv, "ardel_forest_mpi", ardel::forest_help("ardel_forest_mpi"), ardel::kNoMemory, ardel::run);
 }

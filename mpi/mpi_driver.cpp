@@ -8,6 +8,7 @@
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/run_clock.h"
+#include "base/version.h"
 #include "input/command_line.h"
 #include "mpi/mpi_distribution.h"
 
@@ -63,12 +64,18 @@ void run(int argc, char** argv, const Learner& learner, const MpiDistribution& p
 
 }  // namespace
 
-int run_mpi_program(int argc, char** argv, const std::string& help, const std::string& no_memory,
+int run_mpi_program(int argc, char** argv, std::string_view program, const std::string& help,
+                    const std::string& no_memory,
                     const std::function<void(int, char**, const MpiDistribution&)>& body) {
   int provided = 0;
   // Only the main thread exchanges; the search threads never do.
   MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided);
   const MpiDistribution processes(MPI_COMM_WORLD);
+  if (asks_for_version(argc, argv)) {
+    if (processes.rank() == 0) print_version(program);
+    MPI_Finalize();
+    return 0;
+  }
   if (asks_for_help(argc, argv)) {
     if (processes.rank() == 0) std::fputs(help.c_str(), stdout);
     MPI_Finalize();
@@ -104,7 +111,7 @@ int run_mpi_program(int argc, char** argv, const std::string& help, const std::s
 }
 
 int run_mpi_driver(int argc, char** argv, const Learner& learner) {
-  return run_mpi_program(argc, argv, learner_help(learner.name, learner.description), kNoMemory,
+  return run_mpi_program(argc, argv, learner.name, learner_help(learner.name, learner.description), kNoMemory,
                          [&](int count, char** words, const MpiDistribution& processes) {
                            run(count, words, learner, processes);
                          });

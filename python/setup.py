@@ -2,6 +2,7 @@
 folder), so that `pip install --no-build-isolation ./python` needs nothing but CMake, a C++20
 compiler, pybind11 and numpy from the system."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -11,6 +12,16 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 PROJECT = Path(__file__).resolve().parent.parent
+
+
+def project_version():
+    """The project() VERSION of the top CMakeLists.txt: the one version of the programs and the
+    package, which the extension also reports as ardel.__version__."""
+    text = (PROJECT / "CMakeLists.txt").read_text()
+    found = re.search(r"project\(\s*\w+\s+VERSION\s+([0-9][0-9A-Za-z.]*)", text)
+    if not found:
+        raise RuntimeError("the project() of the top CMakeLists.txt names no VERSION")
+    return found.group(1)
 
 
 class CMakeExtension(Extension):
@@ -37,4 +48,4 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built[0], target)
 
 
-setup(ext_modules=[CMakeExtension("ardel._ardel")], cmdclass={"build_ext": CMakeBuild})
+setup(version=project_version(), ext_modules=[CMakeExtension("ardel._ardel")], cmdclass={"build_ext": CMakeBuild})

@@ -117,7 +117,9 @@ extern "C" void on_interrupt(int signal_number) {
   _exit(128 + signal_number);
 }
 
-std::string kind_word(FileKind kind) { return kind == FileKind::forest ? "forest" : "tree"; }
+std::string kind_word(FileKind kind) {
+  return kind == FileKind::forest ? "forest" : kind == FileKind::predictions ? "predictions" : "tree";
+}
 
 void watch_for_interrupts(TreeFile& tree, bool earlier_tree) {
   std::strncpy(pending.temporary, tree.temporary.c_str(), sizeof pending.temporary - 1);
@@ -169,10 +171,10 @@ mode_t usual_mode() {
 // The system's reason for `error`, after ": "; none for 0.
 std::string reason(int error) { return error == 0 ? "" : std::string(": ") + std::strerror(error); }
 
-// A tree file's messages are the learners' own and give no reason; a forest file's do.
+// A tree file's messages are the learners' own and give no reason; the other files' do.
 std::string message_about(const TreeFile& tree, const std::string& what, int error) {
   return "ERROR : cannot " + what + " the " + kind_word(tree.kind) + " file " + printable_name(tree.name) +
-         (tree.kind == FileKind::forest ? reason(error) : "") + "\n";
+         (tree.kind == FileKind::tree ? "" : reason(error)) + "\n";
 }
 
 [[noreturn]] void cannot_create(TreeFile& tree, int error) {
@@ -255,6 +257,7 @@ struct PlacedLabels {
 // Puts the new labels file in place, or removes an earlier one (numeric labels), keeping the
 // earlier one under a second name; false, errno set and nothing changed, when that fails.
 bool place_labels(TreeFile& tree, PlacedLabels& placed) {
+  if (tree.kind == FileKind::predictions) return true;  // a file of its own: no labels beside it
   struct stat status {};
   placed.earlier = lstat(tree.labels_name.c_str(), &status) == 0;
   if (tree.word_classes.empty()) {

@@ -13,8 +13,9 @@
 namespace ardel {
 
 // What a file is called in its messages: a learner's tree file says "tree file" and no more, as
-// the learners always have; a forest's says "forest file" and the system's reason.
-enum class FileKind { tree, forest };
+// the learners always have; a forest's says "forest file" and the system's reason, and so does
+// ardel_classify's "predictions file", which has no labels file beside it.
+enum class FileKind { tree, forest, predictions };
 
 // The tree file of a run, and the labels file that goes with it. The new tree is written to a
 // temporary file beside the one it replaces and renamed over it only when the run completes,

@@ -1,6 +1,8 @@
 #include "tree_svg/tree_svg_run.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <new>
@@ -10,9 +12,12 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "classify/class_labels.h"
 #include "classify/classify.h"
+#include "classify/tree_files.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
+#include "series/series_view.h"
 #include "tree_svg/explain_svg.h"
 #include "tree_svg/tree_svg.h"
 
@@ -29,29 +34,73 @@ constexpr const char* kHelp =
     "  --explain=K  draw instead why the K-th test series (counted from 1, 1 to N: the series\n"
     "             of index K - 1 in ardel_classify's listing) gets its class, node by node\n"
     "             of its path, as tree_file_explain_K.svg\n"
+    "  --tree=K     of a forest file, draw its K-th tree (from 1) in its view, as\n"
+    "             tree_file_tree_K.svg (tree_file_tree_K_explain_J.svg with --explain=J)\n"
     "  --help, -h   print this text and exit\n";
 
-// The labels a picture names the tree's classes by: the words of the labels file beside the
-// tree; else those the test file writes, class c's in the order the file first writes them
-// ("0 or 2" where C made them one class); none without either.
-ClassLabels class_labels(const std::string& tree_name, const std::vector<Series>& test,
-                         const std::vector<std::string>& test_labels) {
-  ClassLabels labels = tree_word_classes(tree_name);
-  if (!labels.empty()) return labels;
-  std::vector<std::vector<std::string>> seen;
-  for (size_t k = 0; k < test.size() && k < test_labels.size(); ++k) {
-    const int32_t c = test[k].label_class;
-    if (c < 0) continue;
-    if (seen.size() <= static_cast<size_t>(c)) seen.resize(static_cast<size_t>(c) + 1);
-    std::vector<std::string>& of_class = seen[static_cast<size_t>(c)];
-    if (std::find(of_class.begin(), of_class.end(), test_labels[k]) == of_class.end()) of_class.push_back(test_labels[k]);
+// K of --tree=K for a forest of `count` trees; a bad K ends the program with one line.
+size_t picked_tree(const std::string& text, size_t count) {
+  int64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 1 ||
+      static_cast<uint64_t>(number) > count)
+    fatal("ERROR!!! --tree must be a whole number from 1 to the forest's trees (" + std::to_string(count) +
+          "), not \"" + printable_name(text) + "\"\n");
+  return static_cast<size_t>(number);
+}
+
+// What a forest's tree reads, for the title: ", on the values" or ", on the first differences",
+// then ", every E-th value from value F" for a thinned view.
+std::string view_words(SeriesView view, Dilation dilation) {
+  std::string words = view == SeriesView::differences ? ", on the first differences" : ", on the values";
+  if (dilation.every > 1) {
+    const int32_t e = dilation.every;
+    const char* suffix = e % 100 >= 11 && e % 100 <= 13 ? "th"
+                         : e % 10 == 1                  ? "st"
+                         : e % 10 == 2                  ? "nd"
+                         : e % 10 == 3                  ? "rd"
+                                                        : "th";
+    words += ", every " + std::to_string(e) + suffix + " value from value " + std::to_string(dilation.from);
   }
-  for (const std::vector<std::string>& of_class : seen) {
-    std::string text;
-    for (const std::string& label : of_class) text += (text.empty() ? "" : " or ") + label;
-    labels.push_back(text);
-  }
-  return labels;
+  return words;
+}
+
+// The tree to draw: the tree file's one tree, or tree K of a forest file (`--tree=K`, in
+// `picked`), with the name its pictures are named after and the words that name it in a title.
+struct DrawnTree {
+  ForestModel::Tree tree;
+  std::string file_name;  // the pictures' names begin with it
+  std::string named;      // "tree_file", or "tree K of forest_file, on the values"
+};
+
+DrawnTree drawn_tree(const std::string& name, bool picks, const std::string& picked) {
+  bool forest_file = false;
+  ForestModel trees = load_trees(name, forest_file, "ardel_tree_svg",
+                                 "ardel_tree_svg draws one of its trees, picked with --tree=K");
+  const size_t count = trees.trees.size();
+  if (forest_file && !picks)
+    fatal("ERROR : the tree file " + printable_name(name) + " is a forest file of " + std::to_string(count) +
+          (count == 1 ? " tree" : " trees") + " (written by ardel_forest): ardel_tree_svg draws one of its trees, " +
+          "picked with --tree=K (K from 1 to " + std::to_string(count) + ")\n");
+  if (!forest_file && picks)
+    fatal("ERROR!!! --tree=K picks a tree of a forest file: " + printable_name(name) + " is a tree file\n");
+  if (!picks) return DrawnTree{std::move(trees.trees[0]), name, name};
+  const size_t k = picked_tree(picked, count);
+  DrawnTree drawn{std::move(trees.trees[k - 1]), name + "_tree_" + std::to_string(k), {}};
+  drawn.named = "tree " + std::to_string(k) + " of " + name + view_words(drawn.tree.view, drawn.tree.dilation);
+  return drawn;
+}
+
+// Writes the picture and prints its name.
+void write_picture(const std::string& svg_name, const std::string& svg) {
+  std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
+  if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");
+  out << svg;
+  out.close();
+  if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
+  std::printf("%s\n", svg_name.c_str());
+  std::fflush(stdout);
+  tell("wrote the picture to " + printable_name(svg_name));
 }
 
 int run(int argc, const char* const* argv) {
@@ -59,12 +108,16 @@ int run(int argc, const char* const* argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  std::vector<const char*> words;
-  std::string explain;
-  const bool explains = take_option(argc, argv, "--explain=", words, explain);
+  std::vector<const char*> all, words;
+  std::string explain, picked;
+  const bool explains = take_option(argc, argv, "--explain=", all, explain);
+  const bool picks = take_option(static_cast<int>(all.size()), all.data(), "--tree=", words, picked);
   argc = static_cast<int>(words.size());
   argv = words.data();
-  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
+  if (std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
+    // A word of --tree's own is told of it; every other word's message stays as it was.
+    if (problem.find("\"--tree") != std::string::npos)
+      problem = unknown_option(argc, argv, "--explain=K, --tree=K and --help");
     say_usage(kHelp);
     fatal(problem);
   }
@@ -80,9 +133,8 @@ int run(int argc, const char* const* argv) {
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())
       fatal(problem);
   const std::string tree_name = argv[1];
-  const TreeModel tree = load_tree(tree_name, "ardel_tree_svg", Channels::several,
-                                   "ardel_tree_svg draws one tree; the R lines after a tree's \"records R\" line, "
-                                   "copied into a file of their own, are a tree file it draws");
+  const DrawnTree drawn = drawn_tree(tree_name, picks, picked);
+  const TreeModel& tree = drawn.tree.model;
   OtherChannels other_channels;
   std::vector<Series> test;
   std::vector<std::string> test_labels;
@@ -95,43 +147,32 @@ int run(int argc, const char* const* argv) {
         !problem.empty())
       fatal(problem);
   }
-  const ClassLabels labels = class_labels(tree_name, test, test_labels);
+  const std::vector<std::string> labels = class_labels(tree_name, test, test_labels);
+  // A forest's tree reads every channel of the test series in its own view.
+  const std::vector<Series> viewed = series_in_view(test, drawn.tree.view, drawn.tree.dilation);
+  OtherChannels viewed_channels;
+  for (const std::vector<Series>& channel : other_channels)
+    viewed_channels.push_back(series_in_view(channel, drawn.tree.view, drawn.tree.dilation));
   if (explains) {
     // The picture of one series' path: tree_file_explain_K.svg.
     const Classifier classifier = make_classifier(tree);
     const auto k = static_cast<size_t>(explained - 1);
-    const std::string svg_name = tree_name + "_explain_" + std::to_string(explained) + ".svg";
-    std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
-    if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");
     const std::string title = "Why series " + std::to_string(explained) + " of " + std::string(argv[2]) +
-                              " gets its class from " + tree_name;
-    if (other_channels.empty())
-      out << draw_explanation(classifier, test[k], explained, title, Dilation{}, labels);
-    else
-      out << draw_case_explanation(classifier, case_channels(test, other_channels, k), explained, title, labels);
-    out.close();
-    if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
-    std::printf("%s\n", svg_name.c_str());
-    std::fflush(stdout);
-    tell("wrote the picture to " + printable_name(svg_name));
+                              " gets its class from " + drawn.named;
+    write_picture(drawn.file_name + "_explain_" + std::to_string(explained) + ".svg",
+                  other_channels.empty()
+                      ? draw_explanation(classifier, viewed[k], explained, title, drawn.tree.dilation, labels)
+                      : draw_case_explanation(classifier, case_channels(viewed, viewed_channels, k), explained, title,
+                                              labels));
     return 0;
   }
   std::unordered_map<int64_t, NodeCounts> counts;
-  std::string title = "Shapelet tree " + tree_name;
+  std::string title = (picks ? "Shapelet " : "Shapelet tree ") + drawn.named;
   if (argc == 5) {
-    counts = count_routes(make_classifier(tree), test, other_channels);
+    counts = count_routes(make_classifier(tree), viewed, viewed_channels);
     title += ", " + std::to_string(test.size()) + " series of " + std::string(argv[2]);
   }
-
-  const std::string svg_name = tree_name + ".svg";
-  std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
-  if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");
-  out << draw_tree(tree, counts, title, labels);
-  out.close();
-  if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
-  std::printf("%s\n", svg_name.c_str());
-  std::fflush(stdout);
-  tell("wrote the picture to " + printable_name(svg_name));
+  write_picture(drawn.file_name + ".svg", draw_tree(tree, counts, title, labels));
   return 0;
 }
 

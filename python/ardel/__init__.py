@@ -6,9 +6,9 @@ the values as they are); the search over every window of every length is exact, 
 is the one the command-line learners build. A forest of such trees, each on its own draw of
 the series, votes.
 """
+from ._ardel import __version__
 from ._classifier import ShapeletTreeClassifier
 from ._files import load_series
 from ._forest import ShapeletForestClassifier
 
-__all__ = ["ShapeletTreeClassifier", "ShapeletForestClassifier", "load_series"]
-__version__ = "0.1.0"
+__all__ = ["ShapeletTreeClassifier", "ShapeletForestClassifier", "load_series", "__version__"]

@@ -450,6 +450,13 @@ def _check_depth(value):
     return int(value)
 
 
+def _check_verbose(value):
+    """verbose as the native code takes it: whether to write the progress lines."""
+    if value not in (0, 1) or isinstance(value, float):
+        raise ValueError(f"verbose must be 0 or 1, not {value!r}")
+    return bool(value)
+
+
 def _check_length(value, name, allow_none=False):
     if allow_none and value is None:
         return -1
@@ -500,8 +507,9 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         at the limit is a leaf of its majority class (the first in `classes_` of a tie). None
         is no limit.
     verbose : {0, 1}, default=0
-        1 writes a line per node to standard error as the node's search ends, as the
-        programs' progress line shows it.
+        1 writes the programs' progress lines to standard error, as off a terminal: at most
+        one every 5 seconds (the node, its candidate series done of all, the time so far and
+        an estimate of the time left), then the last count.
     distance : {"normalised", "raw", "both"}, default="normalised"
         How a shapelet meets a window, the programs' `--distance`: "normalised" z-normalises
         both (shapes alone count), "raw" takes the Euclidean distance of the values as they
@@ -564,11 +572,10 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
             raise ValueError(f"distance must be one of {_DISTANCES}, not {self.distance!r}")
         threads = _thread_count(self.n_jobs)
         depth = _check_depth(self.max_depth)
-        if self.verbose not in (0, 1) or isinstance(self.verbose, float):
-            raise ValueError(f"verbose must be 0 or 1, not {self.verbose!r}")
+        verbose = _check_verbose(self.verbose)
         channels, width, codes = _training_set(self, X, y)
         grown = _ardel.grow(channels[0], codes, min_length, max_length, step, self.method, threads, depth,
-                            bool(self.verbose), channels[1:], str(self.distance))
+                            verbose, channels[1:], str(self.distance))
         self.n_channels_ = len(channels)
         self._tree_text = grown["tree"]
         self._set_nodes(grown["nodes"])
@@ -696,6 +703,14 @@ class ShapeletTreeClassifier(ClassifierMixin, BaseEstimator):
         return _ardel.draw_path(self._saved_text(), [channel[0] for channel in channels], self._view(), 1,
                                 "Why this series gets its class" if title is None else str(title), label_class,
                                 self._class_labels())
+
+    def importance_svg(self, X, y, title=None):
+        """Where the tree's shapelets match, class by class, as SVG text: the picture of
+        `ardel_importance_svg` (see `ShapeletForestClassifier.importance_svg`) for this tree,
+        reading the series in its view."""
+        check_is_fitted(self, "_tree_text")
+        from ._importance import importance_svg  # it builds on this module
+        return importance_svg(self, self._tree_text, self._view(), X, y, title)
 
     def apply(self, X):
         """The node number of each series' leaf."""

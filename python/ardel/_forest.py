@@ -9,8 +9,9 @@ from sklearn.utils.validation import check_is_fitted
 
 from . import _ardel
 from ._classifier import (_XFAIL_CHECKS, ShapeletTreeClassifier, _check_depth, _check_length,
-                          _cases, _check_channels, _class_numbers, _file_classes, _program_classes, _save_pair,
-                          _set_width, _thread_count, _training_set)
+                          _check_verbose, _cases, _check_channels, _class_numbers, _file_classes, _plain,
+                          _program_classes, _save_pair, _set_width, _thread_count, _training_set)
+from ._importance import importance_svg
 
 _MOST_TREES = 100000
 _RAW_DRAWS = ("tree", "node", "candidate", "both")
@@ -79,6 +80,10 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         How that share is drawn: whole trees, whole nodes, the candidate series within every
         node, or whole trees that try every candidate with each distance (`--raw-draw=W`).
         Each internal node of a tree's `tree_` says its "distance".
+    verbose : {0, 1}, default=0
+        1 writes `ardel_forest`'s progress lines to standard error, as off a terminal: at most
+        one every 5 seconds (the trees grown of all, the time so far and, from the trees grown,
+        an estimate of the time left), then the last count.
 
     Attributes
     ----------
@@ -107,7 +112,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
                  candidates=_ardel.DEFAULT_CANDIDATES, dilations=_ardel.DEFAULT_DILATIONS,
                  min_length=_ardel.DEFAULT_MIN_LENGTH, max_length=None, step=_ardel.DEFAULT_FOREST_STEP,
                  max_depth=None, random_state=None, n_jobs=None, raw_share=None,
-                 raw_draw=_ardel.DEFAULT_RAW_DRAW):
+                 raw_draw=_ardel.DEFAULT_RAW_DRAW, verbose=0):
         self.n_estimators = n_estimators
         self.max_samples = max_samples
         self.bootstrap = bootstrap
@@ -121,6 +126,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         self.n_jobs = n_jobs
         self.raw_share = raw_share
         self.raw_draw = raw_draw
+        self.verbose = verbose
 
     def _more_tags(self):
         return {"_xfail_checks": dict(_XFAIL_CHECKS)}
@@ -160,6 +166,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         if not isinstance(self.bootstrap, (bool, np.bool_)):
             raise ValueError(f"bootstrap must be True or False, not {self.bootstrap!r}")
         depth = _check_depth(self.max_depth)
+        verbose = _check_verbose(self.verbose)
         min_length = _check_length(self.min_length, "min_length")
         max_length = _check_length(self.max_length, "max_length", allow_none=True)
         step = _check_length(self.step, "step")
@@ -170,7 +177,7 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
                                    bool(self.bootstrap), min_length, max_length, step, int(depth), threads,
                                    float(candidates), [int(d) for d in dilations],
                                    _ardel.RAW_SHARE_OF_THE_SET if raw_share is None else float(raw_share),
-                                   str(self.raw_draw), channels[1:])
+                                   str(self.raw_draw), channels[1:], verbose=verbose)
         self.seed_ = seed
         self.raw_share_ = grown["raw_share"]
         self.n_channels_ = len(channels)
@@ -218,6 +225,39 @@ class ShapeletForestClassifier(ClassifierMixin, BaseEstimator):
         """Per series the share of the trees that vote for each class, in the order of
         `classes_`."""
         return self._votes(X) / len(self.estimators_)
+
+    def explain(self, x):
+        """Why the forest gives one series `x` (as `predict` takes a series) its label:
+        {"votes": {label: trees that give it, for every label of `classes_`, in their order},
+        "prediction": the label `predict` gives (the most votes; of equal votes, the lowest
+        class number, as `predict`), "trees": per tree in order {"tree" (its number, from 1),
+        "view" (its `view_`), "label" (its vote), "path" (its `explain(x)`: each tree reads x
+        in its own view)}}. `ardel_classify --explain` prints the same of a saved forest. Plain
+        Python values: `json.dumps` takes it."""
+        check_is_fitted(self, "_forest_text")
+        trees = []
+        counts = np.zeros(len(self.classes_), dtype=np.int64)
+        positions = {label: k for k, label in enumerate(_plain(c) for c in self.classes_)}
+        for k, tree in enumerate(self.estimators_):
+            path = tree.explain(x)
+            label = path[-1]["label"]
+            counts[positions[label]] += 1
+            trees.append({"tree": k + 1, "view": tree.view_, "label": label, "path": path})
+        order = _vote_order(self.classes_)
+        prediction = self.classes_[order[counts[order].argmax()]]
+        return {"votes": {_plain(c): int(n) for c, n in zip(self.classes_, counts)}, "prediction": _plain(prediction),
+                "trees": trees}
+
+    def importance_svg(self, X, y, title=None):
+        """Where the trees' shapelets match, class by class, as SVG text: the picture
+        `ardel_importance_svg` draws of the saved forest and a file of the series X with the
+        labels y (by default the training series). Per class of y its mean series is a line
+        over a band of a cell per position, the darker the more information gain the nodes
+        carry whose best matches on the class's series cover the position (each tree reading
+        the series in its own view; a node's gain that of its split of the series of X that
+        reach it). `title` heads the picture (by default "Shapelet matches", with the count)."""
+        check_is_fitted(self, "_forest_text")
+        return importance_svg(self, self._forest_text, "values", X, y, title)
 
     def save_forest(self, path):
         """Writes the forest file ardel_forest writes, beside the target first, so that an

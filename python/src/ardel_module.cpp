@@ -22,6 +22,7 @@
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "base/progress_line.h"
+#include "base/version.h"
 #include "base/worker_pool.h"
 #include "classify/classify.h"
 #include "input/input_file.h"
@@ -40,6 +41,8 @@
 #include "tree/tree_file.h"
 #include "tree/tree_reader.h"
 #include "tree_svg/explain_svg.h"
+#include "tree_svg/importance.h"
+#include "tree_svg/importance_svg.h"
 #include "tree_svg/tree_svg.h"
 
 namespace py = pybind11;
@@ -200,7 +203,8 @@ DistanceChoice distance_choice(const std::string& distance) {
 }
 
 // Grows the tree of `arrays` with class codes `classes` (0..k-1); max_length < 0 is the
-// longest series. Returns the tree file's text and, in pre-order, every node's figures.
+// longest series; `verbose` writes the progress lines of the programs off a terminal, and the
+// last count. Returns the tree file's text and, in pre-order, every node's figures.
 py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
               int32_t min_length, int32_t max_length, int32_t step, const std::string& method,
               int32_t threads, int32_t max_depth, bool verbose, const std::vector<std::vector<Array>>& others,
@@ -231,6 +235,7 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
     build.other_channels = &other_channels;
     build.distances = distances;
     grow_tree(build, series);
+    progress.finish();
   });
   py::list nodes;
   for (const NodeSummary& node : summaries) nodes.append(summary_dict(node));
@@ -264,12 +269,12 @@ py::dict forest_dict(const std::vector<GrownTree>& trees, int32_t channel_count)
 }
 
 // Grows a forest of `trees` trees (the forest program's draws, views, distances and searches) and
-// returns it as forest_dict gives it.
+// returns it as forest_dict gives it; `verbose` as for grow.
 py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int32_t>& classes, int32_t trees,
                         uint64_t seed, double max_samples, bool bootstrap, int32_t min_length, int32_t max_length,
                         int32_t step, int32_t max_depth, int32_t threads, double candidates,
                         const std::vector<int32_t>& dilations, double raw_share, const std::string& raw_draw,
-                        const std::vector<std::vector<Array>>& others) {
+                        const std::vector<std::vector<Array>>& others, bool verbose) {
   check_training_set(arrays, classes, min_length, step);
   if (trees < 1) throw py::value_error("the number of trees must be at least 1");
   // 0: the default draw, every series up to the default most.
@@ -305,8 +310,9 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   std::vector<GrownTree> grown;
   std::atomic<bool> cancel{false};
   run_interruptibly(cancel, [&] {
-    ProgressLine progress(false, &cancel);
+    ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent, &cancel);
     grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress);
+    progress.finish();
   });
   py::dict forest = forest_dict(grown, static_cast<int32_t>(other_channels.size()) + 1);
   forest["raw_share"] = settings.raw_share;
@@ -609,11 +615,39 @@ std::string draw(const std::string& text, const std::string& title, const std::v
   return draw_tree(model, counts, title, class_labels);
 }
 
+// ardel_importance_svg's picture of a forest's text, or of a tree's read in `view`, for the
+// series `arrays` of the class codes `classes` (each 0 or more).
+std::string draw_importance_of(const std::string& text, const std::vector<Array>& arrays,
+                               const std::vector<int32_t>& classes, const std::string& title,
+                               const std::vector<std::string>& class_labels, const std::string& view) {
+  if (arrays.empty()) throw py::value_error("at least one series is needed");
+  if (arrays.size() != classes.size()) throw py::value_error("one label per series is needed");
+  if (std::any_of(classes.begin(), classes.end(), [](int32_t c) { return c < 0; }))
+    throw py::value_error("every series' label must be one of the classes");
+  ForestModel forest;
+  if (is_forest(text)) {
+    std::string error = read_forest(text, "forest", forest, Channels::one, "importance_svg");
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    if (!error.empty()) throw py::value_error(error);
+  } else {
+    ForestModel::Tree only;
+    only.model = parse_tree(text, "tree", 0);
+    check_channels(only.model, 1, view);
+    read_view(view, only.view, only.dilation);
+    forest.trees.push_back(std::move(only));
+  }
+  const std::vector<Series> series = series_from(arrays, classes);
+  const int32_t class_count = *std::max_element(classes.begin(), classes.end()) + 1;
+  return draw_importance(importance_of(forest, series, class_count), title, class_labels);
+}
+
 }  // namespace
 }  // namespace ardel
 
 PYBIND11_MODULE(_ardel, m) {
   m.doc() = "Exact shapelet decision trees: the learners, classifier and drawing of ardel";
+  // The project's version, as the programs' --version says it.
+  m.attr("__version__") = std::string(ardel::version());
   // The programs' defaults for the length grid, for the estimator's own.
   m.attr("DEFAULT_MIN_LENGTH") = ardel::kDefaultMinLength;
   m.attr("DEFAULT_STEP") = ardel::kDefaultStep;
@@ -646,10 +680,12 @@ PYBIND11_MODULE(_ardel, m) {
         py::arg("seed"), py::arg("max_samples"), py::arg("bootstrap"), py::arg("min_length"),
         py::arg("max_length"), py::arg("step"), py::arg("max_depth"), py::arg("threads"), py::arg("candidates"),
         py::arg("dilations"), py::arg("raw_share"), py::arg("raw_draw"),
-        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{});
+        py::arg("other_channels") = std::vector<std::vector<ardel::Array>>{}, py::arg("verbose") = false);
   m.def("read_forest", &ardel::read_forest_of, py::arg("text"), py::arg("name"), py::arg("classes"));
   m.def("load_series", &ardel::load_series_file, py::arg("path"));
   m.def("explain", &ardel::explain, py::arg("text"), py::arg("series"), py::arg("view") = "values");
+  m.def("draw_importance", &ardel::draw_importance_of, py::arg("text"), py::arg("series"), py::arg("classes"),
+        py::arg("title"), py::arg("class_labels") = std::vector<std::string>{}, py::arg("view") = "values");
   m.def("draw_path", &ardel::draw_path, py::arg("text"), py::arg("series"), py::arg("view"), py::arg("number"),
         py::arg("title"), py::arg("label_class") = -1, py::arg("class_labels") = std::vector<std::string>{});
 }

@@ -1,6 +1,8 @@
 """The forest estimator: scikit-learn's checks, the program's forest file, votes, files."""
+import json
 import os
 import pickle
+import re
 import shutil
 import stat
 import subprocess
@@ -229,6 +231,7 @@ def test_save_forest_keeps_the_earlier_file_whole(tmp_path, monkeypatch):
     ({"raw_share": 1.5}, "raw_share must be None or a number from 0 to 1"),
     ({"raw_share": True}, "raw_share must be None or a number from 0 to 1"),
     ({"raw_draw": "series"}, "raw_draw must be one of"),
+    ({"verbose": 2}, "verbose must be 0 or 1"),
 ])
 def test_bad_parameters_are_value_errors(parameters, message):
     X, y = bumps(count=10)
@@ -372,3 +375,74 @@ def test_a_channel_count_unlike_the_training_sets_is_refused_naming_both():
                      "1 channel")):
         with pytest.raises(ValueError, match=message):
             model.predict(cases)
+
+
+_COUNT = re.compile(r"(node [0-9]+: candidate series|trees grown:) ([0-9]+) of ([0-9]+), [0-9]+\.[0-9] s"
+                    r"(, about [0-9]+\.[0-9] s left)?\n")
+
+
+def _counts(err):
+    """The counts of standard error's progress lines, which it holds alone, each complete and
+    telling what is left until all is done."""
+    lines = [_COUNT.fullmatch(line) for line in err.splitlines(keepends=True)]
+    assert lines and all(lines), err
+    for line in lines:
+        assert bool(line[4]) == (line[2] != line[3]), line[0]
+    return [(line[1], int(line[2]), int(line[3])) for line in lines]
+
+
+# verbose=1 writes the programs' progress lines to standard error: at most one a period (5
+# seconds; ARDEL_PROGRESS_SECONDS=0, every count), then the last count, so that a fit shorter
+# than the period writes that alone; the same forest or tree as verbose=0, which writes nothing.
+@pytest.mark.parametrize("period", ["0", "100000"])
+def test_verbose_writes_the_progress_lines_and_0_nothing(capfd, monkeypatch, period):
+    monkeypatch.setenv("ARDEL_PROGRESS_SECONDS", period)
+    X, y = bumps(count=12)
+    forest = {"n_estimators": 3, "random_state": 1}
+    for make, text in [(lambda **v: ShapeletForestClassifier(**forest, **v), "_forest_text"),
+                       (lambda **v: ShapeletTreeClassifier(min_length=20, step=20, **v), "_tree_text")]:
+        assert make().get_params()["verbose"] == 0
+        quiet = make().fit(X, y)
+        assert capfd.readouterr() == ("", "")
+        loud = make(verbose=1).fit(X, y)
+        out, err = capfd.readouterr()
+        assert out == ""
+        counts = _counts(err)
+        assert counts[-1][1] == counts[-1][2]
+        if text == "_forest_text":
+            assert counts == [("trees grown:", k, 3) for k in ([1, 2, 3] if period == "0" else [3])]
+        else:
+            assert len(counts) > 1 if period == "0" else len(counts) == 1
+        assert getattr(loud, text) == getattr(quiet, text)
+def test_explain_gives_the_votes_and_every_trees_path_as_predict_and_the_program(tmp_path):
+    # Labels 1 and 2 are classes 1 and 0 of the forest file: a tied vote goes to label 2, in
+    # explain as in predict; each tree's path is its own explain in its own view, and
+    # ardel_classify --explain on the saved forest names the same leaves and class.
+    X, y = bumps(count=30)
+    X_test, y_test = bumps(count=12, seed=1)
+    model = ShapeletForestClassifier(n_estimators=4, random_state=0).fit(X, y + 1)
+    proba, predicted = model.predict_proba(X_test), model.predict(X_test)
+    assert {tree.view_ for tree in model.estimators_} == {"values", "differences", "values dilation 2 phase 1",
+                                                          "differences dilation 2 phase 1"}
+    saved, test = tmp_path / "forest", tmp_path / "test.txt"
+    model.save_forest(saved)
+    test.write_text("".join(f"{label} " + " ".join(f"{v:.17g}" for v in x) + "\n"
+                            for label, x in zip(y_test + 1, X_test)))
+    ties = 0
+    for k, x in enumerate(X_test):
+        explained = model.explain(x)
+        json.dumps(explained)
+        assert list(explained["votes"]) == [1, 2]
+        np.testing.assert_array_equal(np.array(list(explained["votes"].values())) / 4, proba[k])
+        assert explained["prediction"] == predicted[k]
+        ties += proba[k][0] == 0.5
+        assert [t["path"] for t in explained["trees"]] == [tree.explain(x) for tree in model.estimators_]
+        assert [t["view"] for t in explained["trees"]] == [tree.view_ for tree in model.estimators_]
+        assert [t["label"] for t in explained["trees"]] == [t["path"][-1]["label"] for t in explained["trees"]]
+        if k < 3:
+            text = run_program("ARDEL_CLASSIFY_PROGRAM", saved, test, len(X_test), 2, f"--explain={k + 1}",
+                               cwd=tmp_path)
+            leaves = [line.split()[3] for line in text.splitlines() if line.startswith("tree ") and " leaf " in line]
+            assert leaves == [str(t["path"][-1]["node"]) for t in explained["trees"]]
+            assert f"forest : predicted class {explained['prediction'] % 2} ," in text
+    assert ties > 0

@@ -274,7 +274,10 @@ TEST(Classify, ExplainPrintsTheWayOfOneSeries) {
   ASSERT_EQ(run_program(kForestProgram, {"cbf_train.txt", "30", "3", "--trees=2"}, scratch.path()).status, 0);
   const RunResult forest =
       run_program(kClassify, {"cbf_train.txt_forest", "cbf_test.txt", "90", "3", "--explain=1"}, scratch.path());
-  EXPECT_EQ(forest.console, "ERROR!!! --explain takes a tree file: cbf_train.txt_forest is a forest of 2 trees\n");
+  // A forest file explains itself (see test_forest_explain.cpp) after the same report.
+  const RunResult forest_report = run_program(kClassify, {"cbf_train.txt_forest", "cbf_test.txt", "90", "3"}, scratch.path());
+  EXPECT_EQ(forest.status, 0);
+  EXPECT_EQ(forest.console.rfind(forest_report.console + "Votes of series 1 (2 trees):\n", 0), 0u) << forest.console;
   for (const auto& e : errors) {
     const RunResult run = run_program(kClassify, e.arguments, scratch.path());
     EXPECT_EQ(run.console, e.message);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -428,6 +429,40 @@ TEST(Mpi, ForestOfSeveralChannelsIsTheOneProcessForest) {
       EXPECT_EQ(mask_times(many.console), mask_times(one.console));
       EXPECT_EQ(read_file(actual.path() / "bumps.ts_forest"), forest);
     }
+  }
+}
+
+// Off a terminal, rank 0 alone writes its progress, as lines: with ARDEL_PROGRESS_SECONDS=0 every
+// count of its own (the forest's: its own trees, 3 of 5 over 2 processes), then where the run
+// wrote.
+TEST(Mpi, OffATerminalRankZeroWritesItsCountsAsLines) {
+  ARDEL_REQUIRE_MPI();
+  const std::string time = R"([0-9]+\.[0-9] s)", left = ", about " + time + " left\n";
+  const struct {
+    std::string program;
+    std::vector<std::string> options;
+    std::string counts;  // a regular expression
+    std::string written;
+  } cases[] = {
+      {kForestMpiProgram, {"--trees=5"},
+       "trees grown: 1 of 3, " + time + left + "trees grown: 2 of 3, " + time + left + "trees grown: 3 of 3, " + time + "\n",
+       "ardel_forest_mpi: wrote the forest to cbf_train.txt_forest\n"},
+      {kMpiPrograms[1].first, {"60", "20", "20"},
+       "(node [0-9]+: candidate series [0-9]+ of [0-9]+, " + time + "(" + left + "|\n))+",
+       "ardel_shapelet_matrix_mpi: wrote the tree to cbf_train.txt_tree\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fs::path(c.program).filename().string());
+    ScratchFolder scratch;
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf_train.txt");
+    std::vector<std::string> command = {"-c", "ARDEL_PROGRESS_SECONDS=0 exec \"$@\"", "sh"};
+    const std::vector<std::string> processes = launcher(2);
+    command.insert(command.end(), processes.begin(), processes.end());
+    command.insert(command.end(), {c.program, "cbf_train.txt", "30", "3"});
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    const RunResult run = run_program("/bin/sh", command, scratch.path());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(std::regex_match(run.errors, std::regex(c.counts + c.written))) << run.errors;
   }
 }
 

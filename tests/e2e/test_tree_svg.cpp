@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/e2e/forest_trees.h"
 #include "tests/e2e/run_program.h"
 
 #ifdef ARDEL_HAVE_LIBXML2
@@ -264,16 +265,16 @@ TEST(TreeSvg, ErrorsAreOneMessage) {
   EXPECT_FALSE(fs::exists(scratch.path() / "t_tree.svg"));
 }
 
-// A forest file is not drawn but named as one, with where its trees' tree files are; a tree's
-// records, copied so, draw.
+// A forest file without --tree=K is not drawn but named as one, with how to pick a tree; a
+// tree's records, copied into a file of their own, draw.
 TEST(TreeSvg, AForestFileIsToldApart) {
   ScratchFolder scratch;
   fs::copy_file(fs::path(ARDEL_EXAMPLES) / "cbf_train.txt", scratch.path() / "cbf_train.txt");
   ASSERT_EQ(run_program(kForestProgram, {"cbf_train.txt", "30", "3", "--trees=2"}, scratch.path()).status, 0);
   const RunResult forest = run_program(kSvgProgram, {"cbf_train.txt_forest"}, scratch.path());
-  EXPECT_EQ(forest.console, "ERROR : the tree file cbf_train.txt_forest is a forest file (written by ardel_forest): "
-                            "ardel_tree_svg draws one tree; the R lines after a tree's \"records R\" line, copied "
-                            "into a file of their own, are a tree file it draws\n");
+  EXPECT_EQ(forest.console, "ERROR : the tree file cbf_train.txt_forest is a forest file of 2 trees (written by "
+                            "ardel_forest): ardel_tree_svg draws one of its trees, picked with --tree=K (K from 1 "
+                            "to 2)\n");
   EXPECT_EQ(forest.status, 1);
   EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_forest.svg"));
   std::istringstream lines(read_file(scratch.path() / "cbf_train.txt_forest"));
@@ -284,6 +285,81 @@ TEST(TreeSvg, AForestFileIsToldApart) {
   const RunResult tree = run_program(kSvgProgram, {"tree_1"}, scratch.path());
   EXPECT_EQ(tree.console, "tree_1.svg\n");
   EXPECT_EQ(tree.status, 0);
+}
+
+// --tree=K draws tree K of a forest as its records would draw as a tree file given the test
+// series in the tree's view (its shapelets are of that view, its counts those of the view), its
+// view named in the title; a bad K, or --tree=K of a tree file, is one ERROR line.
+TEST(TreeSvg, TreeKOfAForestIsDrawnInItsView) {
+  REQUIRE_XML();
+  ScratchFolder scratch;
+  for (const std::string name : {"cbf_train.txt", "cbf_test.txt"})
+    fs::copy_file(fs::path(ARDEL_EXAMPLES) / name, scratch.path() / name);
+  ASSERT_EQ(run_program(kForestProgram, {"cbf_train.txt", "30", "3", "--trees=4"}, scratch.path()).status, 0);
+  const ForestTrees forest = forest_trees(read_file(scratch.path() / "cbf_train.txt_forest"));
+  ASSERT_EQ(forest.records.size(), 4u);
+  const std::string reads[] = {", on the values", ", on the first differences",
+                               ", on the values, every 2nd value from value 1",
+                               ", on the first differences, every 2nd value from value 1"};
+  const std::string test = read_file(scratch.path() / "cbf_test.txt");
+  // The picture less its title, which names the file drawn.
+  const auto untitled = [](const std::vector<Element>& elements) {
+    std::vector<Element> rest;
+    for (const Element& e : elements)
+      if (e.name != "svg" && (e.attributes.count("class") == 0 || e.attributes.at("class") != "title")) rest.push_back(e);
+    return rest;
+  };
+  const auto same = [](const std::vector<Element>& a, const std::vector<Element>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k].name != b[k].name || a[k].attributes != b[k].attributes || a[k].text != b[k].text) return false;
+    return true;
+  };
+  for (size_t t = 0; t < 4; ++t) {
+    const std::string k = std::to_string(t + 1), own = "tree_" + k;
+    const RunResult drawn =
+        run_program(kSvgProgram, {"cbf_train.txt_forest", "--tree=" + k, "cbf_test.txt", "90", "3"}, scratch.path());
+    ASSERT_EQ(drawn.console, "cbf_train.txt_forest_tree_" + k + ".svg\n");
+    const std::vector<Element> picture = parse(read_file(scratch.path() / ("cbf_train.txt_forest_tree_" + k + ".svg")));
+    ASSERT_EQ(of_class(picture, "title").size(), 1u);
+    EXPECT_EQ(of_class(picture, "title")[0].text,
+              "Shapelet tree " + k + " of cbf_train.txt_forest" + reads[t] + ", 90 series of cbf_test.txt");
+    write_file(scratch.path() / own, forest.records[t]);
+    write_file(scratch.path() / (own + "_test.txt"), file_in_view(test, forest.views[t]));
+    ASSERT_EQ(run_program(kSvgProgram, {own, own + "_test.txt", "90", "3"}, scratch.path()).status, 0);
+    const std::vector<Element> alone = parse(read_file(scratch.path() / (own + ".svg")));
+    EXPECT_GT(of_class(picture, "shapelet").size(), 0u);
+    EXPECT_TRUE(same(untitled(picture), untitled(alone))) << "tree " << k;
+  }
+  // Of a tree that reads every value, the path's picture too is its records' on its view.
+  const RunResult path = run_program(
+      kSvgProgram, {"cbf_train.txt_forest", "cbf_test.txt", "90", "3", "--tree=2", "--explain=5"}, scratch.path());
+  ASSERT_EQ(path.console, "cbf_train.txt_forest_tree_2_explain_5.svg\n");
+  const std::vector<Element> explained = parse(read_file(scratch.path() / "cbf_train.txt_forest_tree_2_explain_5.svg"));
+  EXPECT_EQ(of_class(explained, "title").at(0).text,
+            "Why series 5 of cbf_test.txt gets its class from tree 2 of cbf_train.txt_forest, on the first differences");
+  ASSERT_EQ(run_program(kSvgProgram, {"tree_2", "tree_2_test.txt", "90", "3", "--explain=5"}, scratch.path()).status, 0);
+  EXPECT_TRUE(same(untitled(explained), untitled(parse(read_file(scratch.path() / "tree_2_explain_5.svg")))));
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } errors[] = {
+      {{"cbf_train.txt_forest", "--tree=0"}, "ERROR!!! --tree must be a whole number from 1 to the forest's trees (4), not \"0\"\n"},
+      {{"cbf_train.txt_forest", "--tree=5"}, "ERROR!!! --tree must be a whole number from 1 to the forest's trees (4), not \"5\"\n"},
+      {{"cbf_train.txt_forest", "--tree=2x"}, "ERROR!!! --tree must be a whole number from 1 to the forest's trees (4), not \"2x\"\n"},
+      {{"cbf_train.txt_forest", "--tree="}, "ERROR!!! --tree must be a whole number from 1 to the forest's trees (4), not \"\"\n"},
+      {{"tree_1", "--tree=1"}, "ERROR!!! --tree=K picks a tree of a forest file: tree_1 is a tree file\n"},
+      {{"cbf_train.txt_forest", "--tree", "2"},
+       "ERROR!!! unknown option \"--tree\": did you mean --tree=2? (the options are --explain=K, --tree=K and --help)\n"},
+  };
+  for (const auto& e : errors) {
+    const RunResult run = run_program(kSvgProgram, e.arguments, scratch.path());
+    EXPECT_EQ(run.console, e.message);
+    EXPECT_EQ(run.status, 1);
+  }
+  EXPECT_FALSE(fs::exists(scratch.path() / "cbf_train.txt_forest_tree_5.svg"));
+  EXPECT_FALSE(fs::exists(scratch.path() / "tree_1_tree_1.svg"));
 }
 
 // Channel 2 alone tells the bumps' classes: the tree of three channels is the tree of channel 2

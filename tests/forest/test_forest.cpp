@@ -604,7 +604,9 @@ TEST(ForestDeathTest, AFailedTreeKeepsTheEarlierForestFile) {
         run_forest(static_cast<int>(argv.size()), argv.data(), make_failing_search);
       },
       ::testing::ExitedWithCode(1),
-      "^maxlen 24 minLen 24\nERROR!!! Memory can't be allocated for the training series or the forest\n$");
+      // The forest's report is out before its trees grow, the message after it.
+      "^maxlen 24 minLen 24\nForest of 6 trees, seed 0, each on a draw of 100 series\n\n(Tree [1-6] : 100 series , [^\n]*\n){6}"
+      "ERROR!!! Memory can't be allocated for the training series or the forest\n$");
   std::ifstream earlier(forest);
   std::stringstream text;
   text << earlier.rdbuf();

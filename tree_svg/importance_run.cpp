@@ -1,0 +1,125 @@
+#include "tree_svg/importance_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "base/fatal.h"
+#include "forest/forest_reader.h"
+#include "input/command_line.h"
+#include "input/input_file.h"
+#include "tree_svg/importance.h"
+#include "tree_svg/importance_svg.h"
+
+namespace ardel {
+namespace {
+
+constexpr const char* kProgram = "ardel_importance_svg";
+constexpr const char* kUsage = "ERROR!!! usage: ardel_importance_svg tree_file train_file N C\n";
+constexpr const char* kHelp =
+    "usage: ardel_importance_svg tree_file train_file N C\n\n"
+    "Draws where the shapelets of a forest (or a tree) match, class by class, as\n"
+    "tree_file_importance.svg and prints its name: per class of the first N series of\n"
+    "train_file (classes from the labels modulo C), its mean series as a line over a band\n"
+    "that is the darker at a position the more information gain the nodes carry whose best\n"
+    "matches on the class's series cover it. Each tree reads the series in its own view.\n\n"
+    "  tree_file   a forest file written by ardel_forest, or a tree file of the learners\n"
+    "  train_file  series in the training-file format (the training file, or any other)\n\n"
+    "options:\n"
+    "  --help, -h  print this text and exit\n";
+
+// A forest file, or a tree file as a forest of one tree that reads every value.
+ForestModel load_trees(const std::string& name) {
+  std::ifstream in;
+  std::string head;
+  if (open_input_file(name, in)) {
+    head.resize(kForestHeadBytes);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+  }
+  ForestModel forest;
+  if (is_forest(head)) {
+    in.clear();
+    const std::string text = head + std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (const std::string problem = read_forest(text, name, forest, Channels::one, kProgram); !problem.empty())
+      fatal(problem);
+    return forest;
+  }
+  in.close();
+  ForestModel::Tree only;
+  only.model = load_tree(name, kProgram);  // its own messages for a file that is no tree
+  forest.trees.push_back(std::move(only));
+  return forest;
+}
+
+// The classes' labels: the words of the labels file beside the tree; else the labels the file
+// writes, class c's in the order the file first writes them ("0 or 2" where C made them one).
+ClassLabels labels_of(const std::string& tree_name, const std::vector<Series>& series,
+                      const std::vector<std::string>& file_labels) {
+  ClassLabels labels = tree_word_classes(tree_name);
+  if (!labels.empty()) return labels;
+  std::vector<std::vector<std::string>> seen;
+  for (size_t k = 0; k < series.size() && k < file_labels.size(); ++k) {
+    const auto c = static_cast<size_t>(series[k].label_class);
+    if (seen.size() <= c) seen.resize(c + 1);
+    if (std::find(seen[c].begin(), seen[c].end(), file_labels[k]) == seen[c].end()) seen[c].push_back(file_labels[k]);
+  }
+  for (const std::vector<std::string>& of_class : seen) {
+    std::string text;
+    for (const std::string& label : of_class) text += (text.empty() ? "" : " or ") + label;
+    labels.push_back(text);
+  }
+  return labels;
+}
+
+int run(int argc, const char* const* argv) {
+  if (asks_for_help(argc, argv)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (const std::string problem = unknown_option(argc, argv); !problem.empty()) {
+    say_usage(kHelp);
+    fatal(problem);
+  }
+  if (argc < 5) {
+    say_usage(kHelp);
+    fatal(kUsage, Reason::said);
+  }
+  if (argc > 5) {
+    say_usage(kHelp);
+    fatal(unexpected_argument(argv[5], "C"));
+  }
+  const std::string tree_name = argv[1];
+  std::vector<std::string> file_labels;
+  const std::vector<Series> series =
+      load_series(kProgram, argv[2], "training file", argv[3], argv[4], tree_name, nullptr, &file_labels);
+  const ForestModel forest = load_trees(tree_name);
+  const ClassLabels labels = labels_of(tree_name, series, file_labels);
+  const Importance importance = importance_of(forest, series, read_integer(argv[4]));
+  const std::string title =
+      "Shapelet matches of " + tree_name + ", " + std::to_string(series.size()) + " series of " + argv[2];
+
+  const std::string svg_name = tree_name + "_importance.svg";
+  std::ofstream out(svg_name, std::ios::out | std::ios::trunc);
+  if (!out) fatal("ERROR : cannot create the picture " + printable_name(svg_name) + "\n");
+  out << draw_importance(importance, title, labels);
+  out.close();
+  if (out.fail()) fatal("ERROR : cannot write the picture " + printable_name(svg_name) + "\n");
+  std::printf("%s\n", svg_name.c_str());
+  std::fflush(stdout);
+  tell("wrote the picture to " + printable_name(svg_name));
+  return 0;
+}
+
+}  // namespace
+
+int run_importance_svg(int argc, const char* const* argv) {
+  return run_or_fail([&] { return run(argc, argv); }, "the forest or the picture");
+}
+
+}  // namespace ardel

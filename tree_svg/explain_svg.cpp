@@ -247,16 +247,8 @@ std::string draw_path(const Classifier& classifier, const std::vector<const Seri
   for (const Series* channel : channels) seen.push_back(channel_values(*channel));
 
   const double height = kTitleHeight + path.steps.size() * kPanel + kLeafPanel + kMargin;
-  std::string svg;
+  std::string svg = svg_document_start(kWidth, height);
   char line[512];
-  std::snprintf(line, sizeof line,
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %.0f %.0f\" "
-                "width=\"100%%\" preserveAspectRatio=\"xMidYMin meet\" "
-                "font-family=\"DejaVu Sans, Arial, sans-serif\">\n",
-                kWidth, height);
-  svg += line;
-  svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += svg_text(kMargin, 34, title, kPlotWidth, 20, "start", "title");
 
   double top = kTitleHeight;

@@ -166,16 +166,7 @@ std::string scale(double largest, double top) {
 
 std::string draw_importance(const Importance& importance, const std::string& title, const ClassLabels& labels) {
   const double height = kTitleHeight + static_cast<double>(importance.classes.size()) * kPanel + kScale;
-  std::string svg;
-  char line[512];
-  std::snprintf(line, sizeof line,
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %.0f %.0f\" "
-                "width=\"100%%\" preserveAspectRatio=\"xMidYMin meet\" "
-                "font-family=\"DejaVu Sans, Arial, sans-serif\">\n",
-                kWidth, height);
-  svg += line;
-  svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  std::string svg = svg_document_start(kWidth, height);
   svg += svg_text(kLeft, 34, title, kPlotWidth, 20, "start", "title");
   const std::string trees = std::to_string(importance.tree_count) + (importance.tree_count == 1 ? " tree" : " trees");
   svg += svg_text(kLeft, 60,

@@ -26,6 +26,17 @@ std::string svg_number(double value) {
   return text;
 }
 
+std::string svg_document_start(double width, double height) {
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %.0f %.0f\" "
+                "width=\"100%%\" preserveAspectRatio=\"xMidYMin meet\" "
+                "font-family=\"DejaVu Sans, Arial, sans-serif\">\n",
+                width, height);
+  return std::string(line) + "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+}
+
 std::string svg_text(double x, double y, const std::string& text, double width, double size, const char* anchor,
                      const char* kind) {
   const double fitting = std::min(size, width / (kSvgCharWidth * static_cast<double>(std::max<size_t>(text.size(), 1))));

@@ -18,6 +18,10 @@ std::string svg_number(double value);
 // `text` fits `width` (0.62 of the font size per character: a safe width for digits and
 // letters); `anchor` is SVG's text-anchor.
 inline constexpr double kSvgCharWidth = 0.62;
+// The start of a standalone picture `width` x `height` units that scales to the window: the
+// XML declaration, the svg element and a white background.
+std::string svg_document_start(double width, double height);
+
 std::string svg_text(double x, double y, const std::string& text, double width, double size, const char* anchor,
                      const char* kind);
 

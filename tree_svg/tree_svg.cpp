@@ -65,16 +65,8 @@ std::string draw_tree(const TreeModel& model, const std::unordered_map<int64_t, 
 
   const double width = 2 * kMargin + next_slot * kSlot;
   const double height = kTop + deepest * kLevel + kNodeHeight + kMargin + 20;
-  std::string svg;
+  std::string svg = svg_document_start(width, height);
   char line[400];
-  std::snprintf(line, sizeof line,
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %.0f %.0f\" "
-                "width=\"100%%\" preserveAspectRatio=\"xMidYMin meet\" "
-                "font-family=\"DejaVu Sans, Arial, sans-serif\">\n",
-                width, height);
-  svg += line;
-  svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += svg_text(kMargin, 24, title, width - 2 * kMargin, 16, "start", "title");
 
   // The values of every raw shapelet, the scale they are drawn on.

@@ -10,6 +10,7 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "classify/class_labels.h"
 #include "forest/forest_reader.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
@@ -57,26 +58,6 @@ ForestModel load_trees(const std::string& name) {
   return forest;
 }
 
-// The classes' labels: the words of the labels file beside the tree; else the labels the file
-// writes, class c's in the order the file first writes them ("0 or 2" where C made them one).
-ClassLabels labels_of(const std::string& tree_name, const std::vector<Series>& series,
-                      const std::vector<std::string>& file_labels) {
-  ClassLabels labels = tree_word_classes(tree_name);
-  if (!labels.empty()) return labels;
-  std::vector<std::vector<std::string>> seen;
-  for (size_t k = 0; k < series.size() && k < file_labels.size(); ++k) {
-    const auto c = static_cast<size_t>(series[k].label_class);
-    if (seen.size() <= c) seen.resize(c + 1);
-    if (std::find(seen[c].begin(), seen[c].end(), file_labels[k]) == seen[c].end()) seen[c].push_back(file_labels[k]);
-  }
-  for (const std::vector<std::string>& of_class : seen) {
-    std::string text;
-    for (const std::string& label : of_class) text += (text.empty() ? "" : " or ") + label;
-    labels.push_back(text);
-  }
-  return labels;
-}
-
 int run(int argc, const char* const* argv) {
   if (asks_for_help(argc, argv)) {
     std::fputs(kHelp, stdout);
@@ -99,7 +80,7 @@ int run(int argc, const char* const* argv) {
   const std::vector<Series> series =
       load_series(kProgram, argv[2], "training file", argv[3], argv[4], tree_name, nullptr, &file_labels);
   const ForestModel forest = load_trees(tree_name);
-  const ClassLabels labels = labels_of(tree_name, series, file_labels);
+  const ClassLabels labels = class_labels(tree_name, series, file_labels);
   const Importance importance = importance_of(forest, series, read_integer(argv[4]));
   const std::string title =
       "Shapelet matches of " + tree_name + ", " + std::to_string(series.size()) + " series of " + argv[2];

@@ -99,18 +99,28 @@ std::unique_ptr<WorkerPool> start_threads(int32_t requested) {
   }
 }
 
+namespace {
+
+// What the learner's tree is grown from and with.
+TreeGrowth growth_of(const LearnerInput& input, const Learner& learner, const Distribution* distribution) {
+  TreeGrowth growth{input.lengths, learner.search_step};
+  growth.max_depth = input.max_depth;
+  growth.group_threads = input.group_threads;
+  growth.other_channels = &input.other_channels;
+  growth.distances = input.distances;
+  growth.distribution = distribution;
+  return growth;
+}
+
+}  // namespace
+
 void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& workers,
                const Distribution* distribution, bool writes) {
   if (!writes) {
     Discard discard;
     std::ostream nowhere(&discard);
     ProgressLine silent(false);
-    TreeBuild build{input.lengths, nowhere, input.tree_name, learner.search_step, workers,
-                    silent, nullptr, nullptr, distribution};
-    build.max_depth = input.max_depth;
-    build.group_threads = input.group_threads;
-    build.other_channels = &input.other_channels;
-    build.distances = input.distances;
+    TreeBuild build{growth_of(input, learner, distribution), {nowhere, input.tree_name, silent, nullptr}, workers};
     grow_tree(build, input.series);
     return;
   }
@@ -119,12 +129,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
   if (!input.other_channels.empty())
     append_channels_line(tree.out, static_cast<int32_t>(input.other_channels.size()) + 1);
   ProgressLine progress;
-  TreeBuild build{input.lengths, tree.out, tree.name, learner.search_step, workers, progress,
-                  stdout, nullptr, distribution};
-  build.max_depth = input.max_depth;
-  build.group_threads = input.group_threads;
-  build.other_channels = &input.other_channels;
-  build.distances = input.distances;
+  TreeBuild build{growth_of(input, learner, distribution), {tree.out, tree.name, progress, stdout}, workers};
   grow_tree(build, input.series);
   commit_tree_file(tree);
 }

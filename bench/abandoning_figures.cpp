@@ -54,8 +54,7 @@ int figures(int argc, const char* const* argv) {
     Discard discard;
     std::ostream nowhere(&discard);
     std::vector<NodeSummary> summaries;
-    TreeBuild build{input.lengths, nowhere, input.tree_name, step, *workers, silent, nullptr,
-                    &summaries};
+    TreeBuild build{{input.lengths, step}, {nowhere, input.tree_name, silent, nullptr, &summaries}, *workers};
     grow_tree(build, input.series);
     for (const NodeSummary& node : summaries)
       if (!node.leaf) nodes.push_back(node.counters);

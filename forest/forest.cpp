@@ -222,12 +222,12 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const Othe
     // The records are the tree's tree file, which names its channels first.
     if (!other_channels.empty()) append_channels_line(records, static_cast<int32_t>(other_channels.size()) + 1);
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
-    TreeBuild build{plan.lengths, records, name, search_step, workers, silent, nullptr};
-    build.max_depth = plan.max_depth;
-    build.candidate_fraction = plan.candidate_fraction;
-    build.candidate_seed = plan.candidate_seed;
-    build.other_channels = &view_channels[view_of_plan[k]];
-    build.distances = plan.distances;
+    TreeBuild build{{plan.lengths, search_step}, {records, name, silent, nullptr}, workers};
+    build.growth.max_depth = plan.max_depth;
+    build.growth.candidate_fraction = plan.candidate_fraction;
+    build.growth.candidate_seed = plan.candidate_seed;
+    build.growth.other_channels = &view_channels[view_of_plan[k]];
+    build.growth.distances = plan.distances;
     grow_tree(build, std::move(sample));
     trees[k] = GrownTree{plan, records.str()};
     const std::lock_guard<std::mutex> lock(reporting);

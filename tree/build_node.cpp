@@ -63,7 +63,7 @@ int32_t majority_label(const Series* const* series, int32_t series_count) {
 
 void check_written(const TreeBuild& build) {
   // A run that could not save its tree must not look like a success.
-  if (!build.tree) raise_fatal("ERROR : cannot write the tree file " + printable_name(build.tree_name) + "\n");
+  if (!build.output.tree) raise_fatal("ERROR : cannot write the tree file " + printable_name(build.output.tree_name) + "\n");
 }
 
 // The series of one side of the split, entries first .. first + size - 1, in distance line order.
@@ -77,9 +77,9 @@ std::vector<const Series*> side_series(const Series* const* series, const Distan
 // A leaf of the `size` series series[0 .. size-1], read only for the summaries.
 void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int32_t size,
                        const Series* const* series) {
-  append_leaf_record(build.tree, node_number, label);
+  append_leaf_record(build.output.tree, node_number, label);
   check_written(build);
-  if (build.summaries != nullptr) {
+  if (build.output.summaries != nullptr) {
     NodeSummary leaf;
     leaf.node_number = node_number;
     leaf.leaf = true;
@@ -91,7 +91,7 @@ void write_leaf_record(TreeBuild& build, int64_t node_number, int32_t label, int
       leaf.leaf_series.push_back(series[k]->index);
     }
     leaf.leaf_classes.assign(counts.begin(), counts.end());
-    build.summaries->push_back(leaf);
+    build.output.summaries->push_back(leaf);
   }
 }
 
@@ -102,26 +102,11 @@ void grow_side(TreeBuild& build, const Series* const* series, const DistanceLine
     const int32_t label = series[best.entries[label_entry].series_index]->label_class;
     // The side's series are gathered only for a caller that keeps the figures.
     const std::vector<const Series*> side =
-        build.summaries != nullptr ? side_series(series, best, first, size) : std::vector<const Series*>{};
+        build.output.summaries != nullptr ? side_series(series, best, first, size) : std::vector<const Series*>{};
     write_leaf_record(build, child_number, label, size, side.data());
     return;
   }
   build_node(build, node_set(side_series(series, best, first, size)), child_number);
-}
-
-// A build like `build` for one side of a node grown apart: its records, progress line, reports
-// and summaries its own.
-TreeBuild side_build(const TreeBuild& build, std::ostream& records, ProgressLine& line, std::FILE* console,
-                     std::vector<NodeSummary>* summaries) {
-  TreeBuild own{build.lengths, records, build.tree_name, build.search_step, build.workers, line, console, summaries};
-  own.distribution = build.distribution;
-  own.group_threads = build.group_threads;
-  own.max_depth = build.max_depth;
-  own.candidate_fraction = build.candidate_fraction;
-  own.candidate_seed = build.candidate_seed;
-  own.other_channels = build.other_channels;
-  own.distances = build.distances;
-  return own;
 }
 
 // Reports written to memory, to be copied out after those that come before them.
@@ -150,7 +135,7 @@ class HeldReports {
 
 // Whether a node's two sides may grow at once: on a pool of several threads, and not among
 // processes (they search every node together, in one order, from one thread each).
-bool sides_at_once(const TreeBuild& build) { return build.workers.size() > 1 && build.distribution == nullptr; }
+bool sides_at_once(const TreeBuild& build) { return build.workers.size() > 1 && build.growth.distribution == nullptr; }
 
 // Both sides grown as children: the higher one a task of the pool, that a free thread takes
 // while this thread grows the lower one (or that this thread grows next, when no thread took
@@ -163,13 +148,17 @@ bool grow_sides_at_once(TreeBuild& build, const Series* const* series, const Dis
   const int32_t lower_size = best.split.position + 1;
   const int32_t higher_size = series_count - lower_size;
   HeldReports reports;
-  if (build.console != nullptr && reports.file() == nullptr) return false;
+  if (build.output.console != nullptr && reports.file() == nullptr) return false;
   std::ostringstream records;
   std::vector<NodeSummary> summaries;
   std::atomic<bool> stop{false};  // the lower side failed: the higher one need not go on
-  ProgressLine higher_line = build.progress.silent_until(stop);
-  TreeBuild higher = side_build(build, records, higher_line, build.console != nullptr ? reports.file() : nullptr,
-                                build.summaries != nullptr ? &summaries : nullptr);
+  ProgressLine higher_line = build.output.progress.silent_until(stop);
+  // The higher side grows as this tree does, its output its own.
+  TreeBuild higher{build.growth,
+                   TreeOutput{records, build.output.tree_name, higher_line,
+                              build.output.console != nullptr ? reports.file() : nullptr,
+                              build.output.summaries != nullptr ? &summaries : nullptr},
+                   build.workers};
   WorkerPool::Task task;
   task.work = [&] {
     grow_side(higher, series, best, lower_size, higher_size, best.right_entropy, lower_size, 2 * node_number + 1);
@@ -184,10 +173,10 @@ bool grow_sides_at_once(TreeBuild& build, const Series* const* series, const Dis
   }
   if (!build.workers.withdraw(task)) task.work();
   else if (task.failure) std::rethrow_exception(task.failure);
-  if (build.console != nullptr) reports.copy_to(build.console);
-  build.tree << records.str();
+  if (build.output.console != nullptr) reports.copy_to(build.output.console);
+  build.output.tree << records.str();
   check_written(build);
-  if (build.summaries != nullptr) build.summaries->insert(build.summaries->end(), summaries.begin(), summaries.end());
+  if (build.output.summaries != nullptr) build.output.summaries->insert(build.output.summaries->end(), summaries.begin(), summaries.end());
   return true;
 }
 
@@ -245,32 +234,32 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   for (const int32_t c : node.classes) class_counts[c] += 1;
 
   const DistanceLine working(series_count, class_count, class_counts.data());
-  if (build.console != nullptr) {
+  if (build.output.console != nullptr) {
     // The node's first line, before its search.
-    std::fprintf(build.console, "entropy is : %lf\n\n", working.entropy);
-    std::fflush(build.console);
+    std::fprintf(build.output.console, "entropy is : %lf\n\n", working.entropy);
+    std::fflush(build.output.console);
   }
   NodeCounters counters;
   std::optional<DistanceLine> found;
-  const bool several_channels = build.other_channels != nullptr && !build.other_channels->empty();
+  const bool several_channels = build.growth.other_channels != nullptr && !build.growth.other_channels->empty();
   int32_t channel = 0;  // the shapelet's, from 0
   ShapeletDistance distance = ShapeletDistance::normalised;  // the shapelet's
   // A single series has no split point, whatever its candidates: no search; nor has a node
   // at the deepest level allowed.
   const auto depth = static_cast<int32_t>(std::bit_width(static_cast<uint64_t>(node_number))) - 1;
-  const bool deepest = build.max_depth >= 0 && depth >= build.max_depth;
+  const bool deepest = build.growth.max_depth >= 0 && depth >= build.growth.max_depth;
   if (series_count >= 2 && !deepest) {
     // The search state goes before the children are built, so the nodes above the one being
     // built hold none.
-    const NodeProgress progress{build.progress, node_number, start_time};
-    NodeSearchInput input{series, node.classes.data(), series_count, build.lengths, build.workers, progress,
-                          build.distribution};
-    input.group_threads = build.group_threads;
+    const NodeProgress progress{build.output.progress, node_number, start_time};
+    NodeSearchInput input{series, node.classes.data(), series_count, build.growth.lengths, build.workers, progress,
+                          build.growth.distribution};
+    input.group_threads = build.growth.group_threads;
     std::vector<bool> drawn;
-    if (build.candidate_fraction < 1.0)
-      drawn = draw_candidate_series(series_count, build.candidate_fraction, build.candidate_seed, node_number);
+    if (build.growth.candidate_fraction < 1.0)
+      drawn = draw_candidate_series(series_count, build.growth.candidate_fraction, build.growth.candidate_seed, node_number);
     const std::vector<DistancePass> passes =
-        distance_passes(build.distances, series_count, drawn.empty() ? nullptr : &drawn, node_number);
+        distance_passes(build.growth.distances, series_count, drawn.empty() ? nullptr : &drawn, node_number);
     for (size_t p = 0; p < passes.size(); ++p) {
       input.distance = passes[p].distance;
       input.candidate_series = passes[p].series.empty() ? nullptr : &passes[p].series;
@@ -281,11 +270,11 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
       // Each pass counts on its own (processes sum a search's counters at its end), then adds.
       NodeCounters pass_counters;
       if (several_channels) {
-        ChannelBest best = search_channels(build.search_step, input, *build.other_channels, working, pass_counters);
+        ChannelBest best = search_channels(build.growth.search_step, input, *build.growth.other_channels, working, pass_counters);
         line = std::move(best.line);
         line_channel = best.channel;
       } else {
-        const std::unique_ptr<NodeSearch> search = build.search_step(input);
+        const std::unique_ptr<NodeSearch> search = build.growth.search_step(input);
         line = search->search(working, pass_counters);
       }
       add_counters(counters, pass_counters);
@@ -296,17 +285,17 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
       distance = passes[p].distance;
     }
   }
-  build.progress.clear();
+  build.output.progress.clear();
   const double end_time = elapsed_milliseconds();
 
   // No candidate beat a gain and gap of 0: no shapelet, the node is a leaf.
   if (!found) {
     const int32_t label = majority_label(series, series_count);
-    if (build.console != nullptr && deepest && series_count >= 2)
-      std::fprintf(build.console, "Node %lld is at the depth limit %d: leaf of class %d\n\n",
-                   static_cast<long long>(node_number), build.max_depth, label);
-    else if (build.console != nullptr)
-      std::fprintf(build.console, "No split found for node %lld: leaf of class %d\n\n",
+    if (build.output.console != nullptr && deepest && series_count >= 2)
+      std::fprintf(build.output.console, "Node %lld is at the depth limit %d: leaf of class %d\n\n",
+                   static_cast<long long>(node_number), build.growth.max_depth, label);
+    else if (build.output.console != nullptr)
+      std::fprintf(build.output.console, "No split found for node %lld: leaf of class %d\n\n",
                    static_cast<long long>(node_number), label);
     write_leaf_record(build, node_number, label, series_count, series);
     return;
@@ -317,21 +306,21 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
           " would need node numbers beyond the 64-bit range\n");
   }
 
-  if (build.console != nullptr) {
-    print_node_report(build.console, best, counters, start_time, end_time, several_channels ? channel : kNoChannel,
+  if (build.output.console != nullptr) {
+    print_node_report(build.output.console, best, counters, start_time, end_time, several_channels ? channel : kNoChannel,
                       distance);
     // Each report as it is made, also when standard output is a pipe or a file.
-    std::fflush(build.console);
+    std::fflush(build.output.console);
   }
   if (several_channels) {
-    const std::vector<const Series*> seen = channel_series(series, series_count, *build.other_channels, channel);
-    append_node_record(build.tree, node_number, best, seen.data(), channel, distance);
+    const std::vector<const Series*> seen = channel_series(series, series_count, *build.growth.other_channels, channel);
+    append_node_record(build.output.tree, node_number, best, seen.data(), channel, distance);
   } else {
-    append_node_record(build.tree, node_number, best, series, kNoChannel, distance);
+    append_node_record(build.output.tree, node_number, best, series, kNoChannel, distance);
   }
   check_written(build);
-  if (build.summaries != nullptr) {
-    build.summaries->push_back(NodeSummary{
+  if (build.output.summaries != nullptr) {
+    build.output.summaries->push_back(NodeSummary{
         node_number, false, 0, series_count, working.entropy, best.candidate.series_index,
         series[best.candidate.series_index]->index, best.candidate.start, best.candidate.length, best.split.gain, best.split.gap, best.split.distance, best.split.position,
         counters, (end_time - start_time) / 1000.0, {}, {}, channel, distance});
@@ -341,7 +330,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
   const int32_t split = best.split.position;
   // Two sides to search (a side at the depth limit is a leaf at once): on several threads, side
   // by side.
-  const bool children_search = build.max_depth < 0 || depth + 1 < build.max_depth;
+  const bool children_search = build.growth.max_depth < 0 || depth + 1 < build.growth.max_depth;
   if (sides_at_once(build) && children_search && best.left_entropy != 0.0 && best.right_entropy != 0.0 &&
       grow_sides_at_once(build, series, best, series_count, node_number))
     return;

@@ -41,18 +41,10 @@ struct NodeSummary {
 };
 
 
-// What every node of one run shares.
-struct TreeBuild {
+// What a tree is grown from and with: the same for every node of it.
+struct TreeGrowth {
   const LengthGrid& lengths;
-  std::ostream& tree;              // the tree file's records
-  const std::string& tree_name;    // names it in messages
   SearchStep search_step;
-  WorkerPool& workers;
-  ProgressLine& progress;
-  std::FILE* console = stdout;     // the node reports; none when null
-  std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
-  const Distribution* distribution = nullptr;     // the processes searching together
-  int32_t group_threads = 0;  // every node's search's (see NodeSearchInput)
   // Nodes at this depth (the root's is 0) are leaves of their majority class, searched for
   // no split (0: the root is the only leaf); -1 is no limit.
   int32_t max_depth = -1;
@@ -64,6 +56,24 @@ struct TreeBuild {
   // the first); a node searches every channel (search_channels). None, or empty: one channel.
   const OtherChannels* other_channels = nullptr;
   DistanceChoice distances = {};  // how each node's candidates meet windows
+  const Distribution* distribution = nullptr;  // the processes searching together
+  int32_t group_threads = 0;  // every node's search's (see NodeSearchInput)
+};
+
+// Where a tree's output goes: a side grown apart has its own, copied out after its sibling's.
+struct TreeOutput {
+  std::ostream& tree;              // the tree file's records
+  const std::string& tree_name;    // names it in messages
+  ProgressLine& progress;
+  std::FILE* console = stdout;     // the node reports; none when null
+  std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
+};
+
+// One tree's growing: what from, where to, and the run's threads it grows on.
+struct TreeBuild {
+  TreeGrowth growth;
+  TreeOutput output;
+  WorkerPool& workers;
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

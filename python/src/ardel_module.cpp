@@ -230,10 +230,10 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   if (!other_channels.empty()) append_channels_line(tree, static_cast<int32_t>(other_channels.size()) + 1);
   run_interruptibly(cancel, [&] {
     ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent, &cancel);
-    TreeBuild build{lengths, tree, tree_name, search_step, *workers, progress, nullptr, &summaries};
-    build.max_depth = max_depth;
-    build.other_channels = &other_channels;
-    build.distances = distances;
+    TreeBuild build{{lengths, search_step}, {tree, tree_name, progress, nullptr, &summaries}, *workers};
+    build.growth.max_depth = max_depth;
+    build.growth.other_channels = &other_channels;
+    build.growth.distances = distances;
     grow_tree(build, series);
     progress.finish();
   });

@@ -202,11 +202,11 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
       ProgressLine silent(false);
       std::ostringstream own;
       const std::string name = "sample";
-      TreeBuild build{record.lengths, own, name, make_exhaustive_search, workers, silent, nullptr};
-      build.max_depth = c.max_depth;
-      build.candidate_fraction = record.candidate_fraction;
-      build.candidate_seed = record.candidate_seed;
-      build.distances = record.distances;
+      TreeBuild build{{record.lengths, make_exhaustive_search}, {own, name, silent, nullptr}, workers};
+      build.growth.max_depth = c.max_depth;
+      build.growth.candidate_fraction = record.candidate_fraction;
+      build.growth.candidate_seed = record.candidate_seed;
+      build.growth.distances = record.distances;
       grow_tree(build, sample);
       EXPECT_EQ(records, own.str());
       raw_nodes += std::count(records.begin(), records.end(), 'w');  // "distance raw"

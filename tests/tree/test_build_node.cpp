@@ -37,7 +37,7 @@ void grow(SmallNode& node, const fs::path& path, int64_t number) {
   create_tree_file(tree, path.string());
   WorkerPool workers(1);
   ProgressLine progress;
-  TreeBuild build{node.lengths, tree.out, tree.name, make_bounded_search, workers, progress};
+  TreeBuild build{{node.lengths, make_bounded_search}, {tree.out, tree.name, progress}, workers};
   build_node(build, node_set({&node.series[0], &node.series[1]}), number);
   commit_tree_file(tree);
 }
@@ -118,7 +118,7 @@ TEST(BuildNode, TheTreeFileRoutesEveryTrainingSeriesToItsLeaf) {
       ProgressLine progress;
       std::vector<NodeSummary> summaries;
       const std::string name = "tree";
-      TreeBuild build{lengths, text, name, step, workers, progress, nullptr, &summaries};
+      TreeBuild build{{lengths, step}, {text, name, progress, nullptr, &summaries}, workers};
       grow_tree(build, series);
       std::istringstream in(text.str());
       const TreeReadResult read = read_tree_file(in, name);
@@ -161,7 +161,7 @@ TEST(BuildNode, SidesGrownSideBySideWriteWhatOneThreadWrites) {
     ProgressLine progress(false);
     std::vector<NodeSummary> summaries;
     const std::string name = "tree";
-    TreeBuild build{lengths, text, name, make_exhaustive_search, workers, progress, out, &summaries};
+    TreeBuild build{{lengths, make_exhaustive_search}, {text, name, progress, out, &summaries}, workers};
     grow_tree(build, series);
     std::fclose(out);
     grown.console = std::regex_replace(std::string(console, size), std::regex("shapelet : [0-9.]+"), "shapelet : T");
@@ -226,7 +226,7 @@ TEST(BuildNode, SidesThatSplitAgainGrowOnThePoolsThreadsAlone) {
       WorkerPool workers(threads);
       ProgressLine progress(false);
       const std::string name = "tree";
-      TreeBuild build{lengths, text, name, counting_search, workers, progress};
+      TreeBuild build{{lengths, counting_search}, {text, name, progress}, workers};
       grow_tree(build, series);
     }
     if (threads == 1) one = text.str();
@@ -266,8 +266,8 @@ std::vector<NodeSummary> grow_summaries(const std::vector<Series>& series, const
   std::vector<NodeSummary> summaries;
   const std::string name = "tree";
   const LengthGrid lengths{3, 6, 1};
-  TreeBuild build{lengths, out, name, step, workers, progress, nullptr, &summaries};
-  build.other_channels = other;
+  TreeBuild build{{lengths, step}, {out, name, progress, nullptr, &summaries}, workers};
+  build.growth.other_channels = other;
   grow_tree(build, series);
   text = out.str();
   return summaries;

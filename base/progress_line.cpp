@@ -24,41 +24,20 @@ LogPace default_log_pace() {
   return pace;
 }
 
-ProgressLine::ProgressLine(bool show, const std::atomic<bool>* cancel)
-    : terminal_(show && isatty(STDERR_FILENO) != 0), lines_(show && !terminal_), cancel_(cancel) {
+ProgressLine::ProgressLine(bool show) : terminal_(show && isatty(STDERR_FILENO) != 0), lines_(show && !terminal_) {
   if (lines_) pace_ = default_log_pace();
   last_written_ = now_seconds();
 }
 
-ProgressLine::ProgressLine(Mode mode, const std::atomic<bool>* cancel)
-    : ProgressLine(mode == Mode::lines ? default_log_pace() : LogPace{}, cancel) {
+ProgressLine::ProgressLine(Mode mode) : ProgressLine(mode == Mode::lines ? default_log_pace() : LogPace{}) {
   lines_ = mode == Mode::lines;
 }
 
-ProgressLine::ProgressLine(LogPace pace, const std::atomic<bool>* cancel)
-    : terminal_(false), lines_(true), cancel_(cancel), pace_(std::move(pace)) {
+ProgressLine::ProgressLine(LogPace pace) : terminal_(false), lines_(true), pace_(std::move(pace)) {
   last_written_ = now_seconds();
 }
 
 ProgressLine::~ProgressLine() { clear(); }
-
-ProgressLine ProgressLine::silent() const {
-  ProgressLine line(false, cancel_);
-  line.stops_ = stops_;
-  return line;
-}
-
-ProgressLine ProgressLine::silent_until(const std::atomic<bool>& stop) const {
-  ProgressLine line = silent();
-  line.stops_.push_back(&stop);
-  return line;
-}
-
-void ProgressLine::check_cancelled() const {
-  if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw Cancelled();
-  for (const std::atomic<bool>* stop : stops_)
-    if (stop->load(std::memory_order_relaxed)) throw Cancelled();
-}
 
 double ProgressLine::now_seconds() const {
   return pace_.now_seconds ? pace_.now_seconds() : elapsed_milliseconds() / 1000.0;
@@ -100,7 +79,6 @@ void ProgressLine::log(const Count& count) {
 }
 
 void ProgressLine::show(int64_t node, int32_t done, int32_t total, double elapsed) {
-  check_cancelled();
   if (lines_) {
     log(Count{false, node, done, total, elapsed});
     return;
@@ -112,7 +90,6 @@ void ProgressLine::show(int64_t node, int32_t done, int32_t total, double elapse
 }
 
 void ProgressLine::show_trees(int32_t done, int32_t total, double elapsed) {
-  check_cancelled();
   if (lines_) {
     log(Count{true, 0, done, total, elapsed});
     return;

@@ -25,15 +25,14 @@ LogPace default_log_pace();
 class ProgressLine {
  public:
   // `show` false writes nothing; otherwise the line is redrawn in place when standard error is
-  // a terminal and written at the default pace when it is not. A set `cancel` flag ends the run
-  // at the next report of progress with Cancelled.
-  explicit ProgressLine(bool show = true, const std::atomic<bool>* cancel = nullptr);
+  // a terminal and written at the default pace when it is not.
+  explicit ProgressLine(bool show = true);
   // Or, for callers that want a record on standard error whatever it is: `lines` writes lines
   // at the default pace, as off a terminal.
   enum class Mode { silent, lines };
-  ProgressLine(Mode mode, const std::atomic<bool>* cancel);
+  explicit ProgressLine(Mode mode);
   // Lines at `pace` whatever standard error is.
-  explicit ProgressLine(LogPace pace, const std::atomic<bool>* cancel = nullptr);
+  explicit ProgressLine(LogPace pace);
   // Erases the line on a terminal: a run that ends by a failure (the exception passing
   // through) reports it on a clean line, not glued to the progress.
   ~ProgressLine();
@@ -47,20 +46,11 @@ class ProgressLine {
   // `done` of `total` trees grown, `elapsed` seconds since the first started; the same rules:
   // "trees grown: 3 of 10, 62.0 s, about 144.7 s left" off a terminal.
   void show_trees(int32_t done, int32_t total, double elapsed);
-  // A line that draws nothing but ends the run when this one would: a forest's trees report
-  // through such lines while the run reports trees done.
-  ProgressLine silent() const;
-  // The same, that also ends the run once `stop` is set: a forest stops all its trees through
-  // such lines when one of them fails, a node the side it grows beside a failed one. The flags
-  // add up: a line made from one that stops at other flags stops at those too.
-  ProgressLine silent_until(const std::atomic<bool>& stop) const;
   // Erases the line, so that what follows on the terminal starts clean.
   void clear();
   // Off a terminal, writes the last count reported when no line has said it yet: a caller with
   // no closing message of its own (a library's fit) ends its record with where the run ended.
   void finish();
-  // Throws Cancelled when the run was asked to stop (or a stop of silent_until is set).
-  void check_cancelled() const;
 
  private:
   // One report of progress, as a line off a terminal says it.
@@ -78,8 +68,6 @@ class ProgressLine {
 
   bool terminal_;
   bool lines_ = false;
-  const std::atomic<bool>* cancel_;
-  std::vector<const std::atomic<bool>*> stops_;  // those of silent_until, the outermost first
   bool shown_ = false;
   double last_drawn_ = -1.0;
   // Off a terminal.
@@ -87,11 +75,6 @@ class ProgressLine {
   double last_written_ = 0.0;  // when the last line was written, or the line was made
   Count last_;                 // the last count reported
   bool unwritten_ = false;     // and no line has said it
-};
-
-// A run stopped from outside (a library caller's interrupt) before it completed.
-struct Cancelled : std::exception {
-  const char* what() const noexcept override { return "the run was cancelled"; }
 };
 
 // What a node's search reports its progress through.

@@ -187,7 +187,7 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& gi
 
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const OtherChannels& other_channels,
                                    const std::vector<TreePlan>& plans, SearchStep search_step, WorkerPool& workers,
-                                   ProgressLine& progress) {
+                                   ProgressLine& progress, const StopToken* stop) {
   std::vector<GrownTree> trees(plans.size());
   // Every view some tree reads, made once before the trees start.
   std::vector<std::pair<SeriesView, Dilation>> views;
@@ -210,19 +210,19 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const Othe
   int32_t grown = 0;
   // The first failure of any tree stops the others at their next check (their lines read
   // `stopped`) and no tree starts after it; it is what the forest throws, not the stops it made.
-  std::atomic<bool> stopped{false};
+  StopToken stopped(stop);
   std::exception_ptr failure;
   const auto grow = [&](size_t k) {
     const TreePlan& plan = plans[k];
     const std::vector<Series>& view = view_series[view_of_plan[k]];
     std::vector<const Series*> sample;
     for (const int32_t j : plan.sample) sample.push_back(&view[static_cast<size_t>(j)]);
-    ProgressLine silent = progress.silent_until(stopped);
+    ProgressLine silent(false);
     std::ostringstream records;
     // The records are the tree's tree file, which names its channels first.
     if (!other_channels.empty()) append_channels_line(records, static_cast<int32_t>(other_channels.size()) + 1);
     const std::string name = "(tree " + std::to_string(k + 1) + " of the forest)";
-    TreeBuild build{{plan.lengths, search_step}, {records, name, silent, nullptr}, workers};
+    TreeBuild build{{plan.lengths, search_step}, {records, name, silent, nullptr}, workers, &stopped};
     build.growth.max_depth = plan.max_depth;
     build.growth.candidate_fraction = plan.candidate_fraction;
     build.growth.candidate_seed = plan.candidate_seed;
@@ -240,19 +240,20 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const Othe
   std::vector<WorkerPool::Task> tasks(order.size());
   for (size_t t = 0; t < order.size(); ++t) {
     tasks[t].work = [&, k = order[t]] {
-      if (stopped.load()) return;
+      if (stopped.stop_requested()) return;
       try {
         grow(k);
       } catch (...) {
         const std::lock_guard<std::mutex> lock(reporting);
         if (!failure) failure = std::current_exception();
-        stopped = true;
+        stopped.request();
       }
     };
   }
   for (WorkerPool::Task& task : tasks) workers.spawn(task);
   workers.finish(tasks);
   if (failure) std::rethrow_exception(failure);
+  stopped.check();  // a stop of the run before any tree started
   progress.clear();
   return trees;
 }

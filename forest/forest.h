@@ -129,15 +129,16 @@ struct GrownTree {
 // several channels, of each of `other_channels`, the same view of every channel): each tree a
 // task of the pool, the threads with no tree left to start growing the sides the trees offer
 // or joining their searches. The trees do not depend on the number of threads. `progress`
-// shows the trees grown. The first failure of any tree (memory, a cancelled run: Cancelled)
-// stops every tree at its next check and is what the forest throws.
+// shows the trees grown. The first failure of any tree (memory; Cancelled, once `stop` is
+// requested) stops every tree at its next check and is what the forest throws.
 std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const OtherChannels& other_channels,
                                    const std::vector<TreePlan>& plans, SearchStep search_step, WorkerPool& workers,
-                                   ProgressLine& progress);
+                                   ProgressLine& progress, const StopToken* stop = nullptr);
 // The same for a training set of one channel.
 inline std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const std::vector<TreePlan>& plans,
-                                          SearchStep search_step, WorkerPool& workers, ProgressLine& progress) {
-  return grow_forest(values, OtherChannels{}, plans, search_step, workers, progress);
+                                          SearchStep search_step, WorkerPool& workers, ProgressLine& progress,
+                                          const StopToken* stop = nullptr) {
+  return grow_forest(values, OtherChannels{}, plans, search_step, workers, progress, stop);
 }
 
 }  // namespace ardel

@@ -201,6 +201,8 @@ std::optional<DistanceLine> CandidateLoop::search_node(GroupMatcher& matcher, co
     }
     finish_series(best);
     input_.progress.candidate_series_done(c + 1, n);
+    // A stop requested during the series ends the search here, as before the next group.
+    if (input_.stop != nullptr) input_.stop->check();
   }
   return std::move(best.line);
 }
@@ -212,7 +214,7 @@ void CandidateLoop::search_series(GroupMatcher& matcher, int32_t c, NodeBest& be
   for (size_t from = 0; from < lengths.size(); from += block) {
     const size_t to = std::min(lengths.size(), from + block);
     CandidateGroup group = block_group(c, lengths, from, to);
-    input_.progress.line.check_cancelled();
+    if (input_.stop != nullptr) input_.stop->check();
     if (!group.lengths.empty()) score_group(matcher, group);
     exchange_block(matcher, group, limit, to - from);
     if (!group.lengths.empty()) {

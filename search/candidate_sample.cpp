@@ -46,7 +46,7 @@ CandidateLoop::Sample CandidateLoop::sample_best(GroupMatcher& matcher) {
     for (size_t from = 0; from < lengths.size(); from += limit) {
       CandidateGroup group = contiguous_group(c, lengths, from, std::min(lengths.size(), from + limit));
       group.sample = kSampleEvery;
-      input_.progress.line.check_cancelled();
+      if (input_.stop != nullptr) input_.stop->check();
       score_group(matcher, group);
       int64_t winner = -1;
       for (size_t g = 0; g < group.lengths.size(); ++g) best = length_best(matcher, group, g, best, winner);

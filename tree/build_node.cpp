@@ -151,14 +151,15 @@ bool grow_sides_at_once(TreeBuild& build, const Series* const* series, const Dis
   if (build.output.console != nullptr && reports.file() == nullptr) return false;
   std::ostringstream records;
   std::vector<NodeSummary> summaries;
-  std::atomic<bool> stop{false};  // the lower side failed: the higher one need not go on
-  ProgressLine higher_line = build.output.progress.silent_until(stop);
+  // The higher side stops with its tree, and once the lower side failed: it need not go on.
+  StopToken higher_stop(build.stop);
+  ProgressLine higher_line(false);
   // The higher side grows as this tree does, its output its own.
   TreeBuild higher{build.growth,
                    TreeOutput{records, build.output.tree_name, higher_line,
                               build.output.console != nullptr ? reports.file() : nullptr,
                               build.output.summaries != nullptr ? &summaries : nullptr},
-                   build.workers};
+                   build.workers, &higher_stop};
   WorkerPool::Task task;
   task.work = [&] {
     grow_side(higher, series, best, lower_size, higher_size, best.right_entropy, lower_size, 2 * node_number + 1);
@@ -167,7 +168,7 @@ bool grow_sides_at_once(TreeBuild& build, const Series* const* series, const Dis
   try {
     grow_side(build, series, best, 0, lower_size, best.left_entropy, best.split.position, 2 * node_number);
   } catch (...) {
-    stop = true;
+    higher_stop.request();
     build.workers.withdraw(task);
     throw;
   }
@@ -254,6 +255,7 @@ void build_node(TreeBuild& build, const NodeSet& node, int64_t node_number) {
     const NodeProgress progress{build.output.progress, node_number, start_time};
     NodeSearchInput input{series, node.classes.data(), series_count, build.growth.lengths, build.workers, progress,
                           build.growth.distribution};
+    input.stop = build.stop;
     input.group_threads = build.growth.group_threads;
     std::vector<bool> drawn;
     if (build.growth.candidate_fraction < 1.0)

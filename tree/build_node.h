@@ -69,11 +69,13 @@ struct TreeOutput {
   std::vector<NodeSummary>* summaries = nullptr;  // every node and leaf, in pre-order
 };
 
-// One tree's growing: what from, where to, and the run's threads it grows on.
+// One tree's growing: what from, where to, the run's threads it grows on, and the stop it ends
+// at (none: it grows to its end).
 struct TreeBuild {
   TreeGrowth growth;
   TreeOutput output;
   WorkerPool& workers;
+  const StopToken* stop = nullptr;
 };
 
 // The series of one node and their classes within it: the label classes present, numbered

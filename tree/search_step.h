@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/progress_line.h"
+#include "base/stop_token.h"
 #include "base/worker_pool.h"
 #include "series/length_grid.h"
 #include "series/series.h"
@@ -69,6 +70,9 @@ struct NodeSearchInput {
   // starts from when its own sample's is lower, its targets ordered by that line.
   const DistanceLine* known_best = nullptr;
   ShapeletDistance distance = ShapeletDistance::normalised;  // how candidates meet windows
+  // Checked before every group of candidates: once a stop is requested the search ends with
+  // Cancelled. None: the search runs to its end.
+  const StopToken* stop = nullptr;
 };
 
 // A node's search state, made when the node starts and held until it ends (after its

@@ -107,10 +107,10 @@ OtherChannels channels_from(const std::vector<std::vector<Array>>& others, const
 }
 
 // Runs `body` on a thread of its own with the GIL released; every tenth of a second the
-// caller's thread looks for signals, and a Ctrl-C sets `cancel`, which the search sees at its
-// next report of progress, and surfaces as KeyboardInterrupt once the body has stopped.
+// caller's thread looks for signals, and a Ctrl-C requests `cancel`, which the search sees at
+// its next check, and surfaces as KeyboardInterrupt once the body has stopped.
 template <typename Body>
-void run_interruptibly(std::atomic<bool>& cancel, Body&& body) {
+void run_interruptibly(StopToken& cancel, Body&& body) {
   std::packaged_task<void()> task(std::forward<Body>(body));
   std::future<void> finished = task.get_future();
   bool interrupted = false;
@@ -122,7 +122,7 @@ void run_interruptibly(std::atomic<bool>& cancel, Body&& body) {
       py::gil_scoped_acquire acquire;
       if (PyErr_CheckSignals() != 0) {
         interrupted = true;
-        cancel.store(true);
+        cancel.request();
       }
     }
     runner.join();
@@ -226,11 +226,11 @@ py::dict grow(const std::vector<Array>& arrays, const std::vector<int32_t>& clas
   std::ostringstream tree;
   const std::string tree_name = "(in memory)";
   std::vector<NodeSummary> summaries;
-  std::atomic<bool> cancel{false};
+  StopToken cancel;
   if (!other_channels.empty()) append_channels_line(tree, static_cast<int32_t>(other_channels.size()) + 1);
   run_interruptibly(cancel, [&] {
-    ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent, &cancel);
-    TreeBuild build{{lengths, search_step}, {tree, tree_name, progress, nullptr, &summaries}, *workers};
+    ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent);
+    TreeBuild build{{lengths, search_step}, {tree, tree_name, progress, nullptr, &summaries}, *workers, &cancel};
     build.growth.max_depth = max_depth;
     build.growth.other_channels = &other_channels;
     build.growth.distances = distances;
@@ -308,10 +308,10 @@ py::dict grow_forest_of(const std::vector<Array>& arrays, const std::vector<int3
   const std::vector<TreePlan> plans = plan_forest(static_cast<int32_t>(series.size()), settings);
   const std::unique_ptr<WorkerPool> workers = start_pool(threads);
   std::vector<GrownTree> grown;
-  std::atomic<bool> cancel{false};
+  StopToken cancel;
   run_interruptibly(cancel, [&] {
-    ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent, &cancel);
-    grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress);
+    ProgressLine progress(verbose ? ProgressLine::Mode::lines : ProgressLine::Mode::silent);
+    grown = grow_forest(series, other_channels, plans, make_exhaustive_search, *workers, progress, &cancel);
     progress.finish();
   });
   py::dict forest = forest_dict(grown, static_cast<int32_t>(other_channels.size()) + 1);

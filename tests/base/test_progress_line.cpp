@@ -105,13 +105,12 @@ TEST(ProgressLine, OffATerminalALineComesAtMostOnceAPeriod) {
 }
 
 // The lines' mode writes the same lines whatever standard error is, a terminal too; a silent
-// line made from one writes none.
+// line writes none.
 TEST(ProgressLine, TheLinesModeWritesLinesOnATerminalToo) {
   const std::string shown = on_terminal([] {
-    const std::atomic<bool> cancel{false};
-    ProgressLine line(LogPace{0.0, [] { return 0.0; }}, &cancel);
+    ProgressLine line(LogPace{0.0, [] { return 0.0; }});
     line.show_trees(1, 2, 0.5);
-    ProgressLine silent = line.silent();
+    ProgressLine silent(false);
     silent.show_trees(2, 2, 0.5);
     silent.finish();
   });
@@ -134,33 +133,6 @@ TEST(ProgressLine, AFailureThatEndsTheRunErasesTheLineFirst) {
 TEST(ProgressLine, ALineNeverDrawnWritesNothing) {
   EXPECT_EQ(on_terminal([] { ProgressLine line; }), "");
   EXPECT_EQ(on_terminal([] { ProgressLine line(false); line.show(1, 1, 2, 0.0); }), "");
-}
-
-// A line made silent until a flag, inside one made so until another, ends the run when either
-// is set, and so do the silent lines made from it.
-TEST(ProgressLine, ANestedStopAddsToTheOuterOnes) {
-  const struct {
-    bool outer, inner, cancel, ends;
-  } cases[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, true},
-               {true, true, false, true},    {false, false, true, true}};
-  for (const auto& c : cases) {
-    std::atomic<bool> cancel{c.cancel}, outer_stop{c.outer}, inner_stop{c.inner};
-    const ProgressLine run(false, &cancel);
-    const ProgressLine outer = run.silent_until(outer_stop);
-    const ProgressLine inner = outer.silent_until(inner_stop);
-    const ProgressLine below = inner.silent();
-    for (const ProgressLine* line : {&inner, &below}) {
-      if (c.ends)
-        EXPECT_THROW(line->check_cancelled(), Cancelled) << c.outer << c.inner << c.cancel;
-      else
-        EXPECT_NO_THROW(line->check_cancelled());
-    }
-    // The outer line heeds its own flags, not the nested one's.
-    if (c.outer || c.cancel)
-      EXPECT_THROW(outer.check_cancelled(), Cancelled);
-    else
-      EXPECT_NO_THROW(outer.check_cancelled());
-  }
 }
 
 }  // namespace

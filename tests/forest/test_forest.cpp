@@ -433,11 +433,12 @@ TEST(Forest, ThinnedTreesTakeTheSameSpansOnShorterSeries) {
 TEST(Forest, ACancelledRunStopsTheForest) {
   const std::vector<Series> values = make_set(12, 2, 24, 4);
   const std::vector<TreePlan> plans = plan_forest(12, ForestSettings{6, 1, 0.75, true, LengthGrid{4, 20, 4}});
-  const std::atomic<bool> cancel{true};
+  StopToken cancel;
+  cancel.request();
   for (const int32_t threads : {1, 3, 8}) {
     WorkerPool workers(threads);
-    ProgressLine progress(false, &cancel);
-    EXPECT_THROW(grow_forest(values, plans, make_exhaustive_search, workers, progress), Cancelled)
+    ProgressLine progress(false);
+    EXPECT_THROW(grow_forest(values, plans, make_exhaustive_search, workers, progress, &cancel), Cancelled)
         << threads;
   }
 }
@@ -460,7 +461,7 @@ std::vector<Series> unlearnable_set(int32_t count, int32_t classes, int32_t leng
 struct PlantedFailure {
   std::function<bool(const NodeSearchInput&)> chosen = [](const NodeSearchInput&) { return false; };
   std::exception_ptr error;
-  std::atomic<bool>* cancel = nullptr;
+  StopToken* cancel = nullptr;
   std::atomic<bool> failed{false};
   std::atomic<bool> stop_met{false};  // some search ended at a check that found the forest stopped
   std::atomic<int32_t> searched{0}, searched_after{0}, searched_after_stop{0};
@@ -475,15 +476,10 @@ class FailingSearch final : public NodeSearch {
     ++failure.searched;
     if (failure.chosen(input_) && !failure.failed.exchange(true)) {
       if (failure.cancel == nullptr) std::rethrow_exception(failure.error);
-      *failure.cancel = true;
+      failure.cancel->request();
     }
-    // Stopped already: another search met the stop, or this search's line says so.
-    bool stopped = failure.stop_met;
-    try {
-      input_.progress.line.check_cancelled();
-    } catch (const Cancelled&) {
-      stopped = true;
-    }
+    // Stopped already: another search met the stop, or this search's stop says so.
+    const bool stopped = failure.stop_met || (input_.stop != nullptr && input_.stop->stop_requested());
     std::optional<DistanceLine> best;
     try {
       best = search_->search(working, counters);
@@ -552,14 +548,14 @@ TEST(Forest, ACancelWhileTheTreesGrowStopsTheForestAtTheNextCheck) {
   for (const int32_t threads : {1, 3, 8}) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
     const LengthGrid* tree = &plans[3].lengths;
-    std::atomic<bool> cancel{false};
+    StopToken cancel;
     PlantedFailure failure;
     failure.chosen = [&](const NodeSearchInput& input) { return &input.lengths == tree && input.progress.node > 1; };
     failure.cancel = &cancel;
     WorkerPool workers(threads);
-    ProgressLine progress(false, &cancel);
+    ProgressLine progress(false);
     planted = &failure;
-    EXPECT_THROW(grow_forest(values, plans, make_failing_search, workers, progress), Cancelled);
+    EXPECT_THROW(grow_forest(values, plans, make_failing_search, workers, progress, &cancel), Cancelled);
     planted = nullptr;
     EXPECT_TRUE(failure.failed);
     EXPECT_LT(failure.searched_after, threads) << "of " << failure.searched << " node searches";

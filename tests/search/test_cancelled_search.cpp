@@ -18,13 +18,13 @@
 namespace ardel {
 namespace {
 
-// The first of two processes, the other a copy of it, that sets `cancel` once `series`
+// The first of two processes, the other a copy of it, that requests `cancel` once `series`
 // candidate series are done (the best line is handed out after each one that has a best), and
 // counts the series done.
 struct CancelAfter final : Distribution {
-  CancelAfter(int32_t series_in, std::atomic<bool>& cancel_in) : series(series_in), cancel(cancel_in) {}
+  CancelAfter(int32_t series_in, StopToken& cancel_in) : series(series_in), cancel(cancel_in) {}
   int32_t series;
-  std::atomic<bool>& cancel;
+  StopToken& cancel;
   mutable int32_t done = 0;
   int32_t rank() const override { return 0; }
   int32_t ranks() const override { return 2; }
@@ -34,7 +34,7 @@ struct CancelAfter final : Distribution {
   }
   void sum_counters(NodeCounters&) const override {}
   void broadcast_line(DistanceLine&, int32_t) const override {
-    if (++done == series) cancel = true;
+    if (++done == series) cancel.request();
   }
 };
 
@@ -72,11 +72,12 @@ struct Node {
 };
 
 std::optional<DistanceLine> search(SearchStep step, const Node& node, WorkerPool& workers, ProgressLine& line,
-                                   const Distribution* distribution) {
+                                   const Distribution* distribution, const StopToken* stop = nullptr) {
   const NodeProgress progress{line, 1, 0.0};
   const DistanceLine working(node.count(), 3, node.totals.data());
-  const NodeSearchInput input{node.places.data(), node.classes.data(), node.count(), node.lengths, workers, progress,
-                              distribution};
+  NodeSearchInput input{node.places.data(), node.classes.data(), node.count(), node.lengths, workers, progress,
+                        distribution};
+  input.stop = stop;
   NodeCounters counters;
   return step(input)->search(working, counters);
 }
@@ -93,16 +94,15 @@ Searched search_cancelled(SearchStep step, int32_t threads, const Node& node, in
   std::future<Searched> run = std::async(std::launch::async, [&] {
     Searched result;
     WorkerPool workers(threads);
-    std::atomic<bool> cancel{false};
-    ProgressLine line(false, &cancel);
+    StopToken cancel;
+    ProgressLine line(false);
     CancelAfter distribution(series, cancel);
     try {
-      search(step, node, workers, line, &distribution);
+      search(step, node, workers, line, &distribution, &cancel);
     } catch (const Cancelled&) {
       result.cancelled = true;
     }
     result.series_done = distribution.done;
-    cancel = false;
     result.after = search(step, node, workers, line, nullptr);
     return result;
   });

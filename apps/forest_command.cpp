@@ -182,8 +182,8 @@ void print_forest_report(const ForestSettings& settings, const std::vector<TreeP
     const TreePlan& plan = plans[k];
     std::printf("Tree %zu : %zu series , lengths %d to %d step %d , %s", k + 1, plan.sample.size(),
                 plan.lengths.min_length, plan.lengths.max_length, plan.lengths.step,
-                plan.view == SeriesView::values ? "values" : "first differences");
-    if (plan.dilation.every > 1) std::printf(" , dilation %d phase %d", plan.dilation.every, plan.dilation.from);
+                plan.view.kind == SeriesView::values ? "values" : "first differences");
+    if (plan.view.dilation.every > 1) std::printf(" , dilation %d phase %d", plan.view.dilation.every, plan.view.dilation.from);
     if (plan.candidate_fraction < 1.0) std::printf(" , candidates of %g of each node's series", plan.candidate_fraction);
     const DistanceChoice& distances = plan.distances;
     if (distances.mix == DistanceMix::fixed && distances.distance == ShapeletDistance::raw)

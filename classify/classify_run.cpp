@@ -156,13 +156,12 @@ int run(int argc, const char* const* argv) {
   std::set<int32_t> classes;
   int32_t correct = 0;
   // Each view some tree reads, of each test series in turn (for a tree file, the series itself).
-  std::vector<std::pair<SeriesView, Dilation>> views;
+  std::vector<View> views;
   std::vector<size_t> view_of_tree;
   for (const ForestModel::Tree& tree : forest.trees) {
-    const std::pair key{tree.view, tree.dilation};
-    const auto at = std::find(views.begin(), views.end(), key);
+    const auto at = std::find(views.begin(), views.end(), tree.view);
     view_of_tree.push_back(static_cast<size_t>(at - views.begin()));
-    if (at == views.end()) views.push_back(key);
+    if (at == views.end()) views.push_back(tree.view);
   }
   std::vector<Series> in_views(views.size());
   // A case of several channels in each view: channel d of view v at [v][d].
@@ -171,8 +170,7 @@ int run(int argc, const char* const* argv) {
   for (int32_t k = 0; k < count; ++k) {
     const Series& series = test[k];
     int32_t predicted = 0;
-    if (test_channels > 1 && forest.trees.size() == 1 && views.size() == 1 && views[0].first == SeriesView::values &&
-        views[0].second == Dilation{}) {
+    if (test_channels > 1 && forest.trees.size() == 1 && views.size() == 1 && views[0].plain()) {
       // A tree file: its nodes read the case's channels as they are.
       predicted = route_case(classifiers[0], case_channels(test, other_channels, static_cast<size_t>(k))).predicted_class;
       predictions[0] = predicted;  // the one tree's vote
@@ -182,7 +180,7 @@ int run(int argc, const char* const* argv) {
       for (size_t v = 0; v < views.size(); ++v) {
         case_views[v].clear();
         for (const Series* channel : channels)
-          case_views[v].push_back(series_in_view(*channel, views[v].first, views[v].second));
+          case_views[v].push_back(series_in_view(*channel, views[v]));
         case_view_channels[v].clear();
         for (const Series& channel : case_views[v]) case_view_channels[v].push_back(&channel);
       }
@@ -191,7 +189,7 @@ int run(int argc, const char* const* argv) {
       predicted = forest_vote(predictions);
     } else {
       for (size_t v = 0; v < views.size(); ++v)
-        in_views[v] = series_in_view(series, views[v].first, views[v].second);
+        in_views[v] = series_in_view(series, views[v]);
       // Each tree reads the series as it was grown on it; the forest's trees vote.
       for (size_t t = 0; t < classifiers.size(); ++t)
         predictions[t] = route_series(classifiers[t], in_views[view_of_tree[t]]).predicted_class;

@@ -78,7 +78,7 @@ std::string forest_explanation(const ForestModel& forest, const std::vector<Clas
     // The tree reads every channel of the case in its own view, as the classification does.
     const ForestModel::Tree& tree = forest.trees[t];
     std::vector<Series> viewed;
-    for (const Series* channel : channels) viewed.push_back(series_in_view(*channel, tree.view, tree.dilation));
+    for (const Series* channel : channels) viewed.push_back(series_in_view(*channel, tree.view));
     std::vector<const Series*> in_view;
     for (const Series& channel : viewed) in_view.push_back(&channel);
     const Path path = explain_case(classifiers[t], in_view);

@@ -28,8 +28,8 @@ std::vector<size_t> by_cost(const std::vector<Series>& values, const std::vector
       if (d == 0 || plan.sample[d] != plan.sample[d - 1]) ++distinct;
       longest = std::max<int64_t>(longest, values[static_cast<size_t>(plan.sample[d])].length);
     }
-    longest = (longest + plan.dilation.every - 1) / plan.dilation.every;
-    if (plan.view == SeriesView::differences) longest = std::max<int64_t>(1, longest - 1);
+    longest = (longest + plan.view.dilation.every - 1) / plan.view.dilation.every;
+    if (plan.view.kind == SeriesView::differences) longest = std::max<int64_t>(1, longest - 1);
     double windows = 0.0;
     for (int64_t L = plan.lengths.min_length; L <= plan.lengths.max_length && L <= longest;
          L += std::max(1, plan.lengths.step))
@@ -173,9 +173,9 @@ std::vector<TreePlan> plan_forest(int32_t series_count, const ForestSettings& gi
     const int32_t step = std::max(1, plan.lengths.step);
     const int32_t room = std::max(1, plan.lengths.max_length - plan.lengths.min_length + 1);
     plan.lengths.min_length += static_cast<int32_t>(draws.below(static_cast<uint64_t>(std::min(step, room))));
-    plan.view = k % 2 == 0 ? SeriesView::values : SeriesView::differences;
+    plan.view.kind = k % 2 == 0 ? SeriesView::values : SeriesView::differences;
     plan.max_depth = settings.max_depth;
-    if (every > 1) plan.dilation = Dilation{every, static_cast<int32_t>(draws.below(static_cast<uint64_t>(every)))};
+    if (every > 1) plan.view.dilation = Dilation{every, static_cast<int32_t>(draws.below(static_cast<uint64_t>(every)))};
     plan.candidate_fraction = settings.candidate_fraction;
     if (plan.candidate_fraction < 1.0) plan.candidate_seed = draws.next();
     // Drawn last, so that a forest of no raw share draws all else as it did before there was one.
@@ -190,20 +190,19 @@ std::vector<GrownTree> grow_forest(const std::vector<Series>& values, const Othe
                                    ProgressLine& progress, const StopToken* stop) {
   std::vector<GrownTree> trees(plans.size());
   // Every view some tree reads, made once before the trees start.
-  std::vector<std::pair<SeriesView, Dilation>> views;
+  std::vector<View> views;
   std::vector<std::vector<Series>> view_series;
   std::vector<OtherChannels> view_channels;  // each view's other channels, in the same view
   std::vector<size_t> view_of_plan;
   for (const TreePlan& plan : plans) {
-    const std::pair key{plan.view, plan.dilation};
-    const auto at = std::find(views.begin(), views.end(), key);
+    const auto at = std::find(views.begin(), views.end(), plan.view);
     view_of_plan.push_back(static_cast<size_t>(at - views.begin()));
     if (at != views.end()) continue;
-    views.push_back(key);
-    view_series.push_back(series_in_view(values, plan.view, plan.dilation));
+    views.push_back(plan.view);
+    view_series.push_back(series_in_view(values, plan.view));
     OtherChannels& channels = view_channels.emplace_back();
     for (const std::vector<Series>& channel : other_channels)
-      channels.push_back(series_in_view(channel, plan.view, plan.dilation));
+      channels.push_back(series_in_view(channel, plan.view));
   }
   const double start = elapsed_milliseconds();
   std::mutex reporting;

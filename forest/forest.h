@@ -24,8 +24,7 @@ namespace ardel {
 struct TreePlan {
   std::vector<int32_t> sample;
   LengthGrid lengths;
-  SeriesView view = SeriesView::values;
-  Dilation dilation;       // the view of every dilation.every-th value; its lengths are of those
+  View view;  // its lengths are of the thinned series
   int32_t max_depth = -1;  // the depth of its leaves at most (the root's is 0); -1: no limit
   // Below 1, each node searches the candidates of this share of its series, drawn
   // from candidate_seed and the node's number.

@@ -34,7 +34,7 @@ void write_forest_trees(std::ostream& out, const std::vector<GrownTree>& trees) 
     out << "tree " << k + 1 << "\nsample " << plan.sample.size();
     for (const int32_t j : plan.sample) out << ' ' << j;
     out << "\nlengths " << plan.lengths.min_length << ' ' << plan.lengths.max_length << ' '
-        << plan.lengths.step << "\nview " << view_text(plan.view, plan.dilation) << '\n';
+        << plan.lengths.step << "\nview " << view_text(plan.view) << '\n';
     if (plan.candidate_fraction < 1.0)
       out << "candidates " << shortest_text(plan.candidate_fraction) << " seed " << plan.candidate_seed << '\n';
     const DistanceChoice& distances = plan.distances;

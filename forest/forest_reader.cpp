@@ -177,7 +177,7 @@ std::string ForestReader::read_draws(long long k, ForestModel::Tree& tree, int64
       !in_.number(tree.lengths.step))
     return which + "\"lengths min max step\" was expected\n";
   std::string_view word, view;
-  if (!in_.word_is("view") || !in_.rest_of_line(view) || !read_view_text(view, tree.view, tree.dilation))
+  if (!in_.word_is("view") || !in_.rest_of_line(view) || !read_view_text(view, tree.view))
     return which + "\"view values\" or \"view differences\" was expected\n";
   view_line = in_.line();
   if (!in_.word(word)) return which + "\"records R\" was expected\n";
@@ -232,13 +232,13 @@ std::string ForestReader::read_records(long long k, ForestModel::Tree& tree) {
 // A thinned tree's shapelet of L values stands on values `every` apart from the phase on: one of
 // L + 1 thinned values for a view of differences. Each must fit in a series.
 std::string ForestReader::check_spans(long long k, const ForestModel::Tree& tree, int64_t view_line) const {
-  if (tree.dilation.every <= 1) return {};
+  if (tree.view.dilation.every <= 1) return {};
   for (const TreeRecord& record : tree.model.records) {
     if (record.leaf) continue;
-    const int64_t values = int64_t{record.length} + (tree.view == SeriesView::differences ? 1 : 0);
-    if (tree.dilation.from + (values - 1) * tree.dilation.every > kLastIndex)
-      return bad_at(view_line, k) + "the dilation " + std::to_string(tree.dilation.every) + " and phase " +
-             std::to_string(tree.dilation.from) + " spread the shapelet of node " + std::to_string(record.number) +
+    const int64_t values = int64_t{record.length} + (tree.view.kind == SeriesView::differences ? 1 : 0);
+    if (tree.view.dilation.from + (values - 1) * tree.view.dilation.every > kLastIndex)
+      return bad_at(view_line, k) + "the dilation " + std::to_string(tree.view.dilation.every) + " and phase " +
+             std::to_string(tree.view.dilation.from) + " spread the shapelet of node " + std::to_string(record.number) +
              " (" + std::to_string(record.length) + " values) over more values than a series holds\n";
   }
   return {};

@@ -16,8 +16,7 @@ namespace ardel {
 // it was grown with, so that it can be grown again alone.
 struct ForestModel {
   struct Tree {
-    SeriesView view = SeriesView::values;
-    Dilation dilation;
+    View view;
     TreeModel model;
     std::vector<int32_t> sample;  // training-set indices
     LengthGrid lengths;

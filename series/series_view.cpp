@@ -18,29 +18,44 @@ std::vector<Series> differences_of(const std::vector<Series>& series) {
   return out;
 }
 
-Series series_in_view(const Series& series, SeriesView view, Dilation dilation) {
-  if (dilation.every <= 1) return view == SeriesView::values ? series : differences_of(series);
+Series series_in_view(const Series& series, const View& view) {
+  const Dilation& dilation = view.dilation;
+  if (dilation.every <= 1) return view.kind == SeriesView::values ? series : differences_of(series);
   std::vector<double> thinned;
   // In 64 bits: the step after the last value may pass the largest 32-bit index.
   for (int64_t t = dilation.from; t < series.length; t += dilation.every)
     thinned.push_back(read_value(series, static_cast<int32_t>(t)));
   if (thinned.empty()) thinned.push_back(read_value(series, series.length - 1));
   Series out = make_series(series.label_class, static_cast<int32_t>(thinned.size()), thinned.data(), series.index);
-  return view == SeriesView::values ? out : differences_of(out);
+  return view.kind == SeriesView::values ? out : differences_of(out);
 }
 
-std::vector<Series> series_in_view(const std::vector<Series>& series, SeriesView view, Dilation dilation) {
+std::vector<Series> series_in_view(const std::vector<Series>& series, const View& view) {
   std::vector<Series> out;
   out.reserve(series.size());
-  for (const Series& s : series) out.push_back(series_in_view(s, view, dilation));
+  for (const Series& s : series) out.push_back(series_in_view(s, view));
   return out;
 }
 
-std::string view_text(SeriesView view, Dilation dilation) {
-  std::string text = view == SeriesView::values ? "values" : "differences";
-  if (dilation.every > 1)
-    text += " dilation " + std::to_string(dilation.every) + " phase " + std::to_string(dilation.from);
+std::string view_text(const View& view) {
+  std::string text = view.kind == SeriesView::values ? "values" : "differences";
+  if (view.dilation.every > 1)
+    text += " dilation " + std::to_string(view.dilation.every) + " phase " + std::to_string(view.dilation.from);
   return text;
+}
+
+std::string view_words(const View& view) {
+  std::string words = view.kind == SeriesView::differences ? ", on the first differences" : ", on the values";
+  if (view.dilation.every > 1) {
+    const int32_t e = view.dilation.every;
+    const char* suffix = e % 100 >= 11 && e % 100 <= 13 ? "th"
+                         : e % 10 == 1                  ? "st"
+                         : e % 10 == 2                  ? "nd"
+                         : e % 10 == 3                  ? "rd"
+                                                        : "th";
+    words += ", every " + std::to_string(e) + suffix + " value from value " + std::to_string(view.dilation.from);
+  }
+  return words;
 }
 
 namespace {
@@ -63,10 +78,11 @@ bool take_number(std::string_view& text, int32_t& value) {
 
 }  // namespace
 
-bool read_view_text(std::string_view text, SeriesView& view, Dilation& dilation) {
+bool read_view_text(std::string_view text, View& view) {
   std::string_view word;
   if (!take_word(text, word) || (word != "values" && word != "differences")) return false;
-  view = word == "values" ? SeriesView::values : SeriesView::differences;
+  view.kind = word == "values" ? SeriesView::values : SeriesView::differences;
+  Dilation& dilation = view.dilation;
   dilation = Dilation{};
   if (!take_word(text, word)) return true;
   if (word != "dilation" || !take_number(text, dilation.every) || dilation.every < 2 || !take_word(text, word) ||

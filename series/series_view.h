@@ -25,14 +25,28 @@ struct Dilation {
 Series differences_of(const Series& series);
 std::vector<Series> differences_of(const std::vector<Series>& series);
 
-// The series thinned by `dilation` (a series too short for its `from` keeps its last value),
-// then in `view`: the differences are those of the thinned values.
-Series series_in_view(const Series& series, SeriesView view, Dilation dilation);
-std::vector<Series> series_in_view(const std::vector<Series>& series, SeriesView view, Dilation dilation);
+// What a tree reads of each series: its values or first differences, of every value or of the
+// values `dilation` thins it to. A forest's trees, ardel_classify, the pictures and Python read
+// the series through it.
+struct View {
+  SeriesView kind = SeriesView::values;
+  Dilation dilation;
+  friend bool operator==(const View&, const View&) = default;
+  // Every value as it is: the series themselves.
+  bool plain() const { return kind == SeriesView::values && dilation.every <= 1; }
+};
 
-// "values" or "differences", then " dilation E phase F" for a thinned view; and back (false
-// for any other text).
-std::string view_text(SeriesView view, Dilation dilation);
-bool read_view_text(std::string_view text, SeriesView& view, Dilation& dilation);
+// The series thinned by the view's dilation (a series too short for its `from` keeps its last
+// value), then its values or differences: the differences are those of the thinned values.
+Series series_in_view(const Series& series, const View& view);
+std::vector<Series> series_in_view(const std::vector<Series>& series, const View& view);
+
+// "values" or "differences", then " dilation E phase F" for a thinned view, as a forest file
+// writes it; and back (false for any other text).
+std::string view_text(const View& view);
+bool read_view_text(std::string_view text, View& view);
+// The view in a title's words: ", on the values" or ", on the first differences", then
+// ", every E-th value from value F" for a thinned view.
+std::string view_words(const View& view);
 
 }  // namespace ardel

@@ -9,10 +9,11 @@
 
 namespace ardel {
 
-Span window_span(SeriesView view, Dilation dilation, int32_t start, int32_t length, int32_t series_length) {
+Span window_span(const View& view, int32_t start, int32_t length, int32_t series_length) {
+  const Dilation& dilation = view.dilation;
   const int64_t every = std::max(dilation.every, 1);
   // A window of first differences reads the value after its last difference too.
-  const int64_t last_index = static_cast<int64_t>(start) + length - 1 + (view == SeriesView::differences ? 1 : 0);
+  const int64_t last_index = static_cast<int64_t>(start) + length - 1 + (view.kind == SeriesView::differences ? 1 : 0);
   const int64_t first = dilation.from + every * start;
   const int64_t last = std::min<int64_t>(dilation.from + every * last_index, static_cast<int64_t>(series_length) - 1);
   if (start < 0 || length < 1 || first > last) return Span{};
@@ -95,7 +96,7 @@ Importance importance_of(const ForestModel& forest, const std::vector<Series>& s
   add_means(importance, series, class_of);
 
   for (const ForestModel::Tree& tree : forest.trees) {
-    const std::vector<Series> in_view = series_in_view(series, tree.view, tree.dilation);
+    const std::vector<Series> in_view = series_in_view(series, tree.view);
     const Classifier classifier = make_classifier(tree.model);
     std::vector<Path> paths;
     paths.reserve(in_view.size());
@@ -105,7 +106,7 @@ Importance importance_of(const ForestModel& forest, const std::vector<Series>& s
       std::vector<double>& weight =
           importance.classes[static_cast<size_t>(class_of[static_cast<size_t>(series[k].label_class)])].weight;
       for (const PathStep& step : paths[k].steps) {
-        const Span span = window_span(tree.view, tree.dilation, step.start, step.length, series[k].length);
+        const Span span = window_span(tree.view, step.start, step.length, series[k].length);
         for (int32_t p = span.first; p <= span.last; ++p) weight[static_cast<size_t>(p)] += gains.at(step.node);
       }
     }

@@ -37,7 +37,7 @@ struct Importance {
 struct Span {
   int32_t first = 0, last = -1;
 };
-Span window_span(SeriesView view, Dilation dilation, int32_t start, int32_t length, int32_t series_length);
+Span window_span(const View& view, int32_t start, int32_t length, int32_t series_length);
 
 // The information gain of a split of `lower` of a node's `all` series (class counts of C
 // classes each).

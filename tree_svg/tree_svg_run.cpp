@@ -49,22 +49,6 @@ size_t picked_tree(const std::string& text, size_t count) {
   return static_cast<size_t>(number);
 }
 
-// What a forest's tree reads, for the title: ", on the values" or ", on the first differences",
-// then ", every E-th value from value F" for a thinned view.
-std::string view_words(SeriesView view, Dilation dilation) {
-  std::string words = view == SeriesView::differences ? ", on the first differences" : ", on the values";
-  if (dilation.every > 1) {
-    const int32_t e = dilation.every;
-    const char* suffix = e % 100 >= 11 && e % 100 <= 13 ? "th"
-                         : e % 10 == 1                  ? "st"
-                         : e % 10 == 2                  ? "nd"
-                         : e % 10 == 3                  ? "rd"
-                                                        : "th";
-    words += ", every " + std::to_string(e) + suffix + " value from value " + std::to_string(dilation.from);
-  }
-  return words;
-}
-
 // The tree to draw: the tree file's one tree, or tree K of a forest file (`--tree=K`, in
 // `picked`), with the name its pictures are named after and the words that name it in a title.
 struct DrawnTree {
@@ -87,7 +71,7 @@ DrawnTree drawn_tree(const std::string& name, bool picks, const std::string& pic
   if (!picks) return DrawnTree{std::move(trees.trees[0]), name, name};
   const size_t k = picked_tree(picked, count);
   DrawnTree drawn{std::move(trees.trees[k - 1]), name + "_tree_" + std::to_string(k), {}};
-  drawn.named = "tree " + std::to_string(k) + " of " + name + view_words(drawn.tree.view, drawn.tree.dilation);
+  drawn.named = "tree " + std::to_string(k) + " of " + name + view_words(drawn.tree.view);
   return drawn;
 }
 
@@ -149,10 +133,10 @@ int run(int argc, const char* const* argv) {
   }
   const std::vector<std::string> labels = class_labels(tree_name, test, test_labels);
   // A forest's tree reads every channel of the test series in its own view.
-  const std::vector<Series> viewed = series_in_view(test, drawn.tree.view, drawn.tree.dilation);
+  const std::vector<Series> viewed = series_in_view(test, drawn.tree.view);
   OtherChannels viewed_channels;
   for (const std::vector<Series>& channel : other_channels)
-    viewed_channels.push_back(series_in_view(channel, drawn.tree.view, drawn.tree.dilation));
+    viewed_channels.push_back(series_in_view(channel, drawn.tree.view));
   if (explains) {
     // The picture of one series' path: tree_file_explain_K.svg.
     const Classifier classifier = make_classifier(tree);
@@ -161,7 +145,7 @@ int run(int argc, const char* const* argv) {
                               " gets its class from " + drawn.named;
     write_picture(drawn.file_name + "_explain_" + std::to_string(explained) + ".svg",
                   other_channels.empty()
-                      ? draw_explanation(classifier, viewed[k], explained, title, drawn.tree.dilation, labels)
+                      ? draw_explanation(classifier, viewed[k], explained, title, drawn.tree.view.dilation, labels)
                       : draw_case_explanation(classifier, case_channels(viewed, viewed_channels, k), explained, title,
                                               labels));
     return 0;

@@ -257,7 +257,7 @@ py::dict forest_dict(const std::vector<GrownTree>& trees, int32_t channel_count)
     d["min_length"] = tree.plan.lengths.min_length;
     d["max_length"] = tree.plan.lengths.max_length;
     d["step"] = tree.plan.lengths.step;
-    d["view"] = view_text(tree.plan.view, tree.plan.dilation);
+    d["view"] = view_text(tree.plan.view);
     d["records"] = tree.records;
     each.append(d);
   }
@@ -344,7 +344,6 @@ py::dict read_forest_of(const std::string& text, const std::string& name, const 
     grown.plan.sample = tree.sample;
     grown.plan.lengths = tree.lengths;
     grown.plan.view = tree.view;
-    grown.plan.dilation = tree.dilation;
     grown.plan.candidate_fraction = tree.candidate_fraction;
     grown.plan.candidate_seed = tree.candidate_seed;
     grown.plan.distances = tree.distances;
@@ -484,18 +483,17 @@ void check_channels(const TreeModel& model, size_t channel_count, const std::str
 }
 
 // The view a tree reads its series in, from its text; a ValueError for any other text.
-void read_view(const std::string& view, SeriesView& kind, Dilation& dilation) {
-  if (!read_view_text(view, kind, dilation))
+View read_view(const std::string& view) {
+  View read;
+  if (!read_view_text(view, read))
     throw py::value_error("view must be \"values\" or \"differences\" (with \"dilation E phase F\"), not \"" +
                           view + "\"");
+  return read;
 }
 
 std::vector<Series> series_in_view(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
                                    const std::string& view) {
-  SeriesView kind = SeriesView::values;
-  Dilation dilation;
-  read_view(view, kind, dilation);
-  return series_in_view(series_from(arrays, classes), kind, dilation);
+  return series_in_view(series_from(arrays, classes), read_view(view));
 }
 
 // Cases whose first channel is `arrays` (of `classes`) and whose later channels are `others`,
@@ -507,14 +505,12 @@ struct CasesInView {
 
 CasesInView cases_in_view(const std::vector<Array>& arrays, const std::vector<int32_t>& classes,
                           const std::vector<std::vector<Array>>& others, const std::string& view) {
-  SeriesView kind = SeriesView::values;
-  Dilation dilation;
-  read_view(view, kind, dilation);
+  const View read = read_view(view);
   CasesInView cases{series_from(arrays, classes), {}};
   cases.others = channels_from(others, cases.first);
-  cases.first = series_in_view(cases.first, kind, dilation);
-  if (kind != SeriesView::values || !(dilation == Dilation{}))
-    for (std::vector<Series>& channel : cases.others) channel = series_in_view(channel, kind, dilation);
+  cases.first = series_in_view(cases.first, read);
+  if (!read.plain())
+    for (std::vector<Series>& channel : cases.others) channel = series_in_view(channel, read);
   return cases;
 }
 
@@ -593,10 +589,9 @@ std::string draw_path(const std::string& text, const std::vector<Array>& arrays,
     return draw_case_explanation(make_classifier(model), case_channels(series, other_channels, 0), number, title,
                                  class_labels);
   }
-  SeriesView kind = SeriesView::values;
-  Dilation dilation;
-  read_view_text(view, kind, dilation);  // series_in_view has checked it
-  return draw_explanation(make_classifier(model), series[0], number, title, dilation, class_labels);
+  View read;
+  read_view_text(view, read);  // series_in_view has checked it
+  return draw_explanation(make_classifier(model), series[0], number, title, read.dilation, class_labels);
 }
 
 // The drawing; with test series (and their class codes, -1 for a label the tree does not
@@ -633,7 +628,7 @@ std::string draw_importance_of(const std::string& text, const std::vector<Array>
     ForestModel::Tree only;
     only.model = parse_tree(text, "tree", 0);
     check_channels(only.model, 1, view);
-    read_view(view, only.view, only.dilation);
+    only.view = read_view(view);
     forest.trees.push_back(std::move(only));
   }
   const std::vector<Series> series = series_from(arrays, classes);

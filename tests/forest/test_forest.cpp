@@ -73,7 +73,7 @@ TEST(Forest, EachTreesDrawsDependOnTheSeedAndItsNumberAlone) {
       EXPECT_GE(plan.lengths.min_length, 10);
       EXPECT_LT(plan.lengths.min_length, 20);
       EXPECT_EQ(plan.lengths.max_length, 30);
-      EXPECT_EQ(plan.view, k % 2 == 0 ? SeriesView::values : SeriesView::differences);
+      EXPECT_EQ(plan.view.kind, k % 2 == 0 ? SeriesView::values : SeriesView::differences);
     }
   }
   // A bootstrap draws some series twice (21 series, 200 draws: surely).
@@ -192,10 +192,10 @@ TEST(Forest, EveryTreeIsItsRecordsOwnTreeOnAnyNumberOfWorkers) {
       }
       // The record's sample as a training set of its own, in the record's view.
       const ForestModel::Tree& record = read.trees[k];
-      EXPECT_EQ(record.dilation.every, plans[k].dilation.every);
+      EXPECT_EQ(record.view, plans[k].view);
       std::vector<Series> sample;
       for (const int32_t j : record.sample) {
-        const Series s = series_in_view(values[static_cast<size_t>(j)], record.view, record.dilation);
+        const Series s = series_in_view(values[static_cast<size_t>(j)], record.view);
         sample.push_back(make_series(s.label_class, s.length, s.values.data(), static_cast<int32_t>(sample.size())));
       }
       WorkerPool workers(2);
@@ -254,7 +254,7 @@ TEST(Forest, AForestOfSeveralChannelsIsReadByReadersOfSeveral) {
       EXPECT_EQ(forest.channel_count, 2);
       ASSERT_EQ(forest.trees.size(), 1u);
       EXPECT_EQ(forest.trees[0].model.channel_count, 2);
-      EXPECT_EQ(forest.trees[0].view, SeriesView::differences);
+      EXPECT_EQ(forest.trees[0].view.kind, SeriesView::differences);
     }
   }
 }
@@ -267,7 +267,7 @@ std::string forest_read(const ForestModel& forest) {
     text << "sample";
     for (const int32_t j : tree.sample) text << ' ' << j;
     text << "\nlengths " << tree.lengths.min_length << ' ' << tree.lengths.max_length << ' ' << tree.lengths.step
-         << "\nview " << view_text(tree.view, tree.dilation) << "\ncandidates " << tree.candidate_fraction << ' '
+         << "\nview " << view_text(tree.view) << "\ncandidates " << tree.candidate_fraction << ' '
          << tree.candidate_seed << "\nnodes " << tree.model.records.size() << "\n" << tree.records;
   }
   return text.str();
@@ -367,29 +367,29 @@ TEST(ForestReader, RelabelsTheLeavesOfATreesRecords) {
 TEST(Forest, ThinnedViewsReadEveryFewValuesAndAreNamedInTheFile) {
   const double v[] = {1.0, 4.0, 2.0, 2.5, 7.0, -1.0, 3.0};
   const Series s = make_series(1, 7, v, 3);
-  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{3, 1}).values, (std::vector<double>{4.0, 7.0}));
-  EXPECT_EQ(series_in_view(s, SeriesView::differences, Dilation{2, 0}).values, (std::vector<double>{1.0, 5.0, -4.0}));
-  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{8, 7}).values, std::vector<double>{3.0});
-  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{}).values, s.values);
+  EXPECT_EQ(series_in_view(s, View{SeriesView::values, Dilation{3, 1}}).values, (std::vector<double>{4.0, 7.0}));
+  EXPECT_EQ(series_in_view(s, View{SeriesView::differences, Dilation{2, 0}}).values, (std::vector<double>{1.0, 5.0, -4.0}));
+  EXPECT_EQ(series_in_view(s, View{SeriesView::values, Dilation{8, 7}}).values, std::vector<double>{3.0});
+  EXPECT_EQ(series_in_view(s, View{SeriesView::values, Dilation{}}).values, s.values);
   // A step past the largest index is the end of the series, not a wrap to a negative one.
-  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{INT32_MAX, 5}).values, std::vector<double>{-1.0});
-  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{INT32_MAX - 1, 2}).values, std::vector<double>{2.0});
-  EXPECT_EQ(series_in_view(s, SeriesView::values, Dilation{3, 1}).index, 3);
-  for (const auto& [view, dilation] : {std::pair{SeriesView::values, Dilation{}},
-                                       std::pair{SeriesView::differences, Dilation{}},
-                                       std::pair{SeriesView::differences, Dilation{16, 15}}}) {
-    SeriesView read_view = SeriesView::values;
-    Dilation read_dilation{5, 4};
-    EXPECT_TRUE(read_view_text(view_text(view, dilation), read_view, read_dilation));
-    EXPECT_EQ(read_view, view);
-    EXPECT_EQ(read_dilation, dilation);
+  EXPECT_EQ(series_in_view(s, View{SeriesView::values, Dilation{INT32_MAX, 5}}).values, std::vector<double>{-1.0});
+  EXPECT_EQ(series_in_view(s, View{SeriesView::values, Dilation{INT32_MAX - 1, 2}}).values, std::vector<double>{2.0});
+  EXPECT_EQ(series_in_view(s, View{SeriesView::values, Dilation{3, 1}}).index, 3);
+  for (const View& view : {View{}, View{SeriesView::differences, Dilation{}},
+                           View{SeriesView::differences, Dilation{16, 15}}}) {
+    View read{SeriesView::values, Dilation{5, 4}};
+    EXPECT_TRUE(read_view_text(view_text(view), read));
+    EXPECT_EQ(read, view);
   }
-  EXPECT_EQ(view_text(SeriesView::values, Dilation{4, 2}), "values dilation 4 phase 2");
-  SeriesView view;
-  Dilation dilation;
+  EXPECT_EQ(view_text(View{SeriesView::values, Dilation{4, 2}}), "values dilation 4 phase 2");
+  EXPECT_EQ(view_words(View{SeriesView::differences, Dilation{2, 1}}), ", on the first differences, every 2nd value from value 1");
+  EXPECT_EQ(view_words(View{SeriesView::values, Dilation{11, 0}}), ", on the values, every 11th value from value 0");
+  EXPECT_TRUE(View{}.plain());
+  EXPECT_FALSE((View{SeriesView::values, Dilation{2, 0}}.plain()));
+  View view;
   for (const char* bad : {"", "value", "values dilation 1 phase 0", "values dilation 4 phase 4",
                           "values dilation 4", "values dilation 4 phase 1 more", "values 4 1"})
-    EXPECT_FALSE(read_view_text(bad, view, dilation)) << bad;
+    EXPECT_FALSE(read_view_text(bad, view)) << bad;
 }
 
 // A node's draw of candidate series: its share of the places (rounded, at least one), fixed by
@@ -419,9 +419,9 @@ TEST(Forest, ThinnedTreesTakeTheSameSpansOnShorterSeries) {
   const std::vector<TreePlan> plans = plan_forest(10, settings);
   for (size_t k = 0; k < plans.size(); ++k) {
     const TreePlan& plan = plans[k];
-    EXPECT_EQ(plan.dilation.every, (k / 2) % 2 == 0 ? 1 : 4) << k;
-    EXPECT_LT(plan.dilation.from, plan.dilation.every) << k;
-    if (plan.dilation.every == 4) {
+    EXPECT_EQ(plan.view.dilation.every, (k / 2) % 2 == 0 ? 1 : 4) << k;
+    EXPECT_LT(plan.view.dilation.from, plan.view.dilation.every) << k;
+    if (plan.view.dilation.every == 4) {
       EXPECT_EQ(plan.lengths.max_length, 10);
       EXPECT_EQ(plan.lengths.step, 5);
       EXPECT_GE(plan.lengths.min_length, 3);

@@ -33,7 +33,7 @@ TEST(Importance, AWindowSpansTheSeriesPositionsItsViewReads) {
       {SeriesView::values, {}, -1, 3, 12, {0, -1}},              // no match: nothing
   };
   for (const Case& c : cases) {
-    const Span span = window_span(c.view, c.dilation, c.start, c.length, c.series_length);
+    const Span span = window_span(View{c.view, c.dilation}, c.start, c.length, c.series_length);
     EXPECT_EQ(span.first, c.span.first) << c.start << " " << c.length;
     EXPECT_EQ(span.last, c.span.last) << c.start << " " << c.length;
   }

@@ -14,22 +14,25 @@ struct Program {
   bool mpi = false;
 };
 
-std::vector<Program> every_program() {
-  std::vector<Program> programs{{kBoundProgram}, {kMatrixProgram}, {kForestProgram},
-                                {ARDEL_CLASSIFY_PROGRAM}, {ARDEL_TREE_SVG_PROGRAM}, {ARDEL_IMPORTANCE_SVG_PROGRAM}};
+// The programs of one process, or (`mpi`) the MPI programs.
+std::vector<Program> programs(bool mpi) {
+  if (!mpi)
+    return {{kBoundProgram}, {kMatrixProgram}, {kForestProgram}, {ARDEL_CLASSIFY_PROGRAM}, {ARDEL_TREE_SVG_PROGRAM},
+            {ARDEL_IMPORTANCE_SVG_PROGRAM}};
+  std::vector<Program> found;
 #ifdef ARDEL_MPIRUN
   for (const char* path : {ARDEL_BOUND_MPI_PROGRAM, ARDEL_MATRIX_MPI_PROGRAM, ARDEL_FOREST_MPI_PROGRAM})
-    programs.push_back({path, true});
+    found.push_back({path, true});
 #endif
-  return programs;
+  return found;
 }
 
-TEST(Version, EveryProgramSaysItsNameAndTheProjectsVersion) {
-  // Alone; after arguments that would fail (no such file, a word for N, an unknown option);
-  // beside --help.
+// Each program says its name and the version: alone; after arguments that would fail (no such
+// file, a word for N, an unknown option); beside --help.
+void expect_versions(const std::vector<Program>& programs) {
   const std::vector<std::vector<std::string>> lines = {
       {"--version"}, {"missing.txt", "N", "--bogus", "--version"}, {"--version", "--help"}, {"-h", "--version"}};
-  for (const Program& program : every_program()) {
+  for (const Program& program : programs) {
     const std::string name = fs::path(program.path).filename().string();
     for (const std::vector<std::string>& line : lines) {
       SCOPED_TRACE(name + " " + line[0]);
@@ -49,6 +52,16 @@ TEST(Version, EveryProgramSaysItsNameAndTheProjectsVersion) {
       EXPECT_TRUE(fs::is_empty(scratch.path()));
     }
   }
+}
+
+TEST(Version, EveryProgramSaysItsNameAndTheProjectsVersion) { expect_versions(programs(false)); }
+
+// Apart, under the name the MPI runs are told by (Open MPI's own allocations are not checked
+// for leaks).
+TEST(Mpi, EveryMpiProgramSaysItsNameAndTheProjectsVersion) {
+  const std::vector<Program> mpi = programs(true);
+  if (mpi.empty()) GTEST_SKIP() << "the MPI programs were not built (no MPI found)";
+  expect_versions(mpi);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ int run(int argc, const char* const* argv) {
       take_option(static_cast<int>(words.size()), words.data(), kPredictions, rest, predictions_name);
   argc = static_cast<int>(rest.size());
   argv = rest.data();
-  if (const std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
+  if (const std::string problem = unknown_option(argc, argv, "--explain=K, --predictions=FILE and --help"); !problem.empty()) {
     say_usage(kHelp);
     fatal(problem);
   }

@@ -98,10 +98,7 @@ int run(int argc, const char* const* argv) {
   const bool picks = take_option(static_cast<int>(all.size()), all.data(), "--tree=", words, picked);
   argc = static_cast<int>(words.size());
   argv = words.data();
-  if (std::string problem = unknown_option(argc, argv, "--explain=K and --help"); !problem.empty()) {
-    // A word of --tree's own is told of it; every other word's message stays as it was.
-    if (problem.find("\"--tree") != std::string::npos)
-      problem = unknown_option(argc, argv, "--explain=K, --tree=K and --help");
+  if (const std::string problem = unknown_option(argc, argv, "--explain=K, --tree=K and --help"); !problem.empty()) {
     say_usage(kHelp);
     fatal(problem);
   }

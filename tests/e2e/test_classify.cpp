@@ -110,7 +110,7 @@ TEST(Classify, HelpAndUnknownOptions) {
             std::string::npos) << help.console;
   EXPECT_EQ(help.status, 0);
   const RunResult unknown = run_program(kClassify, {"t", "x", "1", "2", "--quiet"}, scratch.path());
-  EXPECT_EQ(unknown.console, "ERROR!!! unknown option \"--quiet\" (the options are --explain=K and --help)\n");
+  EXPECT_EQ(unknown.console, "ERROR!!! unknown option \"--quiet\" (the options are --explain=K, --predictions=FILE and --help)\n");
   EXPECT_EQ(unknown.status, 1);
   const RunResult short_help = run_program(kClassify, {"t", "x", "1", "-h"}, scratch.path());
   EXPECT_EQ(short_help.console, help.console);

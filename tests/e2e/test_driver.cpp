@@ -248,9 +248,11 @@ TEST(Driver, ExtraWordsAndOptionsWithABlankAreRefusedWithTheUsage) {
        "ERROR!!! unknown option \"--max-depth\": did you mean --max-depth=1? (the options are --threads=T, "
        "--max-depth=D, --distance=W and --help)\n"},
       {classify, {"tree", "train.txt", "4", "2", "--explain", "3"}, " tree_file test_file N C [--explain=K]\n",
-       "ERROR!!! unknown option \"--explain\": did you mean --explain=3? (the options are --explain=K and --help)\n"},
+       "ERROR!!! unknown option \"--explain\": did you mean --explain=3? (the options are --explain=K, "
+       "--predictions=FILE and --help)\n"},
       {svg, {"tree", "--explain", "1"}, " tree_file [test_file N C [--explain=K]]\n",
-       "ERROR!!! unknown option \"--explain\": did you mean --explain=1? (the options are --explain=K and --help)\n"},
+       "ERROR!!! unknown option \"--explain\": did you mean --explain=1? (the options are --explain=K, --tree=K "
+       "and --help)\n"},
   };
   for (const auto& c : cases) {
     const std::string name = fs::path(c.program).filename().string();

@@ -38,7 +38,7 @@ class Replay final : public std::streambuf {
 }  // namespace
 
 ForestModel load_trees(const std::string& name, bool& forest_file, std::string_view reader,
-                        std::string_view forest_note) {
+                       std::string_view forest_note, Channels channels) {
   std::ifstream in;
   if (!open_input_file(name, in)) {
     say_cannot_read(name);
@@ -54,10 +54,10 @@ ForestModel load_trees(const std::string& name, bool& forest_file, std::string_v
   forest_file = is_forest(head);
   if (forest_file) {
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (const std::string problem = read_forest(text, name, forest, Channels::several, reader); !problem.empty()) fatal(problem);
+    if (const std::string problem = read_forest(text, name, forest, channels, reader); !problem.empty()) fatal(problem);
     return forest;
   }
-  TreeReadResult tree = read_tree_file(file, name, Channels::several, reader, forest_note);
+  TreeReadResult tree = read_tree_file(file, name, channels, reader, forest_note);
   if (!tree.error.empty()) fatal(tree.error);
   ForestModel::Tree only;
   only.model = std::move(tree.model);

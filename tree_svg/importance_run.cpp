@@ -1,16 +1,14 @@
 #include "tree_svg/importance_run.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "classify/class_labels.h"
+#include "classify/tree_files.h"
 #include "forest/forest_reader.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
@@ -34,30 +32,6 @@ constexpr const char* kHelp =
     "options:\n"
     "  --help, -h  print this text and exit\n";
 
-// A forest file, or a tree file as a forest of one tree that reads every value.
-ForestModel load_trees(const std::string& name) {
-  std::ifstream in;
-  std::string head;
-  if (open_input_file(name, in)) {
-    head.resize(kForestHeadBytes);
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-  }
-  ForestModel forest;
-  if (is_forest(head)) {
-    in.clear();
-    const std::string text = head + std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (const std::string problem = read_forest(text, name, forest, Channels::one, kProgram); !problem.empty())
-      fatal(problem);
-    return forest;
-  }
-  in.close();
-  ForestModel::Tree only;
-  only.model = load_tree(name, kProgram);  // its own messages for a file that is no tree
-  forest.trees.push_back(std::move(only));
-  return forest;
-}
-
 int run(int argc, const char* const* argv) {
   if (asks_for_help(argc, argv)) {
     std::fputs(kHelp, stdout);
@@ -79,7 +53,9 @@ int run(int argc, const char* const* argv) {
   std::vector<std::string> file_labels;
   const std::vector<Series> series =
       load_series(kProgram, argv[2], "training file", argv[3], argv[4], tree_name, nullptr, &file_labels);
-  const ForestModel forest = load_trees(tree_name);
+  bool forest_file = false;
+  // A tree file is a forest of one tree that reads every value; either of one channel.
+  const ForestModel forest = load_trees(tree_name, forest_file, kProgram, {}, Channels::one);
   const ClassLabels labels = class_labels(tree_name, series, file_labels);
   const Importance importance = importance_of(forest, series, read_integer(argv[4]));
   const std::string title =

@@ -91,6 +91,7 @@ Drawn draw(const std::vector<std::string>& arguments, const std::string& picture
   for (const char* name : {"forest", "tree", "train.txt"})
     write_file(scratch.path() / name, read_file(kFixtureFolder / name));
   write_file(scratch.path() / "three", "ardel forest 1\nchannels 3\ntrees 1\n");
+  write_file(scratch.path() / "three_tree", "ardel channels 3\n");
   Drawn drawn{run_program(kImportanceProgram, arguments, scratch.path()), {}, fs::exists(scratch.path() / picture)};
   if (drawn.written) drawn.svg = read_file(scratch.path() / picture);
   return drawn;
@@ -163,6 +164,11 @@ TEST(ImportanceSvg, BadArgumentsAreOneErrorLine) {
       {{"three", "train.txt", "4", "2"},
        "ERROR : the forest file three is a forest of 3 channels (learned from multivariate series): "
        "ardel_importance_svg reads forests of one channel only\n"},
+      {{"three_tree", "train.txt", "4", "2"},
+       "ERROR : the tree file three_tree is a tree of 3 channels (learned from multivariate series): "
+       "ardel_importance_svg reads trees of one channel only\n"},
+      {{"/dev/zero", "train.txt", "4", "2"},
+       "ERROR : bad tree file /dev/zero, line 1: the file holds a NUL byte: it is not a text file\n"},
       {{"train.txt", "train.txt", "4", "2"},
        "ERROR : bad tree file train.txt, line 1: a node number (1 or more) was expected, not \"1 0 0 0 0 1 5 1 0 0 "
        "0 0 0\"\n"},

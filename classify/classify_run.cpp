@@ -102,19 +102,7 @@ int run(int argc, const char* const* argv) {
       take_option(static_cast<int>(words.size()), words.data(), kPredictions, rest, predictions_name);
   argc = static_cast<int>(rest.size());
   argv = rest.data();
-  if (const std::string problem = unknown_option(argc, argv, "--explain=K, --predictions=FILE and --help"); !problem.empty()) {
-    say_usage(kHelp);
-    fatal(problem);
-  }
-  if (argc < 5) {
-    say_usage(kHelp);
-    fatal(kUsage, Reason::said);
-  }
-  if (argc > 5) {
-    say_usage(kHelp);
-    fatal(unexpected_argument(argv[5], "C"));
-  }
-  if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
+  check_tree_and_series_arguments(argc, argv, kHelp, kUsage, "--explain=K, --predictions=FILE and --help");
   int32_t explained = 0;
   if (explains)
     if (const std::string problem = series_number_problem(explain, read_integer(argv[3]), explained); !problem.empty())

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/fatal.h"
 #include "series/length_grid.h"
 
@@ -145,6 +146,23 @@ bool is_usage_error(std::string_view problem) {
 
 std::string unexpected_argument(const char* word, const char* last) {
   return std::string(kUnexpected) + "\"" + printable_name(word) + "\" after " + last + "\n";
+}
+
+void check_tree_and_series_arguments(int argc, const char* const* argv, std::string_view help,
+                                     std::string_view usage, std::string_view known) {
+  if (const std::string problem = unknown_option(argc, argv, known); !problem.empty()) {
+    say_usage(help);
+    fatal(problem);
+  }
+  if (argc < 5) {
+    say_usage(help);
+    fatal(usage, Reason::said);
+  }
+  if (argc > 5) {
+    say_usage(help);
+    fatal(unexpected_argument(argv[5], "C"));
+  }
+  if (const std::string problem = counts_not_numbers(argv[3], argv[4]); !problem.empty()) fatal(problem);
 }
 
 std::string read_arguments(int argc, const char* const* all, Arguments& arguments) {

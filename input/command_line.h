@@ -82,6 +82,14 @@ bool take_option(int argc, const char* const* argv, std::string_view name, std::
 // empty when it is one.
 std::string series_number_problem(const std::string& text, int32_t count, int32_t& number);
 
+// The command line of a program of the four positional arguments tree_file, a file of series,
+// N and C, its own options taken out of it before (`known` naming them all, as for
+// unknown_option): ends the program with one line for an unknown option, fewer positional
+// arguments (`usage`) or more, each after the usage lines of `help` on standard error (see
+// say_usage), or for N or C that is no number.
+void check_tree_and_series_arguments(int argc, const char* const* argv, std::string_view help,
+                                     std::string_view usage, std::string_view known = "--help");
+
 // Whether a word of the command line is an option ("--" first).
 bool is_option(std::string_view word);
 // The message for an option `word` that is not one of `known` (their names, as text). When

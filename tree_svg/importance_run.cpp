@@ -37,18 +37,7 @@ int run(int argc, const char* const* argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  if (const std::string problem = unknown_option(argc, argv); !problem.empty()) {
-    say_usage(kHelp);
-    fatal(problem);
-  }
-  if (argc < 5) {
-    say_usage(kHelp);
-    fatal(kUsage, Reason::said);
-  }
-  if (argc > 5) {
-    say_usage(kHelp);
-    fatal(unexpected_argument(argv[5], "C"));
-  }
+  check_tree_and_series_arguments(argc, argv, kHelp, kUsage);
   const std::string tree_name = argv[1];
   std::vector<std::string> file_labels;
   const std::vector<Series> series =

@@ -11,6 +11,7 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "base/memory_reuse.h"
 #include "base/run_clock.h"
 #include "input/command_line.h"
 #include "input/input_file.h"
@@ -135,6 +136,7 @@ void learn_tree(const LearnerInput& input, const Learner& learner, WorkerPool& w
 }
 
 int run_driver(int argc, const char* const* argv, const Learner& learner) {
+  return_large_blocks();
   return run_or_fail([&] { return run(argc, argv, learner); }, "the training series or the tree");
 }
 

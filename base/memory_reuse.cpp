@@ -18,4 +18,11 @@ void keep_freed_memory() {
 #endif
 }
 
+void return_large_blocks() {
+#if defined(__GLIBC__)
+  // A fixed threshold: the allocator no longer raises it to the size of each block freed.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
+
 }  // namespace ardel

@@ -7,6 +7,7 @@
 
 #include "base/diagnostics.h"
 #include "base/fatal.h"
+#include "base/memory_reuse.h"
 #include "base/run_clock.h"
 #include "base/version.h"
 #include "input/command_line.h"
@@ -111,6 +112,7 @@ int run_mpi_program(int argc, char** argv, std::string_view program, const std::
 }
 
 int run_mpi_driver(int argc, char** argv, const Learner& learner) {
+  return_large_blocks();
   return run_mpi_program(argc, argv, learner.name, learner_help(learner.name, learner.description), kNoMemory,
                          [&](int count, char** words, const MpiDistribution& processes) {
                            run(count, words, learner, processes);

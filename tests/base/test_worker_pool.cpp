@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -200,6 +201,44 @@ TEST(WorkerPool, FinishGrowsEveryTaskOnThePoolsThreadsAlone) {
     EXPECT_EQ(sum.load(), 40 * 2 * 1225) << threads << " threads";
     EXPECT_LE(seen.size(), static_cast<size_t>(threads)) << threads << " threads";
     for (const WorkerPool::Task& task : tasks) EXPECT_FALSE(task.failure);
+  }
+}
+
+// The threads of this process, from /proc/self/status (0 where it cannot be read).
+int32_t process_threads() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return 0;
+}
+
+// However busy it is, with tasks that spawn and runs inside them, a pool brings the process at
+// most size() - 1 threads besides those it had: fewer cores than threads, or more.
+TEST(WorkerPool, APoolBringsNoMoreThreadsThanItsSize) {
+  if (process_threads() == 0) GTEST_SKIP() << "no /proc/self/status to count the threads in";
+  for (const int32_t threads : {1, 2, usable_cores() + 2}) {
+    const int32_t before = process_threads();
+    WorkerPool pool(threads);
+    std::atomic<int32_t> most{0};
+    const auto count = [&] {
+      const int32_t now = process_threads();
+      for (int32_t seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {}
+    };
+    std::vector<WorkerPool::Task> tasks(24);
+    for (WorkerPool::Task& task : tasks) {
+      task.work = [&] {
+        WorkerPool::Task half;
+        half.work = [&] { pool.run(200, [&](int64_t index, int32_t) { if (index % 50 == 0) count(); }); };
+        pool.spawn(half);
+        pool.run(200, [&](int64_t index, int32_t) { if (index % 50 == 0) count(); });
+        if (!pool.withdraw(half)) half.work();
+      };
+      pool.spawn(task);
+    }
+    pool.finish(tasks);
+    EXPECT_GT(most.load(), 0);
+    EXPECT_LE(most.load(), before + threads - 1) << threads << " threads";
   }
 }
 

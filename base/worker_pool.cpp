@@ -105,10 +105,9 @@ void WorkerPool::join(Run& run, int32_t worker, std::unique_lock<std::mutex>& lo
   if (run.joined.fetch_sub(1) == 1) left_.notify_all();
 }
 
-void WorkerPool::take_task(int32_t, std::unique_lock<std::mutex>& lock) {
+void WorkerPool::take_task(std::unique_lock<std::mutex>& lock) {
   Task* task = tasks_.front();
   tasks_.pop_front();
-  queued_.fetch_sub(1, std::memory_order_relaxed);
   task->state = Task::State::taken;
   lock.unlock();
   try {
@@ -152,20 +151,20 @@ void WorkerPool::wait_for_work(std::unique_lock<std::mutex>& lock, bool tasks, c
   looking_.fetch_sub(1, std::memory_order_relaxed);
 }
 
+void WorkerPool::serve(int32_t worker, std::unique_lock<std::mutex>& lock, bool tasks,
+                       const std::function<bool()>& done) {
+  while (!stopping_ && !done()) {
+    if (tasks && !tasks_.empty()) take_task(lock);
+    else if (Run* run = joinable()) join(*run, worker, lock);
+    else wait_for_work(lock, tasks, done);
+  }
+}
+
 void WorkerPool::work(int32_t worker) {
   own_pool = this;
   own_number = worker;
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (stopping_) return;
-    if (!tasks_.empty()) {
-      take_task(worker, lock);
-    } else if (Run* run = joinable()) {
-      join(*run, worker, lock);
-    } else {
-      wait_for_work(lock, true, [] { return false; });
-    }
-  }
+  serve(worker, lock, true, [] { return false; });
 }
 
 void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>& body) {
@@ -207,7 +206,6 @@ void WorkerPool::spawn(Task& task) {
     task.failure = nullptr;
     task.state = Task::State::queued;
     tasks_.push_back(&task);
-    queued_.fetch_add(1, std::memory_order_relaxed);
     generation_.fetch_add(1);
   }
   wake_.notify_one();
@@ -218,15 +216,10 @@ bool WorkerPool::withdraw(Task& task) noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
   if (task.state == Task::State::queued) {
     tasks_.erase(std::find(tasks_.begin(), tasks_.end(), &task));
-    queued_.fetch_sub(1, std::memory_order_relaxed);
     task.state = Task::State::idle;
     return false;
   }
-  const auto done = [&] { return task.state == Task::State::done; };
-  while (!done()) {
-    if (Run* run = joinable()) join(*run, worker, lock);
-    else wait_for_work(lock, false, done);
-  }
+  serve(worker, lock, false, [&] { return task.state == Task::State::done; });
   return true;
 }
 
@@ -237,11 +230,7 @@ void WorkerPool::finish(std::vector<Task>& tasks) noexcept {
     return std::all_of(tasks.begin(), tasks.end(), [](const Task& t) { return t.state != Task::State::queued &&
                                                                               t.state != Task::State::taken; });
   };
-  while (!done()) {
-    if (!tasks_.empty()) take_task(worker, lock);
-    else if (Run* run = joinable()) join(*run, worker, lock);
-    else wait_for_work(lock, true, done);
-  }
+  serve(worker, lock, true, done);
 }
 
 }  // namespace ardel

@@ -62,9 +62,6 @@ class WorkerPool {
   void run(int64_t count, const std::function<void(int64_t index, int32_t worker)>& body);
   // Whether the calling thread is running a body of this pool.
   bool runs_here() const;
-  // Whether tasks wait for a free thread: a body with nothing to do for now may leave its run
-  // for them.
-  bool tasks_wait() const { return queued_.load(std::memory_order_relaxed) > 0; }
 
   // Offers `task` (not yet spawned, or done) to the free threads.
   void spawn(Task& task);
@@ -96,7 +93,10 @@ class WorkerPool {
   // With the lock held: joins `run`, takes indices until none is left, leaves it.
   void join(Run& run, int32_t worker, std::unique_lock<std::mutex>& lock);
   // With the lock held: runs the oldest task.
-  void take_task(int32_t worker, std::unique_lock<std::mutex>& lock);
+  void take_task(std::unique_lock<std::mutex>& lock);
+  // With the lock held: takes tasks (when `tasks`) and joins runs until `done` holds or the pool
+  // stops, waiting when there is neither.
+  void serve(int32_t worker, std::unique_lock<std::mutex>& lock, bool tasks, const std::function<bool()>& done);
   // With the lock held: whether there is work for a thread that takes tasks (or, not, only runs).
   bool has_work(bool tasks) const;
   // With the lock held: waits until there is work or `done` holds, spinning awhile first.
@@ -113,7 +113,6 @@ class WorkerPool {
   // waits awhile before sleeping.
   std::atomic<uint64_t> generation_{0};
   std::atomic<int32_t> looking_{0};  // threads waiting for work
-  std::atomic<int32_t> queued_{0};   // tasks_.size(), changed under the lock
   std::atomic<int32_t> helping_{0};  // threads in a run they did not start
   bool stopping_ = false;
 };

@@ -171,8 +171,10 @@ void WorkerPool::run(int64_t count, const std::function<void(int64_t, int32_t)>&
   if (count <= 0) return;
   if (runs_here()) throw std::logic_error("a worker pool's run was started from one of its own workers");
   const int32_t worker = number_in(this);
-  // No thread to share it with: the caller's alone, with nothing to publish.
-  if (threads_.empty() || count == 1 || looking_.load(std::memory_order_relaxed) == 0) {
+  // No thread to share it with, now or once a run it helps with ends (every other thread grows
+  // something of its own): the caller's alone, with nothing to publish.
+  if (threads_.empty() || count == 1 ||
+      looking_.load(std::memory_order_relaxed) + helping_.load(std::memory_order_relaxed) == 0) {
     const InPool in(this);
     for (int64_t i = 0; i < count; ++i) body(i, worker);
     return;

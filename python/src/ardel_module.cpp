@@ -589,9 +589,7 @@ std::string draw_path(const std::string& text, const std::vector<Array>& arrays,
     return draw_case_explanation(make_classifier(model), case_channels(series, other_channels, 0), number, title,
                                  class_labels);
   }
-  View read;
-  read_view_text(view, read);  // series_in_view has checked it
-  return draw_explanation(make_classifier(model), series[0], number, title, read.dilation, class_labels);
+  return draw_explanation(make_classifier(model), series[0], number, title, read_view(view).dilation, class_labels);
 }
 
 // The drawing; with test series (and their class codes, -1 for a label the tree does not
